@@ -1,0 +1,15 @@
+# kiveta_add_tests(<name> LABEL <module> SOURCES ... LIBS ... [ENVIRONMENT ...])
+# One GoogleTest executable per module, registered with ctest under the module's label.
+function(kiveta_add_tests name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  kiveta_warnings(${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVETA_TESTDATA_DIR=${KIVETA_TESTDATA_DIR};${T_ENVIRONMENT}")
+endfunction()
