@@ -1,0 +1,200 @@
+// The MLS working group's conformance vectors, one test per file.
+#include "cipher_suite.h"
+#include "codec.h"
+#include "key_schedule.h"
+#include "messages.h"
+#include "secret_tree.h"
+#include "test_vectors.h"
+#include "tree_math.h"
+
+#include <gtest/gtest.h>
+
+namespace kiveta::mls {
+namespace {
+
+using testing::hex;
+using testing::runVectors;
+using Json = nlohmann::json;
+
+const CipherSuite &suiteOf(const Json &c)
+{
+    return CipherSuite::get(c["cipher_suite"].get<std::uint16_t>());
+}
+
+TEST(Conformance, TreeMath)
+{
+    runVectors("tree-math.json", [](const Json &c) {
+        const auto n = c["n_leaves"].get<std::uint32_t>();
+        EXPECT_EQ(tree_math::nodeWidth(n), c["n_nodes"].get<std::uint32_t>());
+        EXPECT_EQ(tree_math::root(n), c["root"].get<std::uint32_t>());
+        for (std::uint32_t x = 0; x < tree_math::nodeWidth(n); ++x) {
+            auto expect = [&](const char *key, auto fn) {
+                const auto &v = c[key][x];
+                if (v.is_null())
+                    EXPECT_THROW(fn(), MlsError) << key << " " << x;
+                else
+                    EXPECT_EQ(fn(), v.get<std::uint32_t>()) << key << " " << x;
+            };
+            expect("left", [&] { return tree_math::left(x); });
+            expect("right", [&] { return tree_math::right(x); });
+            expect("parent", [&] { return tree_math::parent(x, n); });
+            expect("sibling", [&] { return tree_math::sibling(x, n); });
+        }
+        return std::string();
+    });
+}
+
+TEST(Conformance, Deserialization)
+{
+    runVectors("deserialization.json", [](const Json &c) {
+        const auto header = hex(c["vlbytes_header"]);
+        Reader r(header);
+        EXPECT_EQ(r.varint(), c["length"].get<std::uint64_t>());
+        EXPECT_TRUE(r.empty());
+        return std::string();
+    });
+}
+
+TEST(Conformance, VarintRejectsBadHeaders)
+{
+    for (const char *bad : {"c0", "4001", "80000001", "40"}) {
+        const auto bytes = fromHex(bad);
+        Reader r(bytes);
+        EXPECT_THROW(r.varint(), DecodeError) << bad;
+    }
+}
+
+TEST(Conformance, CryptoBasics)
+{
+    runVectors("crypto-basics.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto &ref = c["ref_hash"];
+        EXPECT_EQ(s.refHash(ref["label"].get<std::string>(), hex(ref["value"])), hex(ref["out"]));
+
+        const auto &ewl = c["expand_with_label"];
+        EXPECT_EQ(s.expandWithLabel(hex(ewl["secret"]), ewl["label"].get<std::string>(),
+                                    hex(ewl["context"]), ewl["length"].get<std::size_t>()),
+                  hex(ewl["out"]));
+
+        const auto &ds = c["derive_secret"];
+        EXPECT_EQ(s.deriveSecret(hex(ds["secret"]), ds["label"].get<std::string>()),
+                  hex(ds["out"]));
+
+        const auto &dts = c["derive_tree_secret"];
+        EXPECT_EQ(s.deriveTreeSecret(hex(dts["secret"]), dts["label"].get<std::string>(),
+                                     dts["generation"].get<std::uint32_t>(),
+                                     dts["length"].get<std::size_t>()),
+                  hex(dts["out"]));
+
+        const auto &swl = c["sign_with_label"];
+        const auto label = swl["label"].get<std::string>();
+        EXPECT_TRUE(
+            s.verifyWithLabel(hex(swl["pub"]), label, hex(swl["content"]), hex(swl["signature"])));
+        const auto ours = s.signWithLabel(hex(swl["priv"]), label, hex(swl["content"]));
+        EXPECT_TRUE(s.verifyWithLabel(hex(swl["pub"]), label, hex(swl["content"]), ours));
+        EXPECT_FALSE(s.verifyWithLabel(hex(swl["pub"]), label + "x", hex(swl["content"]), ours));
+
+        const auto &e = c["encrypt_with_label"];
+        const auto elabel = e["label"].get<std::string>();
+        const HpkeCiphertext given{hex(e["kem_output"]), hex(e["ciphertext"])};
+        EXPECT_EQ(s.decryptWithLabel(hex(e["priv"]), elabel, hex(e["context"]), given),
+                  hex(e["plaintext"]));
+        const auto sealed =
+            s.encryptWithLabel(hex(e["pub"]), elabel, hex(e["context"]), hex(e["plaintext"]));
+        EXPECT_EQ(s.decryptWithLabel(hex(e["priv"]), elabel, hex(e["context"]), sealed),
+                  hex(e["plaintext"]));
+        return std::string();
+    });
+}
+
+TEST(Conformance, SecretTree)
+{
+    runVectors("secret-tree.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto &sd = c["sender_data"];
+        const auto ct = hex(sd["ciphertext"]);
+        const Bytes sample(ct.begin(), ct.begin() + std::min(ct.size(), s.hashSize()));
+        EXPECT_EQ(s.expandWithLabel(hex(sd["sender_data_secret"]), "key", sample, s.aeadKeySize()),
+                  hex(sd["key"]));
+        EXPECT_EQ(
+            s.expandWithLabel(hex(sd["sender_data_secret"]), "nonce", sample, s.aeadNonceSize()),
+            hex(sd["nonce"]));
+
+        const auto &leaves = c["leaves"];
+        SecretTree tree(s, hex(c["encryption_secret"]), static_cast<std::uint32_t>(leaves.size()));
+        for (std::uint32_t leaf = 0; leaf < leaves.size(); ++leaf) {
+            for (const auto &g : leaves[leaf]) {
+                const auto gen = g["generation"].get<std::uint32_t>();
+                const auto hs = tree.take(s, leaf, SecretTree::Kind::Handshake, gen);
+                const auto app = tree.take(s, leaf, SecretTree::Kind::Application, gen);
+                EXPECT_EQ(hs.key, hex(g["handshake_key"]));
+                EXPECT_EQ(hs.nonce, hex(g["handshake_nonce"]));
+                EXPECT_EQ(app.key, hex(g["application_key"]));
+                EXPECT_EQ(app.nonce, hex(g["application_nonce"]));
+                EXPECT_THROW(tree.take(s, leaf, SecretTree::Kind::Application, gen), MlsError);
+            }
+        }
+        return std::string();
+    });
+}
+
+TEST(Conformance, KeySchedule)
+{
+    runVectors("key-schedule.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        Bytes init = hex(c["initial_init_secret"]);
+        std::uint64_t epoch = 0;
+        for (const auto &e : c["epochs"]) {
+            const GroupContext context{ProtocolVersion::Mls10,
+                                       s.id(),
+                                       hex(c["group_id"]),
+                                       epoch++,
+                                       hex(e["tree_hash"]),
+                                       hex(e["confirmed_transcript_hash"]),
+                                       {}};
+            const auto contextBytes = serialize(context);
+            EXPECT_EQ(contextBytes, hex(e["group_context"]));
+            const auto k = KeySchedule::fromInit(s, init, hex(e["commit_secret"]),
+                                                 hex(e["psk_secret"]), contextBytes);
+            EXPECT_EQ(k.joinerSecret, hex(e["joiner_secret"]));
+            EXPECT_EQ(k.welcomeSecret, hex(e["welcome_secret"]));
+            EXPECT_EQ(k.initSecret, hex(e["init_secret"]));
+            EXPECT_EQ(k.senderDataSecret, hex(e["sender_data_secret"]));
+            EXPECT_EQ(k.encryptionSecret, hex(e["encryption_secret"]));
+            EXPECT_EQ(k.exporterSecret, hex(e["exporter_secret"]));
+            EXPECT_EQ(k.epochAuthenticator, hex(e["epoch_authenticator"]));
+            EXPECT_EQ(k.externalSecret, hex(e["external_secret"]));
+            EXPECT_EQ(k.confirmationKey, hex(e["confirmation_key"]));
+            EXPECT_EQ(k.membershipKey, hex(e["membership_key"]));
+            EXPECT_EQ(k.resumptionPsk, hex(e["resumption_psk"]));
+            EXPECT_EQ(KeySchedule::externalPublicKey(s, k.externalSecret), hex(e["external_pub"]));
+            const auto &x = e["exporter"];
+            // The vector's label is used as text, as written in the file.
+            EXPECT_EQ(KeySchedule::exporter(s, k.exporterSecret, x["label"].get<std::string>(),
+                                            hex(x["context"]), x["length"].get<std::size_t>()),
+                      hex(x["secret"]));
+            init = k.initSecret;
+        }
+        return std::string();
+    });
+}
+
+TEST(Conformance, PskSecret)
+{
+    runVectors("psk_secret.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        std::vector<ExternalPsk> psks;
+        for (const auto &p : c["psks"]) {
+            PreSharedKeyId id;
+            id.type = PskType::External;
+            id.pskId = hex(p["psk_id"]);
+            id.pskNonce = hex(p["psk_nonce"]);
+            psks.push_back({id, hex(p["psk"])});
+        }
+        EXPECT_EQ(KeySchedule::pskSecret(s, psks), hex(c["psk_secret"]));
+        return std::string();
+    });
+}
+
+} // namespace
+} // namespace kiveta::mls

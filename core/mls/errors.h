@@ -1,0 +1,25 @@
+// Error types of the MLS layer. The texts carry the reason phrases the application matches on.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kiveta::mls {
+
+class MlsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Bytes that do not decode as the expected structure (bad length, unknown enum value,
+// trailing data). Always says "malformed message".
+class DecodeError : public MlsError
+{
+public:
+    explicit DecodeError(const std::string &what)
+        : MlsError("malformed message: " + what)
+    {}
+};
+
+} // namespace kiveta::mls
