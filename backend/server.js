@@ -1,0 +1,52 @@
+'use strict';
+// Command line: node server.js --port 0 --data <folder> [--public-url URL] [--test-hooks]
+//   [--access-ttl-seconds N]. The first line of stdout is "listening 127.0.0.1:<port>".
+const path = require('node:path');
+const { startBackend } = require('./src/app');
+
+function parseArgs(argv) {
+  const options = { port: 0, dataDir: null, publicUrl: null, testHooks: false, accessTtlMs: undefined };
+  for (let i = 0; i < argv.length; i += 1) {
+    const arg = argv[i];
+    const value = () => {
+      if (i + 1 >= argv.length) throw new Error(`${arg} needs a value`);
+      i += 1;
+      return argv[i];
+    };
+    if (arg === '--port') options.port = Number.parseInt(value(), 10);
+    else if (arg === '--data') options.dataDir = path.resolve(value());
+    else if (arg === '--public-url') options.publicUrl = value().replace(/\/+$/, '');
+    else if (arg === '--test-hooks') options.testHooks = true;
+    else if (arg === '--access-ttl-seconds') options.accessTtlMs = Number.parseInt(value(), 10) * 1000;
+    else throw new Error(`unknown argument ${arg}`);
+  }
+  if (!options.dataDir) throw new Error('--data <folder> is required');
+  if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) throw new Error('bad --port');
+  if (options.accessTtlMs !== undefined && !(options.accessTtlMs > 0)) throw new Error('bad --access-ttl-seconds');
+  return options;
+}
+
+async function main() {
+  let options;
+  try {
+    options = parseArgs(process.argv.slice(2));
+  } catch (err) {
+    process.stderr.write(`${err.message}\n`);
+    process.exit(2);
+  }
+  const backend = await startBackend(options);
+  process.stdout.write(`listening 127.0.0.1:${backend.port}\n`);
+  const stop = () => {
+    backend.close().then(() => process.exit(0), (err) => {
+      process.stderr.write(`${err.stack}\n`);
+      process.exit(1);
+    });
+  };
+  process.once('SIGTERM', stop);
+  process.once('SIGINT', stop);
+}
+
+main().catch((err) => {
+  process.stderr.write(`${err.stack}\n`);
+  process.exit(1);
+});

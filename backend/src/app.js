@@ -1,0 +1,82 @@
+'use strict';
+// Builds the service: database, HTTP routes under /api, the realtime namespace and the map files.
+const fs = require('node:fs');
+const path = require('node:path');
+const http = require('node:http');
+const crypto = require('node:crypto');
+const express = require('express');
+const { openDatabase } = require('./db');
+const { RateLimiter } = require('./ratelimit');
+const { createMail } = require('./mail');
+const { createSessions } = require('./sessions');
+const { createAccounts } = require('./accounts');
+const { createArchiveData } = require('./archive_data');
+const { createRealtime } = require('./realtime');
+const { errorHandler, unknownRoute } = require('./http');
+const { authRoutes } = require('./routes/auth');
+const { createFaults, testHookRoutes } = require('./routes/testhooks');
+
+const DEFAULT_ACCESS_TTL_MS = 15 * 60 * 1000;
+
+function loadPepper(dataDir) {
+  const file = path.join(dataDir, 'pepper.key');
+  if (!fs.existsSync(file)) fs.writeFileSync(file, crypto.randomBytes(32), { mode: 0o600 });
+  return fs.readFileSync(file);
+}
+
+function mountApi(ctx, app) {
+  const api = express.Router();
+  if (ctx.config.testHooks) {
+    const faults = createFaults();
+    api.use(faults.middleware);
+    api.use('/_test', express.json(), testHookRoutes(ctx, faults));
+  }
+  api.use(express.json({ limit: '1mb' }));
+  api.use('/auth', authRoutes(ctx));
+  api.use(unknownRoute);
+  app.use('/api', api);
+}
+
+// Starts listening on 127.0.0.1 and resolves to { port, close }.
+async function startBackend({ dataDir, port = 0, publicUrl = null, testHooks = false, accessTtlMs = DEFAULT_ACCESS_TTL_MS }) {
+  fs.mkdirSync(dataDir, { recursive: true });
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+  const httpServer = http.createServer(app);
+  const ctx = {
+    config: { dataDir, testHooks, accessTtlMs, publicUrl },
+    db: openDatabase(dataDir),
+    pepper: loadPepper(dataDir),
+    limiter: new RateLimiter(),
+    mail: createMail(dataDir),
+  };
+  ctx.sessions = createSessions(ctx);
+  ctx.accounts = createAccounts(ctx);
+  ctx.archive = createArchiveData(ctx.db);
+  ctx.realtime = createRealtime(ctx, httpServer);
+  mountApi(ctx, app);
+  app.use(unknownRoute);
+  app.use(errorHandler);
+
+  await new Promise((resolve, reject) => {
+    httpServer.once('error', reject);
+    httpServer.listen(port, '127.0.0.1', resolve);
+  });
+  const chosen = httpServer.address().port;
+  if (!ctx.config.publicUrl) ctx.config.publicUrl = `http://127.0.0.1:${chosen}`;
+
+  let closing = null;
+  function close() {
+    closing ??= (async () => {
+      await ctx.realtime.close();
+      httpServer.closeAllConnections();
+      await new Promise((resolve) => httpServer.close(() => resolve()));
+      ctx.db.close();
+    })();
+    return closing;
+  }
+  return { port: chosen, ctx, close };
+}
+
+module.exports = { startBackend };

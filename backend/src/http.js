@@ -1,0 +1,145 @@
+'use strict';
+// Request validation and the JSON error form shared by every route.
+const { decodeBase64 } = require('./crypto');
+
+const ID_FORM = /^[0-9a-f]{32}$/;
+
+class HttpError extends Error {
+  constructor(status, code, message, extra = {}) {
+    super(message);
+    this.status = status;
+    this.code = code;
+    this.extra = extra;
+  }
+}
+
+const bad = (message) => new HttpError(400, 'bad_request', message);
+const notFound = (what) => new HttpError(404, 'not_found', `${what} not found`);
+const forbidden = (message, code = 'forbidden') => new HttpError(403, code, message);
+const conflict = (code, message, extra) => new HttpError(409, code, message, extra);
+
+function requireObject(value) {
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) {
+    throw bad('a JSON object body is required');
+  }
+  return value;
+}
+
+function body(req) {
+  return requireObject(req.body);
+}
+
+function text(obj, key, { min = 1, max = 1024, optional = false, trim = false } = {}) {
+  let value = obj[key];
+  if (value === undefined && optional) return undefined;
+  if (typeof value !== 'string') throw bad(`"${key}" must be a string`);
+  if (trim) value = value.trim();
+  if (value.length < min || value.length > max) throw bad(`"${key}" has a bad length`);
+  return value;
+}
+
+function integer(obj, key, { min = 0, max = Number.MAX_SAFE_INTEGER, optional = false } = {}) {
+  const value = obj[key];
+  if (value === undefined && optional) return undefined;
+  if (!Number.isSafeInteger(value) || value < min || value > max) {
+    throw bad(`"${key}" must be an integer from ${min} to ${max}`);
+  }
+  return value;
+}
+
+function flag(obj, key, { optional = false } = {}) {
+  const value = obj[key];
+  if (value === undefined && optional) return undefined;
+  if (typeof value !== 'boolean') throw bad(`"${key}" must be a boolean`);
+  return value;
+}
+
+// Base64 bytes: returns the canonical base64 text (what is stored and relayed) after checking size.
+function bytes(obj, key, { length, max = 1 << 20, optional = false } = {}) {
+  const value = obj[key];
+  if (value === undefined && optional) return undefined;
+  const decoded = decodeBase64(value);
+  if (decoded === null || decoded.length === 0) throw bad(`"${key}" must be standard base64`);
+  if (length !== undefined && decoded.length !== length) throw bad(`"${key}" must hold ${length} bytes`);
+  if (decoded.length > max) throw new HttpError(413, 'too_large', `"${key}" is too large`);
+  return value;
+}
+
+function textList(obj, key, { optional = false, max = 1000, itemMax = 256 } = {}) {
+  const value = obj[key];
+  if (value === undefined && optional) return undefined;
+  if (!Array.isArray(value) || value.length > max || !value.every((v) => typeof v === 'string' && v.length > 0 && v.length <= itemMax)) {
+    throw bad(`"${key}" must be a list of strings`);
+  }
+  return value;
+}
+
+// Path ids must have the form the server issues; anything else is an unknown resource.
+function pathId(value, what) {
+  if (typeof value !== 'string' || !ID_FORM.test(value)) throw notFound(what);
+  return value;
+}
+
+function isId(value) {
+  return typeof value === 'string' && ID_FORM.test(value);
+}
+
+function nowIso() {
+  return new Date().toISOString();
+}
+
+function errorBody(status, code, message, extra) {
+  return { message, error: code, ...extra };
+}
+
+// Last handler: every failure leaves as {"message", "error"}; input faults never become a 500.
+function errorHandler(err, req, res, _next) {
+  if (res.headersSent) {
+    res.destroy();
+    return;
+  }
+  if (err instanceof HttpError) {
+    if (err.status === 429 && err.extra.retryAfter) res.set('Retry-After', String(err.extra.retryAfter));
+    const { retryAfter, ...extra } = err.extra;
+    res.status(err.status).json(errorBody(err.status, err.code, err.message, extra));
+    return;
+  }
+  if (err && err.type === 'entity.parse.failed') {
+    res.status(400).json(errorBody(400, 'bad_request', 'malformed JSON'));
+    return;
+  }
+  if (err && err.type === 'entity.too.large') {
+    res.status(413).json(errorBody(413, 'too_large', 'request body too large'));
+    return;
+  }
+  if (err && Number.isInteger(err.status) && err.status >= 400 && err.status < 500) {
+    res.status(err.status).json(errorBody(err.status, 'bad_request', 'bad request'));
+    return;
+  }
+  process.stderr.write(`internal error on ${req.method} ${req.path}: ${err && err.stack}\n`);
+  res.status(500).json(errorBody(500, 'internal', 'internal server error'));
+}
+
+function unknownRoute(req, res) {
+  res.status(404).json(errorBody(404, 'route_unknown', `Cannot ${req.method} ${req.originalUrl.split('?')[0]}`));
+}
+
+module.exports = {
+  HttpError,
+  bad,
+  notFound,
+  forbidden,
+  conflict,
+  body,
+  requireObject,
+  text,
+  integer,
+  flag,
+  bytes,
+  textList,
+  pathId,
+  isId,
+  nowIso,
+  errorHandler,
+  unknownRoute,
+};

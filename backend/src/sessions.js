@@ -1,0 +1,106 @@
+'use strict';
+// Session tokens: random, stored as SHA-256 digests; bearer authentication for the routes.
+const { newId, newToken, sha256Hex } = require('./crypto');
+const { HttpError, nowIso } = require('./http');
+
+const REFRESH_TTL_MS = 60 * 24 * 3600 * 1000;
+
+const unauthorized = (message = 'unauthorized', code = 'unauthorized') => new HttpError(401, code, message);
+
+function createSessions(ctx) {
+  const { db } = ctx;
+  const insert = db.prepare(`INSERT INTO sessions (id, account_id, access_hash, access_expires, refresh_hash,
+    refresh_expires, proof_key, device_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`);
+  const byAccess = db.prepare('SELECT * FROM sessions WHERE access_hash = ?');
+  const byRefresh = db.prepare('SELECT * FROM sessions WHERE refresh_hash = ?');
+  const byPrevRefresh = db.prepare('SELECT * FROM sessions WHERE prev_refresh_hash = ?');
+  const rotate = db.prepare(`UPDATE sessions SET access_hash = ?, access_expires = ?, refresh_hash = ?,
+    refresh_expires = ?, prev_refresh_hash = ?, last_request_id = ?, last_refresh_at = ?, proof_key = ?
+    WHERE id = ?`);
+  const setState = db.prepare("UPDATE sessions SET state = ? WHERE id = ? AND state = 'active'");
+  const accountSessions = db.prepare("SELECT id FROM sessions WHERE account_id = ? AND state = 'active'");
+  const deviceSessions = db.prepare("SELECT id FROM sessions WHERE device_id = ? AND state = 'active'");
+  const bindDevice = db.prepare('UPDATE sessions SET device_id = ? WHERE id = ?');
+
+  function issue(accountId, proofKey, deviceId = null) {
+    const accessToken = newToken();
+    const refreshToken = newToken();
+    const id = newId();
+    const now = Date.now();
+    insert.run(id, accountId, sha256Hex(accessToken), now + ctx.config.accessTtlMs, sha256Hex(refreshToken),
+      now + REFRESH_TTL_MS, proofKey, deviceId, nowIso());
+    return { id, record: { accessToken, refreshToken, userId: accountId } };
+  }
+
+  // Rotates both tokens of a session; returns the new session record.
+  function rotateTokens(session, { prevRefreshHash, requestId, proofKey }) {
+    const accessToken = newToken();
+    const refreshToken = newToken();
+    const now = Date.now();
+    rotate.run(sha256Hex(accessToken), now + ctx.config.accessTtlMs, sha256Hex(refreshToken), now + REFRESH_TTL_MS,
+      prevRefreshHash, requestId, now, proofKey, session.id);
+    ctx.realtime.sessionRenewed(session.id);
+    return { accessToken, refreshToken, userId: session.account_id };
+  }
+
+  function close(sessionId, reason, state = 'closed') {
+    if (setState.run(state, sessionId).changes > 0) ctx.realtime.closeSession(sessionId, reason);
+  }
+
+  function closeAccount(accountId, reason, exceptId = null) {
+    for (const { id } of accountSessions.all(accountId)) if (id !== exceptId) close(id, reason);
+  }
+
+  function closeDevice(deviceId, reason, state) {
+    for (const { id } of deviceSessions.all(deviceId)) close(id, reason, state);
+  }
+
+  // Resolves a bearer or socket token to its live session, or throws 401.
+  function resolveAccess(token) {
+    if (typeof token !== 'string' || token.length === 0 || token.length > 256) throw unauthorized();
+    const session = byAccess.get(sha256Hex(token));
+    if (!session) throw unauthorized();
+    if (session.state === 'replaced') throw unauthorized('this device was replaced by a newer one', 'device_replaced');
+    if (session.state !== 'active') throw unauthorized();
+    if (session.access_expires <= Date.now()) throw unauthorized('access token expired', 'token_expired');
+    return session;
+  }
+
+  function middleware(req, _res, next) {
+    const header = req.get('authorization') || '';
+    const match = /^Bearer (\S+)$/.exec(header);
+    if (!match) throw unauthorized();
+    const session = resolveAccess(match[1]);
+    const account = ctx.db.prepare('SELECT * FROM accounts WHERE id = ?').get(session.account_id);
+    if (!account) throw unauthorized();
+    req.auth = { session, account, accountId: account.id, deviceId: session.device_id };
+    next();
+  }
+
+  function optionalBearer(req) {
+    const match = /^Bearer (\S+)$/.exec(req.get('authorization') || '');
+    if (!match) return null;
+    try {
+      return resolveAccess(match[1]);
+    } catch {
+      return null;
+    }
+  }
+
+  return {
+    issue,
+    rotateTokens,
+    close,
+    closeAccount,
+    closeDevice,
+    resolveAccess,
+    middleware,
+    optionalBearer,
+    byRefresh: (token) => byRefresh.get(sha256Hex(token)),
+    byPrevRefresh: (token) => byPrevRefresh.get(sha256Hex(token)),
+    bindDevice: (sessionId, deviceId) => bindDevice.run(deviceId, sessionId),
+    unauthorized,
+  };
+}
+
+module.exports = { createSessions, unauthorized };
