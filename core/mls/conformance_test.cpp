@@ -1,11 +1,16 @@
 // The MLS working group's conformance vectors, one test per file.
 #include "cipher_suite.h"
 #include "codec.h"
+#include "key_package.h"
 #include "key_schedule.h"
 #include "messages.h"
+#include "ratchet_tree.h"
 #include "secret_tree.h"
 #include "test_vectors.h"
+#include "tree_kem.h"
 #include "tree_math.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +197,120 @@ TEST(Conformance, PskSecret)
             psks.push_back({id, hex(p["psk"])});
         }
         EXPECT_EQ(KeySchedule::pskSecret(s, psks), hex(c["psk_secret"]));
+        return std::string();
+    });
+}
+
+} // namespace
+} // namespace kiveta::mls
+
+namespace kiveta::mls {
+namespace {
+
+TEST(Conformance, TreeOperations)
+{
+    runVectors("tree-operations.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        auto tree = RatchetTree::fromNodes(deserialize<RatchetTreeNodes>(hex(c["tree_before"])));
+        EXPECT_EQ(tree.treeHash(s), hex(c["tree_hash_before"]));
+        const auto proposal = deserialize<Proposal>(hex(c["proposal"]));
+        const auto sender = c["proposal_sender"].get<LeafIndex>();
+        if (const auto *add = std::get_if<AddProposal>(&proposal.value)) {
+            tree.addLeaf(add->keyPackage.leafNode);
+        } else if (const auto *update = std::get_if<UpdateProposal>(&proposal.value)) {
+            tree.setLeaf(sender, update->leafNode);
+            tree.blankPath(sender);
+        } else {
+            tree.removeLeaf(std::get<RemoveProposal>(proposal.value).removed);
+        }
+        EXPECT_EQ(serialize(tree.toNodes()), hex(c["tree_after"]));
+        EXPECT_EQ(tree.treeHash(s), hex(c["tree_hash_after"]));
+        return std::string();
+    });
+}
+
+TEST(Conformance, TreeValidation)
+{
+    runVectors("tree-validation.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto tree = RatchetTree::fromNodes(deserialize<RatchetTreeNodes>(hex(c["tree"])));
+        const auto &hashes = c["tree_hashes"];
+        const auto &resolutions = c["resolutions"];
+        EXPECT_EQ(tree.nodeCount(), hashes.size());
+        for (NodeIndex n = 0; n < tree.nodeCount(); ++n) {
+            EXPECT_EQ(tree.nodeHash(s, n), hex(hashes[n])) << n;
+            EXPECT_EQ(tree.resolution(n), resolutions[n].get<std::vector<NodeIndex>>()) << n;
+        }
+        EXPECT_TRUE(tree.parentHashesValid(s));
+        for (auto leaf : tree.memberLeaves())
+            EXPECT_TRUE(leafSignatureValid(s, *tree.leaf(leaf), hex(c["group_id"]), leaf));
+        return std::string();
+    });
+}
+
+TEST(Conformance, TreeKem)
+{
+    runVectors("treekem.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto groupId = hex(c["group_id"]);
+        const auto base =
+            RatchetTree::fromNodes(deserialize<RatchetTreeNodes>(hex(c["ratchet_tree"])));
+        EXPECT_TRUE(base.parentHashesValid(s));
+        std::map<LeafIndex, NodeKeys> keys;
+        std::map<LeafIndex, Bytes> signers;
+        for (const auto &p : c["leaves_private"]) {
+            const auto leaf = p["index"].get<LeafIndex>();
+            keys[leaf].set(tree_math::leafNode(leaf), hex(p["encryption_priv"]));
+            signers[leaf] = hex(p["signature_priv"]);
+            for (const auto &ps : p["path_secrets"]) {
+                const auto pair =
+                    s.hpke().deriveKeyPair(s.deriveSecret(hex(ps["path_secret"]), "node"));
+                keys[leaf].set(ps["node"].get<NodeIndex>(), pair.privateKey);
+            }
+        }
+        auto context = [&](const RatchetTree &tree) {
+            return serialize(GroupContext{ProtocolVersion::Mls10,
+                                          s.id(),
+                                          groupId,
+                                          c["epoch"].get<std::uint64_t>(),
+                                          tree.treeHash(s),
+                                          hex(c["confirmed_transcript_hash"]),
+                                          {}});
+        };
+        for (const auto &u : c["update_paths"]) {
+            const auto sender = u["sender"].get<LeafIndex>();
+            const auto path = deserialize<UpdatePath>(hex(u["update_path"]));
+            auto tree = base;
+            validateLeafNode(s, tree, path.leafNode, LeafNodeSource::Commit, groupId, sender, {});
+            TreeKem::mergePath(s, tree, sender, path);
+            EXPECT_EQ(tree.treeHash(s), hex(u["tree_hash_after"]));
+            EXPECT_TRUE(tree.parentHashesValid(s));
+            for (const auto &[leaf, own] : keys) {
+                if (leaf == sender)
+                    continue;
+                const auto out =
+                    TreeKem::decryptPath(s, tree, sender, leaf, own, path, context(tree), {});
+                EXPECT_EQ(out.pathSecret, hex(u["path_secrets"][leaf]));
+                EXPECT_EQ(out.commitSecret, hex(u["commit_secret"]));
+            }
+        }
+        // Our own paths from every private leaf decrypt for every other one.
+        for (const auto &[sender, signer] : signers) {
+            auto tree = base;
+            auto own = TreeKem::makePath(s, tree, sender, *base.leaf(sender), signer, groupId);
+            const auto path = TreeKem::encryptPath(s, tree, sender, own, context(tree), {});
+            EXPECT_TRUE(tree.parentHashesValid(s));
+            auto received = base;
+            TreeKem::mergePath(s, received, sender, path);
+            EXPECT_EQ(received.treeHash(s), tree.treeHash(s));
+            for (const auto &[leaf, mine] : keys) {
+                if (leaf == sender)
+                    continue;
+                const auto out = TreeKem::decryptPath(s, received, sender, leaf, mine, path,
+                                                      context(received), {});
+                EXPECT_EQ(out.commitSecret, own.commitSecret);
+            }
+        }
         return std::string();
     });
 }
