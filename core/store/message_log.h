@@ -1,0 +1,54 @@
+// The history store of one account: every stored message of every chat, sealed row by row.
+#pragma once
+
+#include "api/handle_registry.h"
+#include "store/sqlite_database.h"
+#include "store/store_key.h"
+#include "wire/records.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiveta::core {
+
+class MessageLog
+{
+public:
+    static constexpr HandleType kHandleType = HandleType::MessageLog;
+    static constexpr std::size_t kPageSize = 50;
+
+    // Opens or creates the file; a file that is not a readable store is set aside, a new one is
+    // started and openReport() tells where the old one went. A wrong key throws CoreFailure.
+    MessageLog(const std::string &path, ByteView key);
+    ~MessageLog();
+
+    void append(const LogEntry &entry);
+    std::uint64_t lastSeq(const std::string &groupId);
+    std::vector<std::uint64_t> storedSeqs(const std::string &groupId);
+    std::vector<std::uint64_t> undecryptedSeqs(const std::string &groupId);
+    LogPage readSince(const std::string &groupId, ByteView cursor);
+    std::vector<LogEntry> latest(const std::string &groupId, std::int32_t count);
+    std::uint64_t removeSeqs(const std::string &groupId, const std::vector<std::uint64_t> &seqs);
+    std::uint64_t removeChat(const std::string &groupId);
+    const std::optional<LogOpenReport> &openReport() const { return m_report; }
+
+private:
+    struct Statements;
+
+    std::unique_ptr<SqliteDatabase> openDatabase(const std::string &path);
+    std::int64_t revision(ByteView chat);
+    void bumpRevision(ByteView chat);
+    std::vector<std::uint64_t> seqs(SqliteStatement &query, ByteView chat);
+    LogEntry openEntry(ByteView chat, std::int64_t storedSeq, ByteView body) const;
+
+    StoreKey m_key;
+    std::optional<LogOpenReport> m_report;
+    std::mutex m_mutex;
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::unique_ptr<Statements> m_statements;
+};
+
+} // namespace kiveta::core
