@@ -1,6 +1,7 @@
 // The MLS working group's conformance vectors, one test per file.
 #include "cipher_suite.h"
 #include "codec.h"
+#include "framing.h"
 #include "key_package.h"
 #include "key_schedule.h"
 #include "messages.h"
@@ -9,6 +10,7 @@
 #include "test_vectors.h"
 #include "tree_kem.h"
 #include "tree_math.h"
+#include "welcome.h"
 
 #include <map>
 
@@ -311,6 +313,108 @@ TEST(Conformance, TreeKem)
                 EXPECT_EQ(out.commitSecret, own.commitSecret);
             }
         }
+        return std::string();
+    });
+}
+
+} // namespace
+} // namespace kiveta::mls
+
+namespace kiveta::mls {
+namespace {
+
+TEST(Conformance, MessageProtection)
+{
+    runVectors("message-protection.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const GroupContext gc{ProtocolVersion::Mls10,
+                              s.id(),
+                              hex(c["group_id"]),
+                              c["epoch"].get<std::uint64_t>(),
+                              hex(c["tree_hash"]),
+                              hex(c["confirmed_transcript_hash"]),
+                              {}};
+        const auto context = serialize(gc);
+        const auto membershipKey = hex(c["membership_key"]);
+        const auto senderDataSecret = hex(c["sender_data_secret"]);
+        const auto signer = hex(c["signature_pub"]);
+        // Two members; the vectors' sender is leaf 1.
+        auto freshTree = [&] { return SecretTree(s, hex(c["encryption_secret"]), 2); };
+
+        auto unprotectPrivate = [&](const MlsMessage &m) {
+            const auto &pm = std::get<PrivateMessage>(m.body);
+            auto tree = freshTree();
+            const auto sd = Framing::decryptSenderData(s, pm, senderDataSecret);
+            const auto key =
+                tree.take(s, sd.leafIndex, Framing::ratchetKind(pm.contentType), sd.generation);
+            return Framing::verify(s, Framing::decryptContent(s, pm, sd, key), signer, context);
+        };
+        auto unprotectPublic = [&](const MlsMessage &m) {
+            const auto content =
+                Framing::fromPublic(s, std::get<PublicMessage>(m.body), membershipKey, context);
+            return Framing::verify(s, content, signer, context);
+        };
+
+        auto check = [&](const char *name, std::variant<Bytes, Proposal, Commit> expected) {
+            SCOPED_TRACE(name);
+            const std::string key(name);
+            if (c.contains(key + "_pub")) {
+                const auto m = deserialize<MlsMessage>(hex(c[key + "_pub"]));
+                EXPECT_EQ(unprotectPublic(m).content().content, expected);
+            }
+            const auto m = deserialize<MlsMessage>(hex(c[key + "_priv"]));
+            EXPECT_EQ(unprotectPrivate(m).content().content, expected);
+
+            FramedContent content{gc.groupId, gc.epoch, {SenderType::Member, 1}, {}, expected};
+            const auto ourPriv = hex(c["signature_priv"]);
+            auto signedPriv =
+                Framing::sign(s, WireFormat::PrivateMessage, content, ourPriv, context);
+            if (content.contentType() == ContentType::Commit)
+                signedPriv.auth.confirmationTag = Bytes(32, 7);
+            auto tree = freshTree();
+            const MlsMessage ours{ProtocolVersion::Mls10,
+                                  Framing::encrypt(s, signedPriv, tree, senderDataSecret, 13)};
+            EXPECT_EQ(unprotectPrivate(deserialize<MlsMessage>(serialize(ours))).content().content,
+                      expected);
+            if (content.contentType() != ContentType::Application) {
+                auto signedPub =
+                    Framing::sign(s, WireFormat::PublicMessage, content, ourPriv, context);
+                signedPub.auth.confirmationTag = signedPriv.auth.confirmationTag;
+                const MlsMessage pub{ProtocolVersion::Mls10,
+                                     Framing::toPublic(s, signedPub, membershipKey, context)};
+                EXPECT_EQ(
+                    unprotectPublic(deserialize<MlsMessage>(serialize(pub))).content().content,
+                    expected);
+            }
+        };
+        check("proposal", deserialize<Proposal>(hex(c["proposal"])));
+        check("commit", deserialize<Commit>(hex(c["commit"])));
+        check("application", hex(c["application"]));
+        return std::string();
+    });
+}
+
+TEST(Conformance, Welcome)
+{
+    runVectors("welcome.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto welcomeMessage = deserialize<MlsMessage>(hex(c["welcome"]));
+        const auto &welcome = std::get<Welcome>(welcomeMessage.body);
+        const auto kpMessage = deserialize<MlsMessage>(hex(c["key_package"]));
+        const auto &kp = std::get<KeyPackage>(kpMessage.body);
+        verifyKeyPackage(kp, std::nullopt);
+        const auto secrets =
+            WelcomeProtection::openSecrets(s, welcome, keyPackageRef(s, kp), hex(c["init_priv"]));
+        EXPECT_TRUE(secrets.has_value());
+        if (!secrets)
+            return std::string();
+        const auto psk = KeySchedule::pskSecret(s, {});
+        const auto info = WelcomeProtection::openGroupInfo(s, welcome, secrets->joinerSecret, psk);
+        EXPECT_TRUE(WelcomeProtection::groupInfoSignatureValid(s, info, hex(c["signer_pub"])));
+        const auto k =
+            KeySchedule::fromJoiner(s, secrets->joinerSecret, psk, serialize(info.groupContext));
+        EXPECT_EQ(s.mac(k.confirmationKey, info.groupContext.confirmedTranscriptHash),
+                  info.confirmationTag);
         return std::string();
     });
 }

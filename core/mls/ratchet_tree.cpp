@@ -301,3 +301,19 @@ bool RatchetTree::parentHashesValid(const CipherSuite &suite) const
 }
 
 } // namespace kiveta::mls
+
+namespace kiveta::mls {
+
+void encodeValue(Writer &w, const RatchetTree &tree)
+{
+    encode(w, tree.toNodes());
+}
+
+void decodeValue(Reader &r, RatchetTree &tree)
+{
+    RatchetTreeNodes nodes;
+    decode(r, nodes);
+    tree = RatchetTree::fromNodes(std::move(nodes));
+}
+
+} // namespace kiveta::mls

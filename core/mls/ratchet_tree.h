@@ -72,3 +72,8 @@ private:
 };
 
 } // namespace kiveta::mls
+
+namespace kiveta::mls {
+void encodeValue(Writer &w, const RatchetTree &tree);
+void decodeValue(Reader &r, RatchetTree &tree);
+} // namespace kiveta::mls
