@@ -13,7 +13,17 @@ const { createAccounts } = require('./accounts');
 const { createArchiveData } = require('./archive_data');
 const { createRealtime } = require('./realtime');
 const { errorHandler, unknownRoute } = require('./http');
+const { createGroupsStore } = require('./groups_store');
+const { avatarRoutes } = require('./avatars');
 const { authRoutes } = require('./routes/auth');
+const { devicesRoutes } = require('./routes/devices');
+const { linksRoutes } = require('./routes/links');
+const { keyPackagesRoutes } = require('./routes/keypackages');
+const { groupsRoutes } = require('./routes/groups');
+const { commitsRoutes, invitesRoutes } = require('./routes/commits');
+const { messagesRoutes } = require('./routes/messages');
+const { receiptsRoutes, receiptSettingsRoutes } = require('./routes/receipts');
+const { usersRoutes } = require('./routes/users');
 const { createFaults, testHookRoutes } = require('./routes/testhooks');
 
 const DEFAULT_ACCESS_TTL_MS = 15 * 60 * 1000;
@@ -33,6 +43,18 @@ function mountApi(ctx, app) {
   }
   api.use(express.json({ limit: '1mb' }));
   api.use('/auth', authRoutes(ctx));
+  const auth = ctx.sessions.middleware;
+  api.use('/devices/links', auth, linksRoutes(ctx));
+  api.use('/devices', auth, devicesRoutes(ctx));
+  api.use('/key-packages', auth, keyPackagesRoutes(ctx));
+  api.use('/groups', auth, invitesRoutes(ctx));
+  api.use('/groups/:id/commits', auth, commitsRoutes(ctx));
+  api.use('/groups/:id/messages', auth, messagesRoutes(ctx));
+  api.use('/groups/:id/receipts', auth, receiptsRoutes(ctx));
+  api.use('/groups', auth, groupsRoutes(ctx));
+  api.use('/receipts', auth, receiptSettingsRoutes(ctx));
+  api.use('/users', auth, usersRoutes(ctx));
+  api.use('/avatars', auth, avatarRoutes(ctx));
   api.use(unknownRoute);
   app.use('/api', api);
 }
@@ -55,6 +77,7 @@ async function startBackend({ dataDir, port = 0, publicUrl = null, testHooks = f
   ctx.accounts = createAccounts(ctx);
   ctx.archive = createArchiveData(ctx.db);
   ctx.realtime = createRealtime(ctx, httpServer);
+  ctx.groups = createGroupsStore(ctx);
   mountApi(ctx, app);
   app.use(unknownRoute);
   app.use(errorHandler);

@@ -160,6 +160,38 @@ function nextEvent(socket, event, predicate = () => true, ms = 3000) {
   });
 }
 
+// Registers a device for the user's session (desktop unless kind says otherwise).
+async function addDevice(server, user, kind = 'desktop') {
+  const res = await call(server, 'POST', '/devices', {
+    token: user.token,
+    body: { deviceName: kind === 'desktop' ? 'Windows' : 'Phone', signaturePublicKey: randomKey(), ...(kind === 'desktop' ? { kind } : {}) },
+  });
+  if (res.status !== 201) throw new Error(`device failed: ${res.status} ${JSON.stringify(res.json)}`);
+  return res.json;
+}
+
+// A signed-in account with one registered device and a few key packages.
+async function member(server, kind = 'desktop') {
+  const user = await register(server);
+  user.device = await addDevice(server, user, kind);
+  await call(server, 'POST', '/key-packages', { token: user.token, body: { packages: [randomKey(), randomKey()], lastResort: randomKey() } });
+  return user;
+}
+
+// Creates a group of the owner's device with welcomes for the other users' devices.
+async function createGroup(server, owner, others = [], extra = {}) {
+  const res = await call(server, 'POST', '/groups', {
+    token: owner.token,
+    body: {
+      isDirect: false, name: 'Trip', mlsGroupId: randomKey(), epoch: 1, commit: randomKey(),
+      ...(others.length ? { welcome: randomKey(), welcomeFor: others.map((o) => o.device.id) } : {}),
+      ...extra,
+    },
+  });
+  if (res.status !== 201) throw new Error(`group failed: ${res.status} ${JSON.stringify(res.json)}`);
+  return res.json;
+}
+
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 module.exports = {
@@ -175,4 +207,7 @@ module.exports = {
   openSocket,
   nextEvent,
   pause,
+  addDevice,
+  member,
+  createGroup,
 };
