@@ -1,11 +1,11 @@
 'use strict';
 // Command line: node server.js --port 0 --data <folder> [--public-url URL] [--test-hooks]
-//   [--access-ttl-seconds N]. The first line of stdout is "listening 127.0.0.1:<port>".
+//   [--access-ttl-seconds N] [--archive-limit-bytes N]. The first line of stdout is "listening 127.0.0.1:<port>".
 const path = require('node:path');
 const { startBackend } = require('./src/app');
 
 function parseArgs(argv) {
-  const options = { port: 0, dataDir: null, publicUrl: null, testHooks: false, accessTtlMs: undefined };
+  const options = { port: 0, dataDir: null, publicUrl: null, testHooks: false };
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     const value = () => {
@@ -18,11 +18,13 @@ function parseArgs(argv) {
     else if (arg === '--public-url') options.publicUrl = value().replace(/\/+$/, '');
     else if (arg === '--test-hooks') options.testHooks = true;
     else if (arg === '--access-ttl-seconds') options.accessTtlMs = Number.parseInt(value(), 10) * 1000;
+    else if (arg === '--archive-limit-bytes') options.archiveLimitBytes = Number.parseInt(value(), 10);
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!options.dataDir) throw new Error('--data <folder> is required');
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) throw new Error('bad --port');
-  if (options.accessTtlMs !== undefined && !(options.accessTtlMs > 0)) throw new Error('bad --access-ttl-seconds');
+  if ('accessTtlMs' in options && !(options.accessTtlMs > 0)) throw new Error('bad --access-ttl-seconds');
+  if ('archiveLimitBytes' in options && !(options.archiveLimitBytes > 0)) throw new Error('bad --archive-limit-bytes');
   return options;
 }
 

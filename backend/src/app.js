@@ -24,9 +24,17 @@ const { commitsRoutes, invitesRoutes } = require('./routes/commits');
 const { messagesRoutes } = require('./routes/messages');
 const { receiptsRoutes, receiptSettingsRoutes } = require('./routes/receipts');
 const { usersRoutes } = require('./routes/users');
+const { attachmentsRoutes, blobRoutes } = require('./routes/attachments');
+const { archiveRoutes, archiveBlobRoutes } = require('./routes/archive');
+const { pushRoutes } = require('./routes/push');
+const { feedbackRoutes } = require('./routes/feedback');
+const { placesRoutes } = require('./routes/places');
+const { mapsRoutes } = require('./routes/maps');
+const { createSignedUrls } = require('./signed_urls');
 const { createFaults, testHookRoutes } = require('./routes/testhooks');
 
 const DEFAULT_ACCESS_TTL_MS = 15 * 60 * 1000;
+const DEFAULT_ARCHIVE_LIMIT_BYTES = 256 * 1024 * 1024;
 
 function loadPepper(dataDir) {
   const file = path.join(dataDir, 'pepper.key');
@@ -41,6 +49,8 @@ function mountApi(ctx, app) {
     api.use(faults.middleware);
     api.use('/_test', express.json(), testHookRoutes(ctx, faults));
   }
+  api.use('/blobs', blobRoutes(ctx));
+  api.use('/archive-blob', archiveBlobRoutes(ctx));
   api.use(express.json({ limit: '1mb' }));
   api.use('/auth', authRoutes(ctx));
   const auth = ctx.sessions.middleware;
@@ -51,23 +61,31 @@ function mountApi(ctx, app) {
   api.use('/groups/:id/commits', auth, commitsRoutes(ctx));
   api.use('/groups/:id/messages', auth, messagesRoutes(ctx));
   api.use('/groups/:id/receipts', auth, receiptsRoutes(ctx));
+  api.use('/groups/:id/place', auth, placesRoutes(ctx));
   api.use('/groups', auth, groupsRoutes(ctx));
   api.use('/receipts', auth, receiptSettingsRoutes(ctx));
   api.use('/users', auth, usersRoutes(ctx));
   api.use('/avatars', auth, avatarRoutes(ctx));
+  api.use('/attachments', auth, attachmentsRoutes(ctx));
+  api.use('/archive', auth, archiveRoutes(ctx));
+  api.use('/push', auth, pushRoutes(ctx));
+  api.use('/feedback', auth, feedbackRoutes(ctx));
   api.use(unknownRoute);
   app.use('/api', api);
 }
 
 // Starts listening on 127.0.0.1 and resolves to { port, close }.
-async function startBackend({ dataDir, port = 0, publicUrl = null, testHooks = false, accessTtlMs = DEFAULT_ACCESS_TTL_MS }) {
+async function startBackend({
+  dataDir, port = 0, publicUrl = null, testHooks = false, accessTtlMs = DEFAULT_ACCESS_TTL_MS,
+  archiveLimitBytes = DEFAULT_ARCHIVE_LIMIT_BYTES,
+}) {
   fs.mkdirSync(dataDir, { recursive: true });
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
   const httpServer = http.createServer(app);
   const ctx = {
-    config: { dataDir, testHooks, accessTtlMs, publicUrl },
+    config: { dataDir, testHooks, accessTtlMs, publicUrl, archiveLimitBytes },
     db: openDatabase(dataDir),
     pepper: loadPepper(dataDir),
     limiter: new RateLimiter(),
@@ -78,7 +96,9 @@ async function startBackend({ dataDir, port = 0, publicUrl = null, testHooks = f
   ctx.archive = createArchiveData(ctx.db);
   ctx.realtime = createRealtime(ctx, httpServer);
   ctx.groups = createGroupsStore(ctx);
+  ctx.urls = createSignedUrls(ctx);
   mountApi(ctx, app);
+  app.use('/maps', mapsRoutes(ctx));
   app.use(unknownRoute);
   app.use(errorHandler);
 
