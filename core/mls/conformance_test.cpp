@@ -2,6 +2,7 @@
 #include "cipher_suite.h"
 #include "codec.h"
 #include "framing.h"
+#include "group.h"
 #include "key_package.h"
 #include "key_schedule.h"
 #include "messages.h"
@@ -372,8 +373,10 @@ TEST(Conformance, MessageProtection)
             if (content.contentType() == ContentType::Commit)
                 signedPriv.auth.confirmationTag = Bytes(32, 7);
             auto tree = freshTree();
-            const MlsMessage ours{ProtocolVersion::Mls10,
-                                  Framing::encrypt(s, signedPriv, tree, senderDataSecret, 13)};
+            const auto messageKey = tree.next(s, 1, Framing::ratchetKind(content.contentType()));
+            const MlsMessage ours{
+                ProtocolVersion::Mls10,
+                Framing::encrypt(s, signedPriv, messageKey, senderDataSecret, 13)};
             EXPECT_EQ(unprotectPrivate(deserialize<MlsMessage>(serialize(ours))).content().content,
                       expected);
             if (content.contentType() != ContentType::Application) {
@@ -417,6 +420,113 @@ TEST(Conformance, Welcome)
                   info.confirmationTag);
         return std::string();
     });
+}
+
+} // namespace
+} // namespace kiveta::mls
+
+namespace kiveta::mls {
+namespace {
+
+std::string runPassiveClient(const Json &c)
+{
+    const auto kpMessage = deserialize<MlsMessage>(hex(c["key_package"]));
+    const KeyPackageBundle bundle{std::get<KeyPackage>(kpMessage.body), hex(c["init_priv"]),
+                                  hex(c["encryption_priv"])};
+    const auto welcome = deserialize<MlsMessage>(hex(c["welcome"]));
+    std::optional<RatchetTreeNodes> tree;
+    if (!c["ratchet_tree"].is_null())
+        tree = deserialize<RatchetTreeNodes>(hex(c["ratchet_tree"]));
+    std::vector<ExternalPsk> psks;
+    for (const auto &p : c["external_psks"]) {
+        PreSharedKeyId id;
+        id.pskId = hex(p["psk_id"]);
+        psks.push_back({id, hex(p["psk"])});
+    }
+    try {
+        auto group = Group::join(std::get<Welcome>(welcome.body), bundle, hex(c["signature_priv"]),
+                                 tree, psks);
+        EXPECT_EQ(group.epochAuthenticator(), hex(c["initial_epoch_authenticator"]));
+        for (const auto &e : c["epochs"]) {
+            for (const auto &p : e["proposals"])
+                group.cacheProposal(deserialize<MlsMessage>(hex(p)));
+            group = group.applyCommit(deserialize<MlsMessage>(hex(e["commit"])));
+            EXPECT_EQ(group.epochAuthenticator(), hex(e["epoch_authenticator"]))
+                << "epoch " << group.epoch();
+        }
+    } catch (const UnsupportedFeature &e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(Conformance, PassiveClientWelcome)
+{
+    runVectors("passive-client-welcome.json", runPassiveClient);
+}
+
+TEST(Conformance, PassiveClientHandlingCommit)
+{
+    runVectors("passive-client-handling-commit.json", runPassiveClient);
+}
+
+TEST(Conformance, PassiveClientRandom)
+{
+    runVectors("passive-client-random.json", runPassiveClient);
+}
+
+} // namespace
+} // namespace kiveta::mls
+
+namespace kiveta::mls {
+namespace {
+
+template<class T>
+void expectRoundTrip(const Json &c, const char *key)
+{
+    SCOPED_TRACE(key);
+    const auto bytes = hex(c[key]);
+    EXPECT_EQ(serialize(deserialize<T>(bytes)), bytes);
+}
+
+TEST(Conformance, Messages)
+{
+    runVectors("messages.json", [](const Json &c) {
+        expectRoundTrip<MlsMessage>(c, "mls_welcome");
+        expectRoundTrip<MlsMessage>(c, "mls_group_info");
+        expectRoundTrip<MlsMessage>(c, "mls_key_package");
+        expectRoundTrip<RatchetTreeNodes>(c, "ratchet_tree");
+        expectRoundTrip<GroupSecrets>(c, "group_secrets");
+        expectRoundTrip<AddProposal>(c, "add_proposal");
+        expectRoundTrip<UpdateProposal>(c, "update_proposal");
+        expectRoundTrip<RemoveProposal>(c, "remove_proposal");
+        expectRoundTrip<PreSharedKeyProposal>(c, "pre_shared_key_proposal");
+        expectRoundTrip<ReInitProposal>(c, "re_init_proposal");
+        expectRoundTrip<ExternalInitProposal>(c, "external_init_proposal");
+        expectRoundTrip<GroupContextExtensionsProposal>(c, "group_context_extensions_proposal");
+        expectRoundTrip<Commit>(c, "commit");
+        expectRoundTrip<MlsMessage>(c, "public_message_application");
+        expectRoundTrip<MlsMessage>(c, "public_message_proposal");
+        expectRoundTrip<MlsMessage>(c, "public_message_commit");
+        expectRoundTrip<MlsMessage>(c, "private_message");
+        return std::string();
+    });
+}
+
+TEST(Conformance, DecoderRejectsTruncatedAndTrailingBytes)
+{
+    const auto cases = testing::loadVectors("messages.json");
+    for (const char *key :
+         {"mls_welcome", "mls_key_package", "public_message_commit", "private_message"}) {
+        const auto bytes = hex(cases[0][key]);
+        for (std::size_t cut : {std::size_t{1}, bytes.size() / 2, bytes.size() - 1}) {
+            const Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            EXPECT_THROW(deserialize<MlsMessage>(truncated), DecodeError) << key << " " << cut;
+        }
+        auto longer = bytes;
+        longer.push_back(0);
+        EXPECT_THROW(deserialize<MlsMessage>(longer), DecodeError) << key;
+    }
 }
 
 } // namespace

@@ -22,4 +22,14 @@ public:
     {}
 };
 
+// A valid message that needs a part of RFC 9420 this application does not use (external
+// senders and joins, PSK proposals, ReInit, group context extension changes).
+class UnsupportedFeature : public MlsError
+{
+public:
+    explicit UnsupportedFeature(const std::string &what)
+        : MlsError("unsupported: " + what)
+    {}
+};
+
 } // namespace kiveta::mls

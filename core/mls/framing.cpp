@@ -118,7 +118,7 @@ AuthenticatedContent Framing::fromPublic(const CipherSuite &suite, const PublicM
 }
 
 PrivateMessage Framing::encrypt(const CipherSuite &suite, const AuthenticatedContent &content,
-                                SecretTree &tree, const Bytes &senderDataSecret,
+                                const MessageKey &key, const Bytes &senderDataSecret,
                                 std::size_t paddingSize)
 {
     const auto &c = content.content;
@@ -132,7 +132,6 @@ PrivateMessage Framing::encrypt(const CipherSuite &suite, const AuthenticatedCon
     const Bytes padding(paddingSize, 0);
     body.raw(padding);
 
-    const auto key = tree.next(suite, c.sender.index, ratchetKind(c.contentType()));
     SenderData senderData{c.sender.index, key.generation, {}};
     const auto guard = primitives::randomBytes(4);
     std::copy(guard.begin(), guard.end(), senderData.reuseGuard.begin());

@@ -61,7 +61,7 @@ public:
                                            const Bytes &membershipKey, const Bytes &groupContext);
 
     static PrivateMessage encrypt(const CipherSuite &suite, const AuthenticatedContent &content,
-                                  SecretTree &tree, const Bytes &senderDataSecret,
+                                  const MessageKey &key, const Bytes &senderDataSecret,
                                   std::size_t paddingSize);
     static SenderData decryptSenderData(const CipherSuite &suite, const PrivateMessage &message,
                                         const Bytes &senderDataSecret);
