@@ -1,0 +1,118 @@
+// The application's entry point, called by the engine with the command-line arguments.
+
+#include "app/bridge/native_core.h"
+#include "app/core/app_run.h"
+#include "app/core/crash_log.h"
+#include "app/core/guarded_task.h"
+#include "app/core/preferences.h"
+#include "app/core/tray_and_window.h"
+#include "app/server/session_store.h"
+#include "app/ui/home/key_store_gate.h"
+#include "app/ui/home/placeholder_screen.h"
+#include "engine/engine.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace kiveta {
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        CrashLog().reportError(text, CrashSource::widget);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+RootScreens realScreens()
+{
+    RootScreens screens;
+    screens.keyStoreGate = [](SessionStore &store) -> QWidget * { return new KeyStoreGate(store); };
+    screens.home = [](AppServices &, const QString &userId) -> QWidget * {
+        return new PlaceholderScreen(QStringLiteral("Вы вошли"),
+                                     QStringLiteral("Аккаунт %1. Список чатов в этой сборке ещё не "
+                                                    "готов.")
+                                         .arg(userId));
+    };
+    screens.signIn = [](AppServices &) -> QWidget * {
+        return new PlaceholderScreen(QStringLiteral("Kiveta"),
+                                     QStringLiteral("Вход и регистрация в этой сборке ещё не готовы."));
+    };
+    return screens;
+}
+
+StartupSteps realSteps(engine::Engine &engine)
+{
+    StartupSteps steps;
+    steps.startNativeCore = &startNativeCore;
+    steps.setUpTrayAndWindow = [&engine] { return setUpTrayAndWindow(engine.channels()); };
+    steps.exitRecords = [&engine] {
+        return engine.channels().invokeMethod(QStringLiteral("online.kiveta/diagnostics"),
+                                              QStringLiteral("exits"));
+    };
+    return steps;
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("неизвестная ошибка");
+    }
+}
+
+QCoro::Task<void> startOrQuit(AppRun *run, AppRun::Clock::time_point startedAt)
+{
+    std::exception_ptr failure;
+    try {
+        co_await run->start(startedAt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await CrashLog().recordError(failure, CrashSource::async);
+        // Without the native core nothing can be opened; say so instead of lingering unseen.
+        const QString text =
+            QStringLiteral("Kiveta не может запуститься: не загрузилось ядро шифрования.\n\n") +
+            failureText(failure);
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("Kiveta"), text);
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+} // namespace kiveta
+
+extern "C" __attribute__((visibility("default"))) void
+kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
+{
+    using namespace kiveta;
+    const auto startedAt = AppRun::Clock::now();
+    g_previousHandler = qInstallMessageHandler(&recordToolkitMessage);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    auto *run = new AppRun(*engine->view(), Preferences::shared(), SecureStorage(),
+                           realSteps(*engine), realScreens(), engine);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, run,
+                     [run] { run->flushBeforeQuit(std::chrono::seconds(2)); });
+    spawnGuarded(startOrQuit(run, startedAt));
+}

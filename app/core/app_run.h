@@ -1,0 +1,90 @@
+#pragma once
+// One run of the application: the start-up sequence and the long-lived objects it builds
+// (session store, API and realtime clients, services, root).
+
+#include "app/core/app_enums.h"
+#include "app/core/app_root.h"
+#include "app/core/app_services.h"
+#include "app/core/exit_records.h"
+#include "app/core/observable.h"
+#include "app/core/secure_storage.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kiveta {
+
+namespace engine {
+class EngineView;
+}
+
+class ApiClient;
+class Preferences;
+class RealtimeClient;
+class SessionStore;
+
+// The operations of other parts that the start-up calls. An empty step is one this build does
+// not have; it is skipped.
+struct StartupSteps
+{
+    std::function<QCoro::Task<void>()> startNativeCore;
+    std::function<QCoro::Task<void>()> setUpTrayAndWindow;
+    std::function<QCoro::Task<void>()> drainNativePanics;
+    std::function<QCoro::Task<void>()> cleanAttachmentCache;
+    ExitRecordSource exitRecords;
+};
+
+class AppRun : public QObject
+{
+    Q_OBJECT
+public:
+    using Clock = std::chrono::steady_clock;
+
+    AppRun(engine::EngineView &view, Preferences &preferences, SecureStorage storage,
+           StartupSteps steps, RootScreens screens, QObject *parent = nullptr);
+    ~AppRun() override;
+
+    // The start-up sequence; fails only when the native core cannot be started, after all the
+    // tasks it awaits together have completed. No root is shown then.
+    QCoro::Task<void> start(Clock::time_point startedAt);
+
+    Observable<AppTheme> &themeSetting() { return m_themeSetting; }
+    SessionStore *sessionStore() const { return m_sessionStore.get(); }
+    ApiClient *apiClient() const { return m_apiClient.get(); }
+    RealtimeClient *realtimeClient() const { return m_realtimeClient.get(); }
+    AppServices *services() const { return m_services.get(); }
+    AppRoot *root() const { return m_root; }
+    // Start to the end of the first drawn frame, once that frame is drawn.
+    std::optional<std::chrono::microseconds> startElapsed() const { return m_startElapsed; }
+
+    // Waits (at most the given time) for the pending writes of the session, the preferences and
+    // the diagnostics before the process ends.
+    void flushBeforeQuit(std::chrono::milliseconds limit);
+
+signals:
+    void rootShown();
+    void firstFrameTimed();
+
+private:
+    void startDetached();
+
+    engine::EngineView &m_view;
+    Preferences &m_preferences;
+    SecureStorage m_storage;
+    StartupSteps m_steps;
+    RootScreens m_screens;
+    Observable<AppTheme> m_themeSetting{AppTheme::system};
+    std::unique_ptr<SessionStore> m_sessionStore;
+    std::unique_ptr<ApiClient> m_apiClient;
+    std::unique_ptr<RealtimeClient> m_realtimeClient;
+    std::unique_ptr<AppServices> m_services;
+    AppRoot *m_root = nullptr;
+    std::optional<std::chrono::microseconds> m_startElapsed;
+};
+
+} // namespace kiveta

@@ -1,0 +1,140 @@
+#include "app/core/app_run.h"
+
+#include "app/core/crash_log.h"
+#include "app/core/display_settings.h"
+#include "app/core/guarded_task.h"
+#include "app/core/preferences.h"
+#include "app/core/timing_log.h"
+#include "app/server/session_store.h"
+#include "app/testing/run_task.h"
+#include "app/testing/temp_app_folders.h"
+#include "engine/engine_view.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using namespace std::chrono_literals;
+using kiveta::testing::runTask;
+using kiveta::testing::waitUntil;
+
+namespace {
+
+RootScreens labelScreens()
+{
+    RootScreens screens;
+    screens.keyStoreGate = [](SessionStore &) -> QWidget * { return new QLabel(QStringLiteral("gate")); };
+    screens.home = [](AppServices &, const QString &user) -> QWidget * { return new QLabel(user); };
+    screens.signIn = [](AppServices &) -> QWidget * { return new QLabel(QStringLiteral("sign in")); };
+    return screens;
+}
+
+// Records what each step of the start-up saw of the run when it began and ended.
+struct Observer
+{
+    QStringList events;
+    AppRun *run = nullptr;
+
+    std::function<QCoro::Task<void>()> slowStep(const QString &name, bool fail = false)
+    {
+        return [this, name, fail]() -> QCoro::Task<void> {
+            events << name + QStringLiteral(" begins");
+            co_await QCoro::sleepFor(30ms);
+            events << name + QStringLiteral(" ends");
+            if (fail)
+                throw std::runtime_error("no library");
+        };
+    }
+    std::function<QCoro::Task<void>()> detachedStep(const QString &name)
+    {
+        return [this, name]() -> QCoro::Task<void> {
+            events << name + (run->apiClient() ? QStringLiteral(" after clients")
+                                               : QStringLiteral(" before clients"));
+            co_await QCoro::sleepFor(200ms);
+            events << name + QStringLiteral(" ends");
+        };
+    }
+};
+
+class AppRunTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<AppRun> makeRun(StartupSteps steps)
+    {
+        return std::make_unique<AppRun>(view, preferences, SecureStorage(QStringLiteral("kiveta-test-run")),
+                                        std::move(steps), labelScreens());
+    }
+
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences{QDir(folders.root()).filePath(QStringLiteral("prefs.json"))};
+    engine::EngineView view;
+};
+
+} // namespace
+
+TEST_F(AppRunTest, AwaitsTheStartTasksTogetherThenShowsTheRootAndTimesTheFirstFrame)
+{
+    runTask(preferences.setString(kOldThemeKey, QStringLiteral("dark")));
+    Observer observer;
+    StartupSteps steps;
+    steps.startNativeCore = observer.slowStep(QStringLiteral("native"));
+    steps.setUpTrayAndWindow = observer.slowStep(QStringLiteral("tray"));
+    steps.drainNativePanics = observer.detachedStep(QStringLiteral("panics"));
+    steps.cleanAttachmentCache = observer.detachedStep(QStringLiteral("cache"));
+    auto run = makeRun(steps);
+    observer.run = run.get();
+
+    const auto startedAt = AppRun::Clock::now() - 50ms;
+    runTask(run->start(startedAt));
+
+    EXPECT_EQ(observer.events.mid(0, 4),
+              (QStringList{QStringLiteral("native begins"), QStringLiteral("tray begins"),
+                           QStringLiteral("native ends"), QStringLiteral("tray ends")}))
+        << "the six tasks overlap";
+    EXPECT_EQ(observer.events.mid(4, 2),
+              (QStringList{QStringLiteral("panics before clients"), QStringLiteral("cache before clients")}));
+    EXPECT_FALSE(observer.events.contains(QStringLiteral("panics ends"))) << "detached steps are not awaited";
+    ASSERT_NE(run->root(), nullptr);
+    EXPECT_EQ(view.rootWidget(), run->root());
+    EXPECT_EQ(run->themeSetting().value(), AppTheme::nordDark) << "settings are loaded before the root";
+    EXPECT_EQ(run->root()->currentScreen(), RootScreen::signIn);
+    EXPECT_TRUE(run->root()->darkTheme());
+
+    EXPECT_FALSE(run->startElapsed()) << "timed only once the frame is drawn";
+    ASSERT_TRUE(waitUntil([&] { return run->startElapsed().has_value(); }));
+    EXPECT_GE(*run->startElapsed(), 50ms);
+    runTask(TimingLog::drained());
+    const auto timings = TimingLog().readAll();
+    ASSERT_EQ(timings.size(), 1u);
+    EXPECT_EQ(timings[0].what, RunPlace::start);
+    EXPECT_GE(timings[0].ms, 50);
+}
+
+TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
+{
+    runTask(preferences.setString(kOldThemeKey, QStringLiteral("light")));
+    Observer observer;
+    StartupSteps steps;
+    steps.startNativeCore = observer.slowStep(QStringLiteral("native"), true);
+    steps.setUpTrayAndWindow = observer.slowStep(QStringLiteral("tray"));
+    steps.drainNativePanics = observer.detachedStep(QStringLiteral("panics"));
+    auto run = makeRun(steps);
+    observer.run = run.get();
+
+    spawnGuarded(run->start(AppRun::Clock::now()));
+    ASSERT_TRUE(waitUntil([&] { return observer.events.contains(QStringLiteral("tray ends")); }));
+    QCoreApplication::processEvents();
+    runTask(CrashLog::drained());
+
+    EXPECT_EQ(run->root(), nullptr);
+    EXPECT_EQ(view.rootWidget(), nullptr);
+    EXPECT_FALSE(observer.events.join(QLatin1Char(' ')).contains(QStringLiteral("panics")));
+    EXPECT_EQ(preferences.getString(kThemeKey), QStringLiteral("nordLight"))
+        << "every task of the joint wait completed before the failure stopped the start";
+    const auto records = CrashLog().readAll();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].source, CrashSource::async);
+    EXPECT_EQ(records[0].error, QStringLiteral("runtime_error"));
+}

@@ -1,0 +1,30 @@
+#include "app/ui/home/placeholder_screen.h"
+
+#include "app/ui/widgets/style.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kiveta {
+
+PlaceholderScreen::PlaceholderScreen(const QString &heading, const QString &text, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin,
+                               style::kPageMargin);
+    layout->setSpacing(style::kSpacing);
+    auto *title = new QLabel(heading, this);
+    QFont font = title->font();
+    font.setPointSize(style::kHeadingPointSize);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    title->setWordWrap(true);
+    auto *body = new QLabel(text, this);
+    body->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addWidget(body);
+    layout->addStretch(1);
+}
+
+} // namespace kiveta

@@ -1,0 +1,93 @@
+#include "host/host_window.h"
+
+#include "engine/engine.h"
+#include "app/testing/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using kiveta::testing::waitUntil;
+
+TEST(HostWindowTest, StaysHiddenUntilTheFirstFrameThenShowsNormal)
+{
+    engine::Engine engine(QDir::tempPath());
+    host::HostWindow window(engine);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kiveta"));
+    EXPECT_EQ(window.geometry().size(), QSize(1280, 720));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    engine.view()->setRootWidget(new QLabel(QStringLiteral("корень")));
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    EXPECT_FALSE(window.isMaximized());
+}
+
+namespace {
+
+// A kiveta process with folders of its own.
+class HostProcess
+{
+public:
+    explicit HostProcess(const QTemporaryDir &home, const QString &coreDir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = QDir(home.path()).filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QString::fromLatin1(name), folder);
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KIVETA_CORE_DIR"), coreDir);
+        env.insert(QStringLiteral("KIVETA_API_BASE"), QStringLiteral("http://127.0.0.1:9/api"));
+        process.setProcessEnvironment(env);
+        process.setProgram(QDir(qEnvironmentVariable("KIVETA_BIN_DIR")).filePath(QStringLiteral("kiveta")));
+    }
+    QProcess process;
+};
+
+QString coreDir()
+{
+    return QDir(qEnvironmentVariable("KIVETA_BIN_DIR")).filePath(QStringLiteral("native/kiveta_core/lib"));
+}
+
+} // namespace
+
+TEST(HostProcessTest, ASecondStartHandsOverAndExitsWithZero)
+{
+    QTemporaryDir home;
+    HostProcess first(home, coreDir());
+    first.process.start();
+    ASSERT_TRUE(first.process.waitForStarted());
+    const QString socket = QDir(home.path()).filePath(QStringLiteral("XDG_RUNTIME_DIR/kiveta/instance.sock"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket); }, std::chrono::seconds(20)));
+
+    HostProcess second(home, coreDir());
+    second.process.start();
+    ASSERT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    first.process.terminate();
+    first.process.waitForFinished(5000);
+}
+
+TEST(HostProcessTest, WithoutTheNativeCoreTheStartFailsWithOneRecordAndStatusOne)
+{
+    QTemporaryDir home;
+    QTemporaryDir emptyCore;
+    HostProcess host(home, emptyCore.path());
+    host.process.start();
+    ASSERT_TRUE(host.process.waitForFinished(20000));
+    EXPECT_EQ(host.process.exitCode(), 1);
+    EXPECT_TRUE(host.process.readAllStandardError().contains("Kiveta не может запуститься"));
+    QFile log(QDir(home.path()).filePath(QStringLiteral("XDG_DATA_HOME/kiveta/crashes.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(R"("source":"async")"));
+}

@@ -1,0 +1,42 @@
+// The host program: keeps one instance per user session, opens the main window and starts the
+// engine with the application and the command-line arguments.
+
+#include "engine/engine.h"
+#include "host/host_window.h"
+#include "host/linux/single_instance.h"
+#include "host/plugin_registration.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication::setApplicationName(QStringLiteral("kiveta"));
+    QApplication::setApplicationVersion(QStringLiteral("1.17.0"));
+    QApplication app(argc, argv);
+
+    kiveta::host::SingleInstance instance;
+    if (!instance.claim()) {
+        instance.notifyRunning();
+        return 0;
+    }
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+
+    kiveta::engine::Engine engine(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+    kiveta::host::HostWindow window(engine);
+    kiveta::host::registerAllPlugins(engine, window);
+    QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
+                     &kiveta::host::HostWindow::bringToFront);
+    try {
+        engine.run(arguments);
+    } catch (const kiveta::engine::EngineError &error) {
+        std::fprintf(stderr, "kiveta: %s\n", error.what());
+        return 1;
+    }
+    return app.exec();
+}

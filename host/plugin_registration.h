@@ -1,0 +1,14 @@
+#pragma once
+// Registers the host's platform plugins with the engine, in their fixed order.
+
+namespace kiveta::engine {
+class Engine;
+}
+
+namespace kiveta::host {
+
+class HostWindow;
+
+void registerAllPlugins(engine::Engine &engine, HostWindow &window);
+
+} // namespace kiveta::host
