@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -32,6 +33,14 @@ int main(int argc, char **argv)
     kiveta::host::registerAllPlugins(engine, window);
     QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
                      &kiveta::host::HostWindow::bringToFront);
+    // The start-up benchmark's probe: report the first frame and end.
+    if (qEnvironmentVariableIsSet("KIVETA_BENCH_FIRST_FRAME")) {
+        engine.view()->addNextFrameCallback([] {
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    }
     try {
         engine.run(arguments);
     } catch (const kiveta::engine::EngineError &error) {
