@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -137,4 +138,42 @@ TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].source, CrashSource::async);
     EXPECT_EQ(records[0].error, QStringLiteral("runtime_error"));
+}
+
+TEST_F(AppRunTest, TheRootFollowsTheThemeAndTheSessionStore)
+{
+    auto run = makeRun({});
+    runTask(run->start(AppRun::Clock::now()));
+    AppRoot *root = run->root();
+    ASSERT_NE(root, nullptr);
+    int screens = 0;
+    QObject::connect(root, &AppRoot::screenChanged, [&] { ++screens; });
+
+    run->themeSetting().set(AppTheme::nordDark);
+    EXPECT_TRUE(root->darkTheme());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x2E3440));
+    run->themeSetting().set(AppTheme::light);
+    EXPECT_FALSE(root->darkTheme());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xF6F7F9));
+
+    runTask(run->sessionStore()->replaceSession({QStringLiteral("a"), QStringLiteral("r"),
+                                                 QStringLiteral("user-1"), std::nullopt, std::nullopt}));
+    EXPECT_EQ(root->currentScreen(), RootScreen::home);
+    EXPECT_EQ(qobject_cast<QLabel *>(root->currentPage())->text(), QStringLiteral("user-1"));
+    runTask(run->sessionStore()->clear());
+    EXPECT_EQ(root->currentScreen(), RootScreen::signIn);
+    EXPECT_EQ(screens, 2);
+}
+
+TEST_F(AppRunTest, PendingWritesAreFlushedBeforeQuitting)
+{
+    auto run = makeRun({});
+    runTask(run->start(AppRun::Clock::now()));
+    for (int i = 0; i < 5; ++i)
+        CrashLog().reportError(QStringLiteral("pending %1").arg(i), CrashSource::optional);
+    preferences.setString(QStringLiteral("feed_layout"), QStringLiteral("left"));
+    run->flushBeforeQuit(2s);
+    EXPECT_EQ(CrashLog().readAll().size(), 5u);
+    Preferences reread(preferences.path());
+    EXPECT_EQ(reread.getString(QStringLiteral("feed_layout")), QStringLiteral("left"));
 }
