@@ -109,6 +109,7 @@ CREATE TABLE IF NOT EXISTS group_members (
   PRIMARY KEY (group_id, device_id)
 );
 CREATE INDEX IF NOT EXISTS group_members_device ON group_members(device_id);
+CREATE INDEX IF NOT EXISTS group_members_order ON group_members(group_id, position, device_id);
 CREATE INDEX IF NOT EXISTS group_members_account ON group_members(account_id);
 CREATE TABLE IF NOT EXISTS pending_removals (
   group_id TEXT NOT NULL,

@@ -15,7 +15,7 @@ function createGroupsStore(ctx) {
       a.display_name, a.username, a.avatar_id, a.identity_public_key
       FROM pending_removals p JOIN devices d ON d.id = p.device_id JOIN accounts a ON a.id = p.account_id
       WHERE p.group_id = ? ORDER BY p.rowid`),
-    memberDevices: db.prepare('SELECT device_id FROM group_members WHERE group_id = ? ORDER BY position'),
+    memberDevices: db.prepare('SELECT device_id FROM group_members WHERE group_id = ? ORDER BY position').pluck(),
     isDeviceMember: db.prepare('SELECT 1 FROM group_members WHERE group_id = ? AND device_id = ?'),
     isAccountMember: db.prepare('SELECT 1 FROM group_members WHERE group_id = ? AND account_id = ?'),
     groupsOfDevice: db.prepare(`SELECT g.* FROM groups g JOIN group_members m ON m.group_id = g.id
@@ -104,7 +104,7 @@ function createGroupsStore(ctx) {
     for (const groupId of groups) ctx.realtime.toDevices(memberDevices(groupId), 'group:updated', { groupId });
   }
 
-  const memberDevices = (groupId) => q.memberDevices.all(groupId).map((r) => r.device_id);
+  const memberDevices = (groupId) => q.memberDevices.all(groupId);
 
   return {
     get: (id) => q.group.get(id),

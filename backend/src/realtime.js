@@ -5,10 +5,24 @@ const { Server } = require('socket.io');
 
 const RENEW_AHEAD_MS = 60 * 1000;
 
+// The TCP socket under a WebSocket connection (null if the transport is not the one we expect).
+function tcpSocketOf(socket) {
+  const raw = socket.conn && socket.conn.transport && socket.conn.transport.socket && socket.conn.transport.socket._socket;
+  return raw && typeof raw.cork === 'function' ? raw : null;
+}
+
+// Writes a burst of frames to one connection in one system call instead of one call per frame:
+// the socket is corked until the end of the current tick.
+function corkForTick(raw) {
+  raw.cork();
+  process.nextTick(() => raw.uncork());
+}
+
 function createRealtime(ctx, httpServer) {
-  const io = new Server(httpServer, { transports: ['websocket', 'polling'], serveClient: false, maxHttpBufferSize: 1e5 });
+  const io = new Server(httpServer, { transports: ['websocket'], serveClient: false, maxHttpBufferSize: 1e5 });
   const nsp = io.of('/realtime');
   const timers = new Map();
+  const pending = [];
   const sessionRow = ctx.db.prepare('SELECT * FROM sessions WHERE id = ?');
 
   function clearTimers(socket) {
@@ -49,17 +63,38 @@ function createRealtime(ctx, httpServer) {
     if (socket.data.deviceId) socket.join(`device:${socket.data.deviceId}`);
     armTimers(socket, sessionRow.get(socket.data.sessionId));
     socket.on('disconnect', () => clearTimers(socket));
+    // Frames queued while the previous write was under way leave together on the next drain.
+    const raw = tcpSocketOf(socket);
+    if (raw) socket.conn.transport.on('drain', () => corkForTick(raw));
   });
+
+  // Events of one event-loop turn are sent together after it, with every receiving connection
+  // corked, so that a burst costs one write per connection.
+  function flush() {
+    const batch = pending.splice(0);
+    const rooms = new Set(batch.flatMap(([targets]) => targets));
+    const sockets = new Set();
+    for (const room of rooms) for (const id of nsp.adapter.rooms.get(room) || []) sockets.add(id);
+    for (const id of sockets) {
+      const raw = nsp.sockets.get(id) && tcpSocketOf(nsp.sockets.get(id));
+      if (raw) corkForTick(raw);
+    }
+    for (const [targets, event, payload] of batch) nsp.to(targets).emit(event, payload);
+  }
+
+  function send(targets, event, payload) {
+    if (pending.push([targets, event, payload]) === 1) setImmediate(flush);
+  }
 
   const deviceRooms = (deviceIds) => deviceIds.map((id) => `device:${id}`);
 
   return {
     io,
     toDevices(deviceIds, event, payload) {
-      if (deviceIds.length > 0) nsp.to(deviceRooms(deviceIds)).emit(event, payload);
+      if (deviceIds.length > 0) send(deviceRooms(deviceIds), event, payload);
     },
     toAccount(accountId, event, payload) {
-      nsp.to(`account:${accountId}`).emit(event, payload);
+      send([`account:${accountId}`], event, payload);
     },
     bindDevice(sessionId, deviceId) {
       nsp.in(`session:${sessionId}`).socketsJoin(`device:${deviceId}`);

@@ -21,6 +21,8 @@ function createSessions(ctx) {
   const accountSessions = db.prepare("SELECT id FROM sessions WHERE account_id = ? AND state = 'active'");
   const deviceSessions = db.prepare("SELECT id FROM sessions WHERE device_id = ? AND state = 'active'");
   const bindDevice = db.prepare('UPDATE sessions SET device_id = ? WHERE id = ?');
+  const withAccount = db.prepare(`SELECT s.id AS s_id, s.state AS s_state, s.access_expires AS s_expires, s.device_id AS s_device, a.*
+    FROM sessions s JOIN accounts a ON a.id = s.account_id WHERE s.access_hash = ?`);
 
   function issue(accountId, proofKey, deviceId = null) {
     const accessToken = newToken();
@@ -55,25 +57,31 @@ function createSessions(ctx) {
     for (const { id } of deviceSessions.all(deviceId)) close(id, reason, state);
   }
 
+  function checkLive(state, expires) {
+    if (state === 'replaced') throw unauthorized('this device was replaced by a newer one', 'device_replaced');
+    if (state !== 'active') throw unauthorized();
+    if (expires <= Date.now()) throw unauthorized('access token expired', 'token_expired');
+  }
+
   // Resolves a bearer or socket token to its live session, or throws 401.
   function resolveAccess(token) {
     if (typeof token !== 'string' || token.length === 0 || token.length > 256) throw unauthorized();
     const session = byAccess.get(sha256Hex(token));
     if (!session) throw unauthorized();
-    if (session.state === 'replaced') throw unauthorized('this device was replaced by a newer one', 'device_replaced');
-    if (session.state !== 'active') throw unauthorized();
-    if (session.access_expires <= Date.now()) throw unauthorized('access token expired', 'token_expired');
+    checkLive(session.state, session.access_expires);
     return session;
   }
 
+  // Bearer authentication: one lookup gives the session and its account.
   function middleware(req, _res, next) {
-    const header = req.get('authorization') || '';
-    const match = /^Bearer (\S+)$/.exec(header);
+    const match = /^Bearer (\S{1,256})$/.exec(req.get('authorization') || '');
     if (!match) throw unauthorized();
-    const session = resolveAccess(match[1]);
-    const account = ctx.db.prepare('SELECT * FROM accounts WHERE id = ?').get(session.account_id);
-    if (!account) throw unauthorized();
-    req.auth = { session, account, accountId: account.id, deviceId: session.device_id };
+    const row = withAccount.get(sha256Hex(match[1]));
+    if (!row) throw unauthorized();
+    checkLive(row.s_state, row.s_expires);
+    const { s_id: id, s_state: state, s_expires: expires, s_device: deviceId, ...account } = row;
+    req.auth = { session: { id, state, access_expires: expires, device_id: deviceId, account_id: account.id }, account,
+      accountId: account.id, deviceId };
     next();
   }
 

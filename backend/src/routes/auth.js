@@ -73,7 +73,7 @@ function authRoutes(ctx) {
     const username = text(input, 'username', { max: 32 });
     if (!USERNAME.test(username)) throw bad('"username" must match ^[a-z][a-z0-9_]{2,31}$');
     const proofKey = proofKeyOf(input);
-    limiter.hit(`register|${req.ip}`, 50, HOUR);
+    limiter.hit(`register|${req.ip}`, 500, HOUR);
     if (accounts.byEmail(address)) throw new HttpError(409, 'email_taken', 'Этот адрес уже занят');
     if (db.prepare('SELECT 1 FROM accounts WHERE username = ?').get(username)) {
       throw new HttpError(409, 'username_taken', 'Этот ник уже занят');

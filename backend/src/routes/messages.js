@@ -34,6 +34,7 @@ function messagesRoutes(ctx) {
   const { db, groups, realtime } = ctx;
   const router = express.Router({ mergeParams: true });
   const q = {
+    lastSeq: db.prepare('SELECT seq FROM groups WHERE id = ?'),
     same: db.prepare('SELECT * FROM messages WHERE group_id = ? AND sender_device_id = ? AND epoch = ? AND generation = ?'),
     insert: db.prepare(`INSERT INTO messages (group_id, seq, sender_device_id, sender_account_id, epoch, generation, ciphertext,
       received_at, silent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
@@ -48,7 +49,7 @@ function messagesRoutes(ctx) {
   };
 
   const post = db.transaction((groupId, sender, fields) => {
-    const seq = db.prepare('SELECT seq FROM groups WHERE id = ?').get(groupId).seq + 1;
+    const seq = q.lastSeq.get(groupId).seq + 1;
     const receivedAt = nowIso();
     q.insert.run(groupId, seq, sender.deviceId, sender.accountId, fields.epoch, fields.generation, fields.ciphertext, receivedAt,
       fields.silent ? 1 : 0);
