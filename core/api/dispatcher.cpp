@@ -2,6 +2,7 @@
 
 #include "api/call.h"
 #include "api/function_table.h"
+#include "api/handle_registry.h"
 #include "api/panic_log.h"
 #include "api/worker_pool.h"
 
@@ -69,6 +70,8 @@ Dispatcher &Dispatcher::instance()
 
 Bytes Dispatcher::run(std::int32_t functionId, ByteView arguments)
 {
+    // The instance initialises libsodium once, before any function runs.
+    instance();
     const FunctionTable &table = FunctionTable::instance();
     Handler handler = table.handler(functionId);
     if (!handler)
@@ -150,6 +153,7 @@ void Dispatcher::shutdown()
     if (pool)
         pool->stop();
     m_post.store(nullptr);
+    HandleRegistry::instance().closeAll();
 }
 
 } // namespace kiveta::core

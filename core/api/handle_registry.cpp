@@ -67,6 +67,15 @@ std::shared_ptr<void> HandleRegistry::find(HandleType type, std::uint64_t addres
     return it->second.object;
 }
 
+void HandleRegistry::closeAll()
+{
+    std::unordered_map<std::uint64_t, Entry> entries;
+    {
+        std::lock_guard lock(m_mutex);
+        entries.swap(m_entries);
+    }
+}
+
 std::int32_t HandleRegistry::strongCount(std::uint64_t address)
 {
     std::lock_guard lock(m_mutex);

@@ -26,6 +26,8 @@ public:
     // The object when the address is a live handle of that type, else null.
     std::shared_ptr<void> find(HandleType type, std::uint64_t address);
     std::int32_t strongCount(std::uint64_t address);
+    // Drops every object whatever its count, at the end of the run, so stores close cleanly.
+    void closeAll();
 
 private:
     struct Entry

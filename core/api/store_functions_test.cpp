@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 namespace kiveta::core {
 namespace {
@@ -150,6 +151,20 @@ TEST_F(StoreFunctionsTest, HistoryKeepsChatsApartAndSurvivesReopening)
     EXPECT_EQ(logCall(F::MessageLogStoredSeqs, log, arguments(std::string("g2"))).value<Seqs>(),
               (Seqs{9}));
     release(log, kvc_message_log_release);
+}
+
+TEST_F(StoreFunctionsTest, AppendsReachTheFileWhileTheLogStaysOpen)
+{
+    std::uint64_t writer = openLog();
+    for (std::uint64_t seq = 1; seq <= 3; ++seq)
+        append(writer, entry("g", seq));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::uint64_t reader = openLog();
+    EXPECT_EQ(
+        logCall(F::MessageLogLastSeq, reader, arguments(std::string("g"))).value<std::uint64_t>(),
+        3u);
+    release(reader, kvc_message_log_release);
+    release(writer, kvc_message_log_release);
 }
 
 TEST_F(StoreFunctionsTest, ReadSincePagesForwardAndStartsOverAfterChanges)

@@ -107,6 +107,7 @@ MessageLog::MessageLog(const std::string &path, ByteView key)
         m_db = openDatabase(path);
     }
     m_statements = std::make_unique<Statements>(m_db->handle());
+    m_group = std::make_unique<GroupCommit>(*m_db, m_mutex);
 }
 
 MessageLog::~MessageLog() = default;
@@ -150,7 +151,7 @@ void MessageLog::append(const LogEntry &entry)
     std::int64_t seq = storedSeq(entry.seq);
     Bytes body = m_key.seal(kTable, rowKey(chat, seq), encodeToBytes(entry));
     std::lock_guard lock(m_mutex);
-    SqliteTransaction transaction(*m_db);
+    m_group->begin();
     {
         // Anything but an append after the newest entry changes what earlier pages held.
         StatementUse last(m_statements->last);
@@ -161,7 +162,7 @@ void MessageLog::append(const LogEntry &entry)
     StatementUse insert(m_statements->insert);
     insert->bind(1, chat).bind(2, seq).bind(3, std::int64_t(entry.decrypted ? 0 : 1)).bind(4, body);
     insert->step();
-    transaction.commit();
+    m_group->wrote();
 }
 
 std::uint64_t MessageLog::lastSeq(const std::string &groupId)
@@ -258,7 +259,7 @@ std::uint64_t MessageLog::removeSeqs(const std::string &groupId,
 {
     Bytes chat = m_key.idOf(groupId);
     std::lock_guard lock(m_mutex);
-    SqliteTransaction transaction(*m_db);
+    m_group->begin();
     std::uint64_t removed = 0;
     for (std::uint64_t seq : seqs) {
         StatementUse remove(m_statements->removeOne);
@@ -267,7 +268,7 @@ std::uint64_t MessageLog::removeSeqs(const std::string &groupId,
     }
     if (removed > 0)
         bumpRevision(chat);
-    transaction.commit();
+    m_group->commit();
     return removed;
 }
 
@@ -275,7 +276,7 @@ std::uint64_t MessageLog::removeChat(const std::string &groupId)
 {
     Bytes chat = m_key.idOf(groupId);
     std::lock_guard lock(m_mutex);
-    SqliteTransaction transaction(*m_db);
+    m_group->begin();
     std::uint64_t removed = 0;
     {
         StatementUse remove(m_statements->removeAll);
@@ -284,7 +285,7 @@ std::uint64_t MessageLog::removeChat(const std::string &groupId)
     }
     if (removed > 0)
         bumpRevision(chat);
-    transaction.commit();
+    m_group->commit();
     return removed;
 }
 

@@ -1,7 +1,9 @@
 // The history store of one account: every stored message of every chat, sealed row by row.
+// Appends are committed in groups (GroupCommit); removals are committed before they return.
 #pragma once
 
 #include "api/handle_registry.h"
+#include "store/group_commit.h"
 #include "store/sqlite_database.h"
 #include "store/store_key.h"
 #include "wire/records.h"
@@ -49,6 +51,8 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<Statements> m_statements;
+    // Last, so it commits before the statements and the database go.
+    std::unique_ptr<GroupCommit> m_group;
 };
 
 } // namespace kiveta::core

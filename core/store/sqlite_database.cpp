@@ -21,7 +21,6 @@ void check(int code)
 } // namespace
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
-    : m_db(db)
 {
     check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr));
 }

@@ -30,7 +30,6 @@ public:
     ByteView blobAt(int column) const;
 
 private:
-    sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
 };
 

@@ -1,0 +1,85 @@
+// A round trip through the C exports with a small argument, against calling the function
+// directly: the reply is awaited the way the host's UI thread awaits it, on a condition.
+#include "archive/archive_crypto.h"
+#include "bench_report.h"
+#include "kiveta_core.h"
+#include "kiveta_core_interface.h"
+#include "wire/wire_writer.h"
+
+#include <sodium.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+using kiveta::bench::BenchReport;
+using kiveta::core::ArchiveCrypto;
+using kiveta::core::Bytes;
+using kiveta::core::WireWriter;
+
+namespace {
+
+std::mutex gMutex;
+std::condition_variable gArrived;
+std::int64_t gRepliedPort = 0;
+// Ports stay unique across the benchmark's repeated runs, so no reply is mistaken for another.
+std::int64_t gNextPort = 0;
+const Bytes kKey(32, 0x71);
+
+bool post(std::int64_t port, void *message)
+{
+    benchmark::DoNotOptimize(static_cast<KvcReply *>(message)->data[0]);
+    {
+        std::lock_guard lock(gMutex);
+        gRepliedPort = port;
+    }
+    gArrived.notify_one();
+    return true;
+}
+
+void roundTrip(benchmark::State &state)
+{
+    WireWriter args;
+    args.writeBytes(kKey);
+    args.writeText("g1");
+    args.writeUint64(7);
+    const Bytes &bytes = args.bytes();
+    for (auto _ : state) {
+        std::int64_t port = ++gNextPort;
+        auto capacity = std::int32_t(bytes.size());
+        std::uint8_t *buffer = kvc_buffer_alloc(capacity);
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        kvc_dispatch(std::int32_t(kiveta::core_interface::FunctionId::ArchiveEntryName), port,
+                     buffer, capacity, capacity);
+        std::unique_lock lock(gMutex);
+        gArrived.wait(lock, [&] { return gRepliedPort == port; });
+    }
+}
+
+void direct(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto name = ArchiveCrypto::entryName(kKey, "g1", 7);
+        benchmark::DoNotOptimize(name->data());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (sodium_init() < 0)
+        return 1;
+    kvc_set_post_function(&post);
+    benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(1.0);
+    benchmark::RegisterBenchmark("direct_call", direct)->MinTime(0.5);
+    BenchReport report;
+    kiveta::bench::runBenchmarks(argc, argv, report);
+    double trip = report.seconds("dispatch_round_trip");
+    double call = report.seconds("direct_call");
+    BenchReport::line("dispatch_round_trip_overhead", (trip - call) * 1e6, "us", "<", 20);
+    BenchReport::line("dispatch_calls_per_second", trip > 0 ? 1.0 / trip : 0, "calls/s",
+                      ">=", 50000);
+    kvc_shutdown_callback()(nullptr);
+    return 0;
+}
