@@ -2,6 +2,9 @@
 // Account credentials: the derived authentication key is stored only as a salted scrypt hash,
 // plus a keyed digest that finds the account when a request carries no e-mail.
 const { newSecretHash, secretMatches, hmacHex, sha256Hex, sixDigitCode, equalText } = require('./crypto');
+
+// Unknown accounts cost the same hash as known ones, so timing does not tell them apart.
+const DUMMY = { salt: Buffer.alloc(16), hash: Buffer.alloc(32) };
 const { HttpError } = require('./http');
 
 const CODE_RULES = {
@@ -29,7 +32,11 @@ function createAccounts(ctx) {
   }
 
   async function keyMatches(account, authKey) {
-    return account ? secretMatches(authKey, account.auth_salt, account.auth_hash) : false;
+    if (!account) {
+      await secretMatches(authKey, DUMMY.salt, DUMMY.hash);
+      return false;
+    }
+    return secretMatches(authKey, account.auth_salt, account.auth_hash);
   }
 
   async function replaceKey(accountId, authKey) {

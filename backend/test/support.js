@@ -12,9 +12,10 @@ const { io } = require('socket.io-client');
 const SERVER = path.join(__dirname, '..', 'server.js');
 const PORT_LINE = /^listening 127\.0\.0\.1:(\d+)$/;
 
-async function startServer(extraArgs = []) {
+async function startServer(extraArgs = [], { testHooks = true } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiveta-backend-'));
-  const child = spawn(process.execPath, [SERVER, '--port', '0', '--data', dataDir, '--test-hooks', ...extraArgs], {
+  const hooks = testHooks ? ['--test-hooks'] : [];
+  const child = spawn(process.execPath, [SERVER, '--port', '0', '--data', dataDir, ...hooks, ...extraArgs], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const port = await new Promise((resolve, reject) => {

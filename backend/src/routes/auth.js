@@ -191,7 +191,7 @@ function authRoutes(ctx) {
     } else {
       ctx.archive.forgetSealedData(account.id);
     }
-    if (bearer) sessions.close(bearer.id, 'token');
+    if (bearer) sessions.close(bearer.id, 'password_changed');
     res.json(sessions.issue(account.id, proofKey).record);
   });
 

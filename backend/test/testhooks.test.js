@@ -1,0 +1,52 @@
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, call, register, openSocket } = require('./support');
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server.stop());
+
+test('injected faults answer, delay or drop the next matching requests, then stop', async () => {
+  const user = await register(server);
+  const inject = (body) => call(server, 'POST', '/_test/faults', { body });
+  await inject({ path: '/users/me', status: 503, count: 2 });
+  const statuses = [];
+  for (let i = 0; i < 3; i += 1) statuses.push((await call(server, 'GET', '/users/me', { token: user.token })).status);
+  assert.deepEqual(statuses, [503, 503, 200]);
+
+  await inject({ path: '/users/me', delayMs: 300 });
+  const started = Date.now();
+  assert.equal((await call(server, 'GET', '/users/me', { token: user.token })).status, 200);
+  assert.ok(Date.now() - started >= 300);
+
+  await inject({ path: '/users/me', drop: true });
+  await assert.rejects(call(server, 'GET', '/users/me', { token: user.token }));
+  await inject({ path: '/users', method: 'POST', status: 500 });
+  assert.equal((await call(server, 'GET', '/users/me', { token: user.token })).status, 200, 'other methods pass');
+  await call(server, 'DELETE', '/_test/faults');
+  assert.equal((await call(server, 'GET', '/users/me', { token: user.token })).status, 200);
+});
+
+test('the mail hook and the socket drop serve the client tests', async () => {
+  const user = await register(server);
+  const mail = await call(server, 'GET', `/_test/mail?email=${encodeURIComponent(user.email)}&kind=verify`);
+  assert.match(mail.json.code, /^\d{6}$/);
+  const socket = await openSocket(server, user.token);
+  const closed = new Promise((resolve) => socket.once('disconnect', resolve));
+  await call(server, 'POST', '/_test/realtime/drop', { body: { userId: user.userId } });
+  await closed;
+});
+
+test('without the flag no test route exists', async () => {
+  const plain = await startServer([], { testHooks: false });
+  try {
+    const res = await call(plain, 'POST', '/_test/faults', { body: { path: '/', status: 500 } });
+    assert.equal(res.status, 404);
+    assert.equal(res.json.error, 'route_unknown');
+  } finally {
+    await plain.stop();
+  }
+});
