@@ -17,6 +17,7 @@ function createAccounts(ctx) {
   const { db } = ctx;
   const byEmail = db.prepare('SELECT * FROM accounts WHERE email = ?');
   const byIndex = db.prepare('SELECT * FROM accounts WHERE auth_index = ?');
+  const byId = db.prepare('SELECT * FROM accounts WHERE id = ?');
   const setAuth = db.prepare('UPDATE accounts SET auth_salt = ?, auth_hash = ?, auth_index = ? WHERE id = ?');
   const putCode = db.prepare(`INSERT INTO codes (account_id, kind, code_hash, expires_at, attempts) VALUES (?, ?, ?, ?, 0)
     ON CONFLICT (account_id, kind) DO UPDATE SET code_hash = excluded.code_hash, expires_at = excluded.expires_at, attempts = 0`);
@@ -47,8 +48,8 @@ function createAccounts(ctx) {
   // The account whose current key this is, or null; a bearer's account narrows the search.
   async function findByKey(authKey, accountId = null) {
     const candidates = accountId
-      ? [db.prepare('SELECT * FROM accounts WHERE id = ?').get(accountId)]
-      : db.prepare('SELECT * FROM accounts WHERE auth_index = ?').all(authIndex(authKey));
+      ? [byId.get(accountId)]
+      : byIndex.all(authIndex(authKey));
     const matching = [];
     for (const account of candidates) if (await keyMatches(account, authKey)) matching.push(account);
     return matching.length === 1 ? matching[0] : null;
@@ -76,7 +77,6 @@ function createAccounts(ctx) {
 
   return {
     byEmail: (email) => byEmail.get(email),
-    byIndex,
     credentialFields,
     keyMatches,
     replaceKey,

@@ -39,4 +39,4 @@ function avatarRoutes(ctx) {
 
 const rawAvatar = () => express.raw({ type: () => true, limit: MAX_AVATAR_BYTES });
 
-module.exports = { readJpeg, storeAvatar, avatarRoutes, rawAvatar, MAX_AVATAR_BYTES };
+module.exports = { readJpeg, storeAvatar, avatarRoutes, rawAvatar };

@@ -38,4 +38,4 @@ function recordStatement(db, deviceId, signature, generation, extra = '') {
   return db.prepare('SELECT * FROM devices WHERE id = ?').get(deviceId);
 }
 
-module.exports = { deviceView, checkStatement, recordStatement, identityStatement, IDENTITY_TAG };
+module.exports = { deviceView, checkStatement, recordStatement };

@@ -113,7 +113,6 @@ function createGroupsStore(ctx) {
     forRoute,
     listFor,
     memberDevices,
-    memberRows: (groupId) => q.members.all(groupId),
     pendingRows: (groupId) => q.pending.all(groupId),
     addMember,
     removeMember: (groupId, deviceId) => {

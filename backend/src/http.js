@@ -131,7 +131,6 @@ module.exports = {
   forbidden,
   conflict,
   body,
-  requireObject,
   text,
   integer,
   flag,

@@ -53,8 +53,8 @@ function createSessions(ctx) {
     for (const { id } of accountSessions.all(accountId)) if (id !== exceptId) close(id, reason);
   }
 
-  function closeDevice(deviceId, reason, state) {
-    for (const { id } of deviceSessions.all(deviceId)) close(id, reason, state);
+  function closeDevice(deviceId, reason, state, exceptId = null) {
+    for (const { id } of deviceSessions.all(deviceId)) if (id !== exceptId) close(id, reason, state);
   }
 
   function checkLive(state, expires) {

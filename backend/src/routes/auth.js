@@ -257,4 +257,4 @@ function authRoutes(ctx) {
   return router;
 }
 
-module.exports = { authRoutes, refreshProofMessage, REFRESH_TAG };
+module.exports = { authRoutes };

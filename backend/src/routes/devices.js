@@ -27,9 +27,7 @@ function devicesRoutes(ctx) {
   function retire(device, reason, state, exceptSessionId) {
     q.deactivate.run(device.id);
     q.dropPackages.run(device.id);
-    for (const row of db.prepare("SELECT id FROM sessions WHERE device_id = ? AND state = 'active'").all(device.id)) {
-      if (row.id !== exceptSessionId) sessions.close(row.id, reason, state);
-    }
+    sessions.closeDevice(device.id, reason, state, exceptSessionId);
     groups.markDeviceGone(device.id, device.account_id);
   }
 
