@@ -1,0 +1,86 @@
+#pragma once
+// Turning HTTP failures into ApiException with a text fit for the user, reading reply bodies,
+// and running optional calls whose refusal must not stop their caller.
+
+#include "app/core/app_exceptions.h"
+#include "app/core/crash_log.h"
+#include "app/server/http_client.h"
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace kiveta {
+
+ApiException apiErrorFrom(const HttpFailure &failure);
+bool isDeviceReplaced(const ApiException &error);
+// Ids and numbers in a path become ":id", so a diagnostics line names the route only.
+QString sanitizePath(const QString &path);
+
+ApiException emptyReplyError();
+ApiException unexpectedFormatError();
+
+// Runs the request and hands the decoded body to the reader; maps failures as the REST wrappers
+// need: HTTP failures via apiErrorFrom, a body of the wrong shape to "Неожиданный формат ответа
+// сервера", an empty body to "Пустой ответ сервера".
+template <typename T>
+QCoro::Task<T> requestJson(QCoro::Task<HttpReply> request,
+                           std::function<T(const nlohmann::json &)> reader)
+{
+    std::optional<HttpReply> reply;
+    std::optional<ApiException> failure;
+    try {
+        reply.emplace(co_await std::move(request));
+    } catch (const HttpFailure &error) {
+        failure.emplace(apiErrorFrom(error));
+    }
+    if (failure)
+        throw *failure;
+    if (reply->body.trimmed().isEmpty())
+        throw emptyReplyError();
+    const auto body = reply->json();
+    if (!body || body->is_null())
+        throw unexpectedFormatError();
+    try {
+        co_return reader(*body);
+    } catch (const nlohmann::json::exception &) {
+        throw unexpectedFormatError();
+    } catch (const FormatException &) {
+        throw unexpectedFormatError();
+    } catch (const std::out_of_range &) {
+        throw unexpectedFormatError();
+    } catch (const std::invalid_argument &) {
+        throw unexpectedFormatError();
+    }
+}
+
+// Returns the result, or none when the server refused (recorded under `optional` with the label)
+// or gave no reply (silent). Every other failure passes on.
+template <typename T>
+QCoro::Task<std::optional<T>> runOptionalCall(QString label, std::function<QCoro::Task<T>()> operation)
+{
+    std::optional<ApiException> refusal;
+    try {
+        T value = co_await operation();
+        co_return std::optional<T>(std::move(value));
+    } catch (const ApiException &error) {
+        refusal.emplace(error);
+    }
+    if (refusal->status) {
+        const QString text = refusal->routeUnknown
+                                 ? label + QStringLiteral(": сервер не знает такого маршрута")
+                                 : label + QStringLiteral(": сервер ответил ") + QString::number(*refusal->status);
+        CrashLog().reportError(text, CrashSource::optional);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> runOptionalStep(QString label, std::function<QCoro::Task<void>()> operation);
+
+// What a screen shows for a failed session step, and whether it records it.
+std::pair<bool, QString> sessionFailureText(std::exception_ptr error, const QString &fallback);
+
+} // namespace kiveta
