@@ -117,6 +117,8 @@ test('claims take regular packages first, then the kept last resort one', async 
   const lastResort = randomKey();
   const upload = await call(server, 'POST', '/key-packages', { token: owner.token, body: { packages: [regular], lastResort } });
   assert.deepEqual(upload.json, { available: 1, hasLastResort: true });
+  const own = await call(server, 'POST', '/key-packages/claim-devices', { token: owner.token, body: { userId: owner.userId } });
+  assert.deepEqual(own.json, { packages: [], unavailable: [] }, 'a device does not claim its own package');
 
   const claim = () => call(server, 'POST', '/key-packages/claim-devices', {
     token: claimer.token, body: { userId: owner.userId, deviceIds: [device.id, 'f'.repeat(32)] },

@@ -82,7 +82,7 @@ function keyPackagesRoutes(ctx) {
 
   router.post('/claim', (req, res) => {
     const account = targetAccount(req, body(req));
-    for (const device of q.devices.all(account.id)) {
+    for (const device of q.devices.all(account.id).filter((d) => d.id !== req.auth.deviceId)) {
       const claimed = claimOne(account, device);
       if (claimed) {
         res.json(claimed);
@@ -96,7 +96,8 @@ function keyPackagesRoutes(ctx) {
     const input = body(req);
     const account = targetAccount(req, input);
     const wanted = textList(input, 'deviceIds', { optional: true, max: 50 });
-    const devices = q.devices.all(account.id);
+    // A device never needs a package of its own.
+    const devices = q.devices.all(account.id).filter((d) => d.id !== req.auth.deviceId);
     const chosen = wanted ? devices.filter((d) => wanted.includes(d.id)) : devices;
     const packages = [];
     const unavailable = wanted ? wanted.filter((id) => !devices.some((d) => d.id === id)) : [];
