@@ -43,7 +43,8 @@ test('the mail hook and the socket drop serve the client tests', async () => {
 test('without the flag no test route exists', async () => {
   const plain = await startServer([], { testHooks: false });
   try {
-    const res = await call(plain, 'POST', '/_test/faults', { body: { path: '/', status: 500 } });
+    const user = await register(plain);
+    const res = await call(plain, 'POST', '/_test/faults', { token: user.token, body: { path: '/', status: 500 } });
     assert.equal(res.status, 404);
     assert.equal(res.json.error, 'route_unknown');
   } finally {
