@@ -13,7 +13,7 @@
 
 namespace kiveta {
 
-struct AppServices;
+class AppServices;
 class ApiClient;
 class RealtimeClient;
 class SessionStore;

@@ -70,7 +70,7 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     m_apiClient = std::make_unique<ApiClient>(*m_sessionStore, base);
     m_realtimeClient = std::make_unique<RealtimeClient>(*m_sessionStore, base);
     m_realtimeClient->connect();
-    m_services = std::unique_ptr<AppServices>(new AppServices{*m_apiClient, *m_sessionStore, {}});
+    m_services = std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
 
     m_root = new AppRoot(*m_sessionStore, *m_apiClient, *m_services, *m_realtimeClient,
                          m_themeSetting, m_screens);

@@ -8,6 +8,7 @@
 #include "app/core/exit_records.h"
 #include "app/core/observable.h"
 #include "app/core/secure_storage.h"
+#include "app/server/native_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -37,6 +38,8 @@ struct StartupSteps
     std::function<QCoro::Task<void>()> drainNativePanics;
     std::function<QCoro::Task<void>()> cleanAttachmentCache;
     ExitRecordSource exitRecords;
+    // The native key functions the session code signs and derives with.
+    NativeKeys keys;
 };
 
 class AppRun : public QObject

@@ -2,16 +2,29 @@
 // The services bundle built once at start from the API client and the session store.
 
 #include "app/core/crash_log.h"
+#include "app/server/account_auth.h"
+#include "app/server/auth_api.h"
+#include "app/server/native_keys.h"
 
 namespace kiveta {
 
 class ApiClient;
+class Preferences;
 class SessionStore;
 
-struct AppServices
+class AppServices
 {
+public:
+    AppServices(ApiClient &apiClient, SessionStore &sessionStore, Preferences &preferences,
+                NativeKeys keys);
+
     ApiClient &apiClient;
     SessionStore &sessionStore;
+    Preferences &preferences;
+    NativeKeys keys;
+    AuthApi authApi;
+    TokenRefresher refresher;
+    AccountAuth accountAuth;
     CrashLog diagnostics;
 };
 
