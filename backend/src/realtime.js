@@ -89,7 +89,6 @@ function createRealtime(ctx, httpServer) {
   const deviceRooms = (deviceIds) => deviceIds.map((id) => `device:${id}`);
 
   return {
-    io,
     toDevices(deviceIds, event, payload) {
       if (deviceIds.length > 0) send(deviceRooms(deviceIds), event, payload);
     },

@@ -232,14 +232,16 @@ test('realtime connects only with a live token and hears its session end', async
   socket.close();
 });
 
-test('a socket is asked to renew before its token expires', async () => {
-  const own = await startServer(['--access-ttl-seconds', '61']);
+test('a socket is asked to renew before its token expires, and closed when it does', async () => {
+  const own = await startServer(['--access-ttl-seconds', '2']);
   try {
     const user = await register(own);
     const socket = await openSocket(own, user.token);
-    const renew = await nextEvent(socket, 'session:renew', () => true, 4000);
+    const renew = await nextEvent(socket, 'session:renew', () => true, 1000);
     assert.ok(Date.parse(renew.expiresAt) > Date.now());
+    assert.deepEqual(await nextEvent(socket, 'session:closed', () => true, 4000), { reason: 'token' });
     socket.close();
+    assert.equal((await call(own, 'GET', '/users/me', { token: user.token })).status, 401);
   } finally {
     await own.stop();
   }
