@@ -31,7 +31,9 @@ std::int32_t hashOfInterfaceFile()
 class SharedLibrary
 {
 public:
-    explicit SharedLibrary(const char *path) : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    explicit SharedLibrary(const char *path)
+        : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    {}
     ~SharedLibrary()
     {
         if (m_handle)

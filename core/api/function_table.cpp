@@ -4,6 +4,16 @@ namespace kiveta::core {
 
 namespace {
 
+static_assert(
+    [] {
+        for (const auto &function : iface::kFunctions) {
+            if (function.id < 0 || function.id > FunctionTable::kMaxId)
+                return false;
+        }
+        return true;
+    }(),
+    "a function id of the interface lies outside the table");
+
 const iface::FunctionInfo *info(std::int32_t id)
 {
     for (const auto &function : iface::kFunctions) {

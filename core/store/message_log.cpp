@@ -97,6 +97,8 @@ MessageLog::MessageLog(const std::string &path, ByteView key)
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
         std::string saved = path + ".unreadable-" + std::to_string(stamp);
+        for (int n = 2; fs::exists(saved, ignored); ++n)
+            saved = path + ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
         std::error_code error;
         fs::rename(file, saved, error);
         if (error)

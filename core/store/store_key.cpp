@@ -53,15 +53,14 @@ std::optional<Bytes> StoreKey::open(std::string_view table, ByteView rowKey, Byt
 void StoreKey::checkAgainst(SqliteDatabase &db) const
 {
     db.exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL)");
-    SqliteStatement read(db.handle(), "SELECT value FROM meta WHERE name = 'check'");
-    if (read.step()) {
-        if (!open("meta", {}, read.blobAt(0)))
-            throw CoreFailure("the store key does not open this store");
-        return;
-    }
-    SqliteStatement write(db.handle(), "INSERT INTO meta(name, value) VALUES('check', ?)");
+    // A new store takes this key's check record; an existing one keeps its own, which must open.
+    SqliteStatement write(db.handle(),
+                          "INSERT OR IGNORE INTO meta(name, value) VALUES('check', ?)");
     write.bind(1, seal("meta", {}, Sealer::label(kCheckText)));
     write.step();
+    SqliteStatement read(db.handle(), "SELECT value FROM meta WHERE name = 'check'");
+    if (!read.step() || !open("meta", {}, read.blobAt(0)))
+        throw CoreFailure("the store key does not open this store");
 }
 
 } // namespace kiveta::core
