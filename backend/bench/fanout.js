@@ -80,9 +80,9 @@ function startListeners(server, listeners, workers, messages) {
 async function main() {
   const messages = option('messages', 6000);
   const sockets = option('sockets', 100);
-  const concurrency = option('concurrency', 32);
-  const workers = option('workers', 8);
-  const posters = option('posters', 2);
+  const concurrency = option('concurrency', 16);
+  const workers = option('workers', 10);
+  const posters = option('posters', 4);
   const server = await support.startServer();
   const deadline = setTimeout(() => {
     process.stderr.write('benchmark exceeded its time limit\n');
