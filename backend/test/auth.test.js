@@ -184,6 +184,28 @@ test('password change is identified by the current key alone', async () => {
   assert.equal((await login(newKey)).status, 200);
 });
 
+test('password change re-seals the envelope it carries, and drops one it cannot carry', async () => {
+  const user = await register(server);
+  const identity = randomKey();
+  await call(server, 'PUT', '/auth/envelope', { token: user.token, body: { envelope: randomKey(), identityPublicKey: identity } });
+  const resealed = randomKey();
+  const newKey = randomKey();
+  const changed = await call(server, 'POST', '/auth/password/change', {
+    token: user.token,
+    body: { proofKey: signingKey().publicKey, authKey: newKey, currentAuthKey: user.authKey, envelope: resealed },
+  });
+  assert.equal(changed.status, 200);
+  assert.equal((await call(server, 'GET', '/auth/envelope', { token: user.token })).status, 401, 'the bearer session ends');
+  const kept = await call(server, 'GET', '/auth/envelope', { token: changed.json.accessToken });
+  assert.deepEqual(kept.json, { envelope: resealed, identityPublicKey: identity });
+
+  const forced = await call(server, 'POST', '/auth/password/change', {
+    body: { proofKey: signingKey().publicKey, authKey: randomKey(), currentAuthKey: newKey },
+  });
+  assert.equal(forced.status, 200);
+  assert.deepEqual((await call(server, 'GET', '/auth/envelope', { token: forced.json.accessToken })).json, {});
+});
+
 test('password reset by mailed code replaces the key, drops the envelope and closes every session', async () => {
   const user = await register(server);
   await call(server, 'PUT', '/auth/envelope', { token: user.token, body: { envelope: randomKey(), identityPublicKey: randomKey() } });
