@@ -1,5 +1,7 @@
 // Collects the time per iteration of every benchmark run, so a benchmark's main can print its
 // figures as BENCH lines after the runs, ratios measured side by side in the same process.
+// A name registered several times (rounds interleaved with what it is compared to) keeps its
+// fastest run, which is the least disturbed by other work on the machine.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,17 +16,24 @@ class BenchReport : public benchmark::ConsoleReporter
 {
 public:
     // Plain output: colour codes would run into the BENCH lines.
-    BenchReport() : benchmark::ConsoleReporter(OO_None) {}
+    BenchReport()
+        : benchmark::ConsoleReporter(OO_None)
+    {}
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            m_seconds[run.run_name.function_name] =
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto [it, added] = m_seconds.emplace(run.run_name.function_name, seconds);
+            if (!added && seconds < it->second)
+                it->second = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // Seconds per iteration of the named run; 0 when it did not run.
+    // Seconds per iteration of the named run's fastest round; 0 when it did not run.
     double seconds(const std::string &name) const
     {
         auto it = m_seconds.find(name);
@@ -35,6 +44,8 @@ public:
     {
         std::printf("BENCH %s %.3f %s target %s %g\n", name, value, unit, op, target);
     }
+
+    static constexpr int kRounds = 5;
 
 private:
     std::map<std::string, double> m_seconds;

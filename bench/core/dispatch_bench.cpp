@@ -71,8 +71,10 @@ int main(int argc, char **argv)
     if (sodium_init() < 0)
         return 1;
     kvc_set_post_function(&post);
-    benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(1.0);
-    benchmark::RegisterBenchmark("direct_call", direct)->MinTime(0.5);
+    for (int round = 0; round < BenchReport::kRounds; ++round) {
+        benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(0.3);
+        benchmark::RegisterBenchmark("direct_call", direct)->MinTime(0.1);
+    }
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
     double trip = report.seconds("dispatch_round_trip");

@@ -114,12 +114,14 @@ int main(int argc, char **argv)
     fs::remove(gFolder / "enc-large");
 
     writeSource(gFolder / "source", 100 << 20);
-    benchmark::RegisterBenchmark("encrypt_file_core/100m", encryptCore)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
-    benchmark::RegisterBenchmark("encrypt_file_raw/100m", encryptRaw)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+    for (int round = 0; round < BenchReport::kRounds; ++round) {
+        benchmark::RegisterBenchmark("encrypt_file_core/100m", encryptCore)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark("encrypt_file_raw/100m", encryptRaw)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
     double core = report.seconds("encrypt_file_core/100m");

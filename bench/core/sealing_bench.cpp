@@ -75,20 +75,22 @@ int main(int argc, char **argv)
         std::size_t bytes;
     };
     const Size sizes[] = {{"64k", 64 * 1024}, {"1m", 1024 * 1024}};
-    for (const Size &size : sizes) {
-        struct Kind
-        {
-            const char *name;
-            void (*run)(benchmark::State &, std::size_t);
-        };
-        const Kind kinds[] = {{"seal_core", sealCore},
-                              {"seal_raw", sealRaw},
-                              {"open_core", openCore},
-                              {"open_raw", openRaw}};
-        for (const auto &[kind, fn] : kinds) {
-            benchmark::RegisterBenchmark((std::string(kind) + "/" + size.name).c_str(), fn,
-                                         size.bytes)
-                ->MinTime(0.5);
+    struct Kind
+    {
+        const char *name;
+        void (*run)(benchmark::State &, std::size_t);
+    };
+    const Kind kinds[] = {{"seal_core", sealCore},
+                          {"seal_raw", sealRaw},
+                          {"open_core", openCore},
+                          {"open_raw", openRaw}};
+    for (int round = 0; round < BenchReport::kRounds; ++round) {
+        for (const Size &size : sizes) {
+            for (const auto &[kind, fn] : kinds) {
+                benchmark::RegisterBenchmark((std::string(kind) + "/" + size.name).c_str(), fn,
+                                             size.bytes)
+                    ->MinTime(0.1);
+            }
         }
     }
     BenchReport report;

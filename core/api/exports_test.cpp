@@ -43,7 +43,7 @@ public:
     void *symbol(const char *name) const { return dlsym(m_handle, name); }
     std::int32_t contentHash() const
     {
-        auto hash = reinterpret_cast<std::int32_t (*)()>(symbol("kvc_content_hash"));
+        auto hash = reinterpret_cast<KvcContentHashExport>(symbol("kvc_content_hash"));
         return hash ? hash() : 0;
     }
 

@@ -47,6 +47,17 @@ KVC_EXPORT void kvc_message_log_release(void *address);
 /* For tests: the strong count of a live handle of any type, 0 for an address that is not one. */
 KVC_EXPORT int32_t kvc_strong_count(void *address);
 
+/* The exports' types, for a host that looks them up by name. */
+typedef void (*KvcDispatchExport)(int32_t, int64_t, uint8_t *, int32_t, int32_t);
+typedef uint8_t *(*KvcBufferAllocExport)(int32_t);
+typedef uint8_t *(*KvcBufferResizeExport)(uint8_t *, int32_t, int32_t);
+typedef int32_t (*KvcContentHashExport)(void);
+typedef void (*KvcSetPostFunctionExport)(KvcPostFunction);
+typedef intptr_t (*KvcInitHostApiExport)(void *);
+typedef KvcShutdownFunction (*KvcShutdownCallbackExport)(void);
+typedef void (*KvcHandleCountExport)(void *);
+typedef int32_t (*KvcStrongCountExport)(void *);
+
 #ifdef __cplusplus
 }
 #endif
