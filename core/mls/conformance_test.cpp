@@ -1,6 +1,7 @@
 // The MLS working group's conformance vectors, one test per file.
 #include "cipher_suite.h"
 #include "codec.h"
+#include "crypto_primitives.h"
 #include "framing.h"
 #include "group.h"
 #include "key_package.h"
@@ -263,12 +264,13 @@ TEST(Conformance, TreeKem)
         std::map<LeafIndex, Bytes> signers;
         for (const auto &p : c["leaves_private"]) {
             const auto leaf = p["index"].get<LeafIndex>();
-            keys[leaf].set(tree_math::leafNode(leaf), hex(p["encryption_priv"]));
+            const auto priv = hex(p["encryption_priv"]);
+            keys[leaf].set(tree_math::leafNode(leaf), {priv, primitives::x25519Public(priv)});
             signers[leaf] = hex(p["signature_priv"]);
             for (const auto &ps : p["path_secrets"]) {
                 const auto pair =
                     s.hpke().deriveKeyPair(s.deriveSecret(hex(ps["path_secret"]), "node"));
-                keys[leaf].set(ps["node"].get<NodeIndex>(), pair.privateKey);
+                keys[leaf].set(ps["node"].get<NodeIndex>(), pair);
             }
         }
         auto context = [&](const RatchetTree &tree) {
@@ -284,7 +286,8 @@ TEST(Conformance, TreeKem)
             const auto sender = u["sender"].get<LeafIndex>();
             const auto path = deserialize<UpdatePath>(hex(u["update_path"]));
             auto tree = base;
-            validateLeafNode(s, tree, path.leafNode, LeafNodeSource::Commit, groupId, sender, {});
+            validateLeafNode(s, LeafKeyIndex(tree), path.leafNode, LeafNodeSource::Commit, groupId,
+                             sender, {});
             TreeKem::mergePath(s, tree, sender, path);
             EXPECT_EQ(tree.treeHash(s), hex(u["tree_hash_after"]));
             EXPECT_TRUE(tree.parentHashesValid(s));

@@ -8,6 +8,8 @@
 #include <sodium.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace kiveta::mls::primitives {
 
@@ -111,6 +113,69 @@ Bytes rawPublic(EVP_PKEY *pkey)
     return out;
 }
 
+Bytes derive(EVP_PKEY *priv, const Bytes &peerPublic)
+{
+    Pkey peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peerPublic.data(),
+                                          peerPublic.size()));
+    if (!peer || peerPublic.size() != 32)
+        throw MlsError("invalid public key");
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(priv, nullptr));
+    check(EVP_PKEY_derive_init(ctx.get()), "derive init");
+    check(EVP_PKEY_derive_set_peer(ctx.get(), peer.get()), "derive peer");
+    Bytes out(32);
+    std::size_t size = out.size();
+    check(EVP_PKEY_derive(ctx.get(), out.data(), &size), "x25519");
+    // An all-zero shared secret means a low-order peer key (RFC 9180 §7.1.4).
+    if (sodium_is_zero(out.data(), out.size()))
+        throw MlsError("invalid public key");
+    return out;
+}
+
+// Building an Ed25519 key object costs a scalar multiplication, so the long-lived signature
+// keys (a device's own key, the members' public keys) are kept per thread. Only signature keys
+// go in here: HPKE private keys are deleted for forward secrecy and must not linger.
+class KeyCache
+{
+public:
+    static constexpr std::size_t kMaxEntries = 4096;
+    ~KeyCache() { clear(); }
+    template<class Make>
+    EVP_PKEY *get(const Bytes &raw, Make &&make)
+    {
+        std::string id(raw.begin(), raw.end());
+        auto it = m_keys.find(id);
+        EVP_PKEY *pkey = it != m_keys.end() ? it->second : nullptr;
+        if (!pkey && (pkey = make())) {
+            if (m_keys.size() >= kMaxEntries)
+                clear();
+            m_keys.emplace(id, pkey);
+        }
+        OPENSSL_cleanse(id.data(), id.size());
+        return pkey;
+    }
+
+private:
+    void clear()
+    {
+        for (auto &[key, pkey] : m_keys)
+            EVP_PKEY_free(pkey);
+        m_keys.clear();
+    }
+    std::unordered_map<std::string, EVP_PKEY *> m_keys;
+};
+
+KeyCache &signingKeys()
+{
+    thread_local KeyCache cache;
+    return cache;
+}
+
+KeyCache &verifyingKeys()
+{
+    thread_local KeyCache cache;
+    return cache;
+}
+
 } // namespace
 
 Bytes sha256(const Bytes &data)
@@ -211,23 +276,22 @@ Bytes x25519Public(const Bytes &privateKey)
     return rawPublic(rawPrivate(EVP_PKEY_X25519, privateKey).get());
 }
 
-Bytes x25519(const Bytes &privateKey, const Bytes &peerPublic)
+Bytes x25519(const Bytes &privateKey, const Bytes &peerPublic, Bytes *ownPublic)
 {
     auto priv = rawPrivate(EVP_PKEY_X25519, privateKey);
-    Pkey peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peerPublic.data(),
-                                          peerPublic.size()));
-    if (!peer || peerPublic.size() != 32)
-        throw MlsError("invalid public key");
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(priv.get(), nullptr));
-    check(EVP_PKEY_derive_init(ctx.get()), "derive init");
-    check(EVP_PKEY_derive_set_peer(ctx.get(), peer.get()), "derive peer");
-    Bytes out(32);
-    std::size_t size = out.size();
-    check(EVP_PKEY_derive(ctx.get(), out.data(), &size), "x25519");
-    // An all-zero shared secret means a low-order peer key (RFC 9180 §7.1.4).
-    if (sodium_is_zero(out.data(), out.size()))
-        throw MlsError("invalid public key");
-    return out;
+    if (ownPublic)
+        *ownPublic = rawPublic(priv.get());
+    return derive(priv.get(), peerPublic);
+}
+
+X25519Ephemeral x25519Ephemeral(const Bytes &peerPublic)
+{
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr));
+    EVP_PKEY *generated = nullptr;
+    check(EVP_PKEY_keygen_init(ctx.get()), "keygen init");
+    check(EVP_PKEY_keygen(ctx.get(), &generated), "keygen");
+    Pkey pkey(generated);
+    return {rawPublic(pkey.get()), derive(pkey.get(), peerPublic)};
 }
 
 Bytes ed25519Public(const Bytes &privateKey)
@@ -237,9 +301,10 @@ Bytes ed25519Public(const Bytes &privateKey)
 
 Bytes ed25519Sign(const Bytes &privateKey, const Bytes &message)
 {
-    auto pkey = rawPrivate(EVP_PKEY_ED25519, privateKey);
+    auto *pkey = signingKeys().get(
+        privateKey, [&] { return rawPrivate(EVP_PKEY_ED25519, privateKey).release(); });
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    check(EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()), "sign init");
+    check(EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, pkey), "sign init");
     Bytes out(64);
     std::size_t size = out.size();
     check(EVP_DigestSign(ctx.get(), out.data(), &size, message.data(), message.size()), "sign");
@@ -250,12 +315,14 @@ bool ed25519Verify(const Bytes &publicKey, const Bytes &message, const Bytes &si
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
-    Pkey pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()));
+    auto *pkey = verifyingKeys().get(publicKey, [&] {
+        return EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(),
+                                           publicKey.size());
+    });
     if (!pkey)
         return false;
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey) != 1)
         return false;
     return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
                             message.size()) == 1;

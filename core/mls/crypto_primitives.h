@@ -21,7 +21,15 @@ Bytes aeadOpen(Aead aead, const Bytes &key, const Bytes &nonce, const Bytes &aad
                const Bytes &ciphertext);
 
 Bytes x25519Public(const Bytes &privateKey);
-Bytes x25519(const Bytes &privateKey, const Bytes &peerPublic);
+// The shared secret; `ownPublic`, when given, receives the private key's public key.
+Bytes x25519(const Bytes &privateKey, const Bytes &peerPublic, Bytes *ownPublic = nullptr);
+struct X25519Ephemeral
+{
+    Bytes publicKey;
+    Bytes sharedSecret;
+};
+// A fresh key pair's public key and its shared secret with `peerPublic`.
+X25519Ephemeral x25519Ephemeral(const Bytes &peerPublic);
 
 Bytes ed25519Public(const Bytes &privateKey);
 Bytes ed25519Sign(const Bytes &privateKey, const Bytes &message);

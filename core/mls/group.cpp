@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "crypto_primitives.h"
 #include "errors.h"
+#include "parallel.h"
 #include "welcome.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ Group Group::create(const CipherSuite &suite, const Bytes &groupId, const Bytes 
     s.tree.addLeaf(leaf);
     s.ownLeaf = 0;
     s.signaturePrivate = signaturePrivate;
-    s.keys.set(0, std::move(encryption.privateKey));
+    s.keys.set(0, std::move(encryption));
     s.context = {ProtocolVersion::Mls10, suite.id(), groupId, 0, s.tree.treeHash(suite), {}, {}};
     const auto secrets = KeySchedule::fromInit(suite, primitives::randomBytes(suite.hashSize()),
                                                zeros(suite), zeros(suite), serialize(s.context));
@@ -121,10 +122,13 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
         throw MlsError("welcome tree does not match the group's tree hash");
     if (!tree.parentHashesValid(suite))
         throw MlsError("welcome tree has invalid parent hashes");
-    for (auto leaf : tree.memberLeaves()) {
-        const auto &node = *tree.leaf(leaf);
-        validateLeafNode(suite, tree, node, node.source, context.groupId, leaf, context.extensions);
-    }
+    const LeafKeyIndex keys(tree);
+    const auto members = tree.memberLeaves();
+    parallelFor(members.size(), [&](std::size_t i) {
+        const auto &node = *tree.leaf(members[i]);
+        validateLeafNode(suite, keys, node, node.source, context.groupId, members[i],
+                         context.extensions);
+    });
     const auto own = tree.findLeaf(kp.leafNode);
     if (!own)
         throw MlsError("welcome tree does not contain our key package's leaf");
@@ -133,7 +137,7 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
     s.context = context;
     s.ownLeaf = *own;
     s.signaturePrivate = signaturePrivate;
-    s.keys.set(tm::leafNode(*own), bundle.encryptionPrivate);
+    s.keys.set(tm::leafNode(*own), {bundle.encryptionPrivate, kp.leafNode.encryptionKey});
     if (secrets->pathSecret) {
         const auto ancestor = tm::commonAncestor(tm::leafNode(*own), tm::leafNode(info.signer));
         TreeKem::deriveFrom(suite, tree, info.signer, ancestor, secrets->pathSecret->pathSecret,
@@ -240,14 +244,16 @@ StagedCommit Group::commit(const std::vector<VerifiedKeyPackage> &adds,
         tree.removeLeaf(leaf);
     std::set<LeafIndex> joiners;
     std::vector<LeafIndex> joinerLeaves;
+    LeafKeyIndex keys(tree);
     for (const auto &add : adds) {
         const auto &kp = add.keyPackage();
         if (kp.cipherSuite != suite.id())
             throw MlsError("key package is for another cipher suite");
-        validateLeafNode(suite, tree, kp.leafNode, LeafNodeSource::KeyPackage, {}, 0,
-                         m_state.context.extensions);
+        validateLeafNode(suite, keys, kp.leafNode, LeafNodeSource::KeyPackage, {}, 0,
+                         m_state.context.extensions, true);
         commit.proposals.push_back({Proposal{AddProposal{kp}}});
         const auto leaf = tree.addLeaf(kp.leafNode);
+        keys.add(kp.leafNode, leaf);
         joiners.insert(leaf);
         joinerLeaves.push_back(leaf);
     }
@@ -341,8 +347,9 @@ void Group::validateProposal(const Proposal &proposal, LeafIndex sender) const
         break;
     }
     case ProposalType::Update:
-        validateLeafNode(suite, m_state.tree, std::get<UpdateProposal>(proposal.value).leafNode,
-                         LeafNodeSource::Update, groupId(), sender, m_state.context.extensions);
+        validateLeafNode(suite, LeafKeyIndex(m_state.tree),
+                         std::get<UpdateProposal>(proposal.value).leafNode, LeafNodeSource::Update,
+                         groupId(), sender, m_state.context.extensions);
         break;
     case ProposalType::Remove:
         if (!m_state.tree.leaf(std::get<RemoveProposal>(proposal.value).removed))
@@ -380,10 +387,15 @@ void Group::cacheProposal(const MlsMessage &message)
 
 std::vector<Group::ResolvedProposal> Group::resolve(const Commit &commit, LeafIndex committer) const
 {
+    std::vector<const Proposal *> inlined;
+    for (const auto &entry : commit.proposals)
+        if (const auto *p = std::get_if<Proposal>(&entry.value))
+            inlined.push_back(p);
+    parallelFor(inlined.size(), [&](std::size_t i) { validateProposal(*inlined[i], committer); });
+
     std::vector<ResolvedProposal> out;
     for (const auto &entry : commit.proposals) {
         if (const auto *inline_ = std::get_if<Proposal>(&entry.value)) {
-            validateProposal(*inline_, committer);
             out.push_back({*inline_, committer});
             continue;
         }
@@ -437,11 +449,15 @@ Group Group::applyCommit(const MlsMessage &message) const
         }
     }
     std::set<LeafIndex> joiners;
+    LeafKeyIndex leafKeys(tree);
     for (const auto &p : proposals) {
         if (const auto *a = std::get_if<AddProposal>(&p.proposal.value)) {
-            validateLeafNode(suite, tree, a->keyPackage.leafNode, LeafNodeSource::KeyPackage, {}, 0,
-                             m_state.context.extensions);
-            joiners.insert(tree.addLeaf(a->keyPackage.leafNode));
+            // The key package's signatures were checked with the proposal.
+            validateLeafNode(suite, leafKeys, a->keyPackage.leafNode, LeafNodeSource::KeyPackage,
+                             {}, 0, m_state.context.extensions, true);
+            const auto leaf = tree.addLeaf(a->keyPackage.leafNode);
+            leafKeys.add(a->keyPackage.leafNode, leaf);
+            joiners.insert(leaf);
         }
     }
     if (pathRequired && !commit.path)
@@ -451,7 +467,7 @@ Group Group::applyCommit(const MlsMessage &message) const
     auto commitSecret = zeros(suite);
     const bool stillMember = !removed.count(ownLeaf());
     if (commit.path) {
-        validateLeafNode(suite, tree, commit.path->leafNode, LeafNodeSource::Commit, groupId(),
+        validateLeafNode(suite, leafKeys, commit.path->leafNode, LeafNodeSource::Commit, groupId(),
                          committer, m_state.context.extensions);
         TreeKem::mergePath(suite, tree, committer, *commit.path);
         if (stillMember) {
@@ -462,7 +478,7 @@ Group Group::applyCommit(const MlsMessage &message) const
                                                   *commit.path, serialize(provisional), joiners);
             commitSecret = std::move(decrypted.commitSecret);
             for (auto &k : decrypted.keys.keys)
-                keys.set(k.node, std::move(k.privateKey));
+                keys.set(k.node, {std::move(k.privateKey), std::move(k.publicKey)});
         }
     }
     if (!stillMember) {

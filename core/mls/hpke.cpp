@@ -89,20 +89,21 @@ void Hpke::keySchedule(const Bytes &sharedSecret, const Bytes &info, Bytes &key,
 HpkeSealed Hpke::seal(const Bytes &recipientPublic, const Bytes &info, const Bytes &aad,
                       const Bytes &plaintext) const
 {
-    const auto ephemeral = generateKeyPair();
-    const auto dh = primitives::x25519(ephemeral.privateKey, recipientPublic);
-    const auto shared = extractAndExpand(dh, concat(ephemeral.publicKey, recipientPublic));
+    auto ephemeral = primitives::x25519Ephemeral(recipientPublic);
+    const auto shared =
+        extractAndExpand(ephemeral.sharedSecret, concat(ephemeral.publicKey, recipientPublic));
     Bytes key, nonce;
     keySchedule(shared, info, key, nonce);
-    return {ephemeral.publicKey, primitives::aeadSeal(m_aead, key, nonce, aad, plaintext)};
+    return {std::move(ephemeral.publicKey),
+            primitives::aeadSeal(m_aead, key, nonce, aad, plaintext)};
 }
 
 Bytes Hpke::open(const Bytes &enc, const Bytes &recipientPrivate, const Bytes &info,
                  const Bytes &aad, const Bytes &ciphertext) const
 {
-    const auto dh = primitives::x25519(recipientPrivate, enc);
-    const auto shared =
-        extractAndExpand(dh, concat(enc, primitives::x25519Public(recipientPrivate)));
+    Bytes recipientPublic;
+    const auto dh = primitives::x25519(recipientPrivate, enc, &recipientPublic);
+    const auto shared = extractAndExpand(dh, concat(enc, recipientPublic));
     Bytes key, nonce;
     keySchedule(shared, info, key, nonce);
     return primitives::aeadOpen(m_aead, key, nonce, aad, ciphertext);

@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "errors.h"
+#include "parallel.h"
 #include "ratchet_tree.h"
 
 #include <algorithm>
@@ -53,6 +54,18 @@ VerifiedKeyPackage verifyKeyPackage(const KeyPackage &kp, std::optional<std::uin
     return VerifiedKeyPackage(kp);
 }
 
+std::vector<VerifiedKeyPackage> verifyKeyPackages(const std::vector<KeyPackage> &kps,
+                                                  std::optional<std::uint64_t> now)
+{
+    std::vector<std::optional<VerifiedKeyPackage>> slots(kps.size());
+    parallelFor(kps.size(),
+                [&](std::size_t i) { slots[i].emplace(verifyKeyPackage(kps[i], now)); });
+    std::vector<VerifiedKeyPackage> out;
+    for (auto &slot : slots)
+        out.push_back(std::move(*slot));
+    return out;
+}
+
 Bytes keyPackageRef(const CipherSuite &suite, const KeyPackage &kp)
 {
     return suite.refHash("MLS 1.0 KeyPackage Reference", serialize(kp));
@@ -72,13 +85,40 @@ bool leafSignatureValid(const CipherSuite &suite, const LeafNode &leaf, const By
                                  leaf.toBeSigned(groupId, leafIndex), leaf.signature);
 }
 
-void validateLeafNode(const CipherSuite &suite, const RatchetTree &tree, const LeafNode &leaf,
+LeafKeyIndex::LeafKeyIndex(const RatchetTree &tree)
+{
+    for (auto leaf : tree.memberLeaves()) {
+        const auto &node = *tree.leaf(leaf);
+        checkUnique(node, leaf);
+        add(node, leaf);
+    }
+}
+
+void LeafKeyIndex::checkUnique(const LeafNode &leaf, std::uint32_t leafIndex) const
+{
+    auto taken = [&](const std::unordered_map<std::string, std::uint32_t> &map, const Bytes &key) {
+        const auto it = map.find(std::string(key.begin(), key.end()));
+        return it != map.end() && it->second != leafIndex;
+    };
+    if (taken(m_encryption, leaf.encryptionKey))
+        throw MlsError("leaf node encryption key already in the group");
+    if (taken(m_signature, leaf.signatureKey))
+        throw MlsError("leaf node signature key already in the group");
+}
+
+void LeafKeyIndex::add(const LeafNode &leaf, std::uint32_t leafIndex)
+{
+    m_encryption[std::string(leaf.encryptionKey.begin(), leaf.encryptionKey.end())] = leafIndex;
+    m_signature[std::string(leaf.signatureKey.begin(), leaf.signatureKey.end())] = leafIndex;
+}
+
+void validateLeafNode(const CipherSuite &suite, const LeafKeyIndex &keys, const LeafNode &leaf,
                       LeafNodeSource source, const Bytes &groupId, std::uint32_t leafIndex,
-                      const std::vector<Extension> &groupExtensions)
+                      const std::vector<Extension> &groupExtensions, bool signatureVerified)
 {
     if (leaf.source != source)
         throw MlsError("leaf node has the wrong source");
-    if (!leafSignatureValid(suite, leaf, groupId, leafIndex))
+    if (!signatureVerified && !leafSignatureValid(suite, leaf, groupId, leafIndex))
         throw MlsError("InvalidSignature: leaf node signature");
     const auto &caps = leaf.capabilities;
     if (!contains(caps.versions, static_cast<std::uint16_t>(ProtocolVersion::Mls10)) ||
@@ -104,15 +144,7 @@ void validateLeafNode(const CipherSuite &suite, const RatchetTree &tree, const L
             if (!contains(caps.credentials, c))
                 throw MlsError("leaf node lacks a required credential type");
     }
-    for (LeafIndex i = 0; i < tree.leafCount(); ++i) {
-        const auto *other = tree.leaf(i);
-        if (!other || i == leafIndex)
-            continue;
-        if (other->encryptionKey == leaf.encryptionKey)
-            throw MlsError("leaf node encryption key already in the group");
-        if (other->signatureKey == leaf.signatureKey)
-            throw MlsError("leaf node signature key already in the group");
-    }
+    keys.checkUnique(leaf, leafIndex);
 }
 
 Capabilities defaultCapabilities()

@@ -171,17 +171,17 @@ NewMembersCommit MlsClient::commitAdd(const Bytes &groupId,
         auto &entry = findGroup(state, groupId);
         if (devices.empty())
             throw MlsError("no devices to add");
-        std::vector<VerifiedKeyPackage> adds;
+        std::vector<KeyPackage> packages;
         for (const auto &device : devices) {
             const auto message = decodeMessage(device.keyPackage);
             const auto *kp = std::get_if<KeyPackage>(&message.body);
             if (!kp)
                 throw MlsError("malformed message: not a key package");
-            auto verified = verifyKeyPackage(*kp, nowSeconds());
             if (kp->leafNode.signatureKey != device.signatureKey)
                 throw MlsError("key package signature key differs from the device's verified key");
-            adds.push_back(std::move(verified));
+            packages.push_back(*kp);
         }
+        const auto adds = verifyKeyPackages(packages, nowSeconds());
         auto staged = Group(entry.state).commit(adds, {});
         const auto epoch = staged.next.epoch();
         NewMembersCommit out{serialize(staged.message),

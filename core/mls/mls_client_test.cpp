@@ -187,9 +187,9 @@ TEST_F(MlsClientTest, OutOfOrderAndPastEpochMessagesDecrypt)
     const auto group = threeMembers();
     std::vector<EncryptedMessage> sent;
     for (int i = 0; i < 4; ++i)
-        sent.push_back(bob->encrypt(group, toBytes("m" + std::to_string(i))));
-    EXPECT_EQ(alice->decrypt(group, sent[3].ciphertext, "").plaintext, toBytes("m3"));
-    EXPECT_EQ(alice->decrypt(group, sent[1].ciphertext, "").plaintext, toBytes("m1"));
+        sent.push_back(bob->encrypt(group, toBytes(std::to_string(i))));
+    EXPECT_EQ(alice->decrypt(group, sent[3].ciphertext, "").plaintext, toBytes("3"));
+    EXPECT_EQ(alice->decrypt(group, sent[1].ciphertext, "").plaintext, toBytes("1"));
 
     // Epochs move on; the late messages of epoch 1 still open for a few epochs, then not.
     for (int i = 0; i < 2; ++i) {
@@ -197,7 +197,7 @@ TEST_F(MlsClientTest, OutOfOrderAndPastEpochMessagesDecrypt)
         alice->mergePendingCommit(group);
         bob->applyCommit(group, update.commit);
     }
-    EXPECT_EQ(alice->decrypt(group, sent[0].ciphertext, "").plaintext, toBytes("m0"));
+    EXPECT_EQ(alice->decrypt(group, sent[0].ciphertext, "").plaintext, toBytes("0"));
     for (int i = 0; i < 5; ++i) {
         const auto update = bob->selfUpdateCommit(group);
         bob->mergePendingCommit(group);

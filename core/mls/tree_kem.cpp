@@ -3,6 +3,7 @@
 #include "crypto_primitives.h"
 #include "errors.h"
 #include "key_package.h"
+#include "parallel.h"
 
 #include <algorithm>
 
@@ -18,21 +19,22 @@ const Bytes *NodeKeys::find(NodeIndex node) const
     return nullptr;
 }
 
-void NodeKeys::set(NodeIndex node, Bytes privateKey)
+void NodeKeys::set(NodeIndex node, HpkeKeyPair pair)
 {
     for (auto &k : keys)
         if (k.node == node) {
-            k.privateKey = std::move(privateKey);
+            k.privateKey = std::move(pair.privateKey);
+            k.publicKey = std::move(pair.publicKey);
             return;
         }
-    keys.push_back({node, std::move(privateKey)});
+    keys.push_back({node, std::move(pair.privateKey), std::move(pair.publicKey)});
 }
 
 void NodeKeys::prune(const RatchetTree &tree)
 {
     std::erase_if(keys, [&](const NodeKey &k) {
         return k.node >= tree.nodeCount() || tree.blank(k.node) ||
-               tree.encryptionKey(k.node) != primitives::x25519Public(k.privateKey);
+               tree.encryptionKey(k.node) != k.publicKey;
     });
 }
 
@@ -44,12 +46,12 @@ TreeKem::OwnPath TreeKem::makePath(const CipherSuite &suite, RatchetTree &tree, 
     tree.blankPath(leaf);
     const auto path = tree.filteredDirectPath(leaf);
     auto leafKey = suite.hpke().generateKeyPair();
-    out.keys.set(tm::leafNode(leaf), std::move(leafKey.privateKey));
+    out.keys.set(tm::leafNode(leaf), leafKey);
     auto secret = primitives::randomBytes(suite.hashSize());
     for (const auto &step : path) {
         auto pair = suite.hpke().deriveKeyPair(suite.deriveSecret(secret, "node"));
         tree.setParent(step.node, ParentNode{pair.publicKey, {}, {}});
-        out.keys.set(step.node, std::move(pair.privateKey));
+        out.keys.set(step.node, std::move(pair));
         out.pathSecrets.push_back(secret);
         secret = suite.deriveSecret(secret, "path");
     }
@@ -69,15 +71,27 @@ UpdatePath TreeKem::encryptPath(const CipherSuite &suite, const RatchetTree &tre
 {
     UpdatePath out;
     out.leafNode = path.leaf;
+    struct Target
+    {
+        std::size_t step;
+        NodeIndex node;
+        HpkeCiphertext *slot;
+    };
+    std::vector<Target> targets;
     const auto steps = tree.filteredDirectPath(leaf);
+    out.nodes.resize(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        UpdatePathNode node;
-        node.encryptionKey = tree.parentNode(steps[i].node)->encryptionKey;
-        for (auto target : tree.resolution(steps[i].copathChild, joiners))
-            node.encryptedPathSecret.push_back(suite.encryptWithLabel(
-                tree.encryptionKey(target), "UpdatePathNode", groupContext, path.pathSecrets[i]));
-        out.nodes.push_back(std::move(node));
+        out.nodes[i].encryptionKey = tree.parentNode(steps[i].node)->encryptionKey;
+        const auto resolution = tree.resolution(steps[i].copathChild, joiners);
+        out.nodes[i].encryptedPathSecret.resize(resolution.size());
+        for (std::size_t j = 0; j < resolution.size(); ++j)
+            targets.push_back({i, resolution[j], &out.nodes[i].encryptedPathSecret[j]});
     }
+    parallelFor(targets.size(), [&](std::size_t t) {
+        const auto &target = targets[t];
+        *target.slot = suite.encryptWithLabel(tree.encryptionKey(target.node), "UpdatePathNode",
+                                              groupContext, path.pathSecrets[target.step]);
+    });
     return out;
 }
 
@@ -109,7 +123,7 @@ Bytes TreeKem::deriveFrom(const CipherSuite &suite, const RatchetTree &tree, Lea
         auto pair = suite.hpke().deriveKeyPair(suite.deriveSecret(pathSecret, "node"));
         if (pair.publicKey != tree.parentNode(it->node)->encryptionKey)
             throw MlsError("path secret does not match the tree's public key");
-        keys.set(it->node, std::move(pair.privateKey));
+        keys.set(it->node, std::move(pair));
         pathSecret = suite.deriveSecret(pathSecret, "path");
     }
     return pathSecret;

@@ -18,7 +18,8 @@ struct NodeKey
 {
     std::uint32_t node = 0;
     Bytes privateKey;
-    KIVETA_MLS_FIELDS(node, privateKey)
+    Bytes publicKey;
+    KIVETA_MLS_FIELDS(node, privateKey, publicKey)
     bool operator==(const NodeKey &) const = default;
 };
 
@@ -29,7 +30,7 @@ struct NodeKeys
     bool operator==(const NodeKeys &) const = default;
 
     const Bytes *find(NodeIndex node) const;
-    void set(NodeIndex node, Bytes privateKey);
+    void set(NodeIndex node, HpkeKeyPair pair);
     // Drops keys of nodes that are now blank or carry another public key.
     void prune(const RatchetTree &tree);
 };

@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "errors.h"
 #include "key_schedule.h"
+#include "parallel.h"
 
 namespace kiveta::mls {
 
@@ -25,10 +26,13 @@ Welcome WelcomeProtection::seal(const CipherSuite &suite, const GroupInfo &info,
     Bytes key, nonce;
     welcomeKey(suite, joinerSecret, pskSecret, key, nonce);
     out.encryptedGroupInfo = suite.seal(key, nonce, {}, serialize(info));
-    for (const auto &r : recipients)
-        out.secrets.push_back(
-            {r.keyPackageRef, suite.encryptWithLabel(r.initKey, "Welcome", out.encryptedGroupInfo,
-                                                     serialize(r.secrets))});
+    out.secrets.resize(recipients.size());
+    parallelFor(recipients.size(), [&](std::size_t i) {
+        const auto &r = recipients[i];
+        out.secrets[i] = {r.keyPackageRef,
+                          suite.encryptWithLabel(r.initKey, "Welcome", out.encryptedGroupInfo,
+                                                 serialize(r.secrets))};
+    });
     return out;
 }
 
