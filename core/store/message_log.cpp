@@ -34,13 +34,28 @@ Bytes rowKey(ByteView chat, std::int64_t seq)
     return std::move(writer.bytes());
 }
 
-const char *kSchema = "CREATE TABLE IF NOT EXISTS entries(chat BLOB NOT NULL, seq INTEGER NOT NULL,"
-                      " undecrypted INTEGER NOT NULL, body BLOB NOT NULL,"
-                      " PRIMARY KEY(chat, seq)) WITHOUT ROWID;"
-                      "CREATE INDEX IF NOT EXISTS entries_undecrypted ON entries(chat, seq)"
-                      " WHERE undecrypted = 1;"
-                      "CREATE TABLE IF NOT EXISTS chats(chat BLOB PRIMARY KEY,"
-                      " revision INTEGER NOT NULL) WITHOUT ROWID;";
+constexpr const char *kSchema =
+    "CREATE TABLE IF NOT EXISTS entries(chat BLOB NOT NULL, seq INTEGER NOT NULL,"
+    " undecrypted INTEGER NOT NULL, body BLOB NOT NULL,"
+    " PRIMARY KEY(chat, seq)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS entries_undecrypted ON entries(chat, seq)"
+    " WHERE undecrypted = 1;"
+    "CREATE TABLE IF NOT EXISTS chats(chat BLOB PRIMARY KEY,"
+    " revision INTEGER NOT NULL) WITHOUT ROWID;";
+
+// Resets a shared statement on every way out of a query.
+class StatementUse
+{
+public:
+    explicit StatementUse(SqliteStatement &statement)
+        : m_statement(statement)
+    {}
+    ~StatementUse() { m_statement.reset(); }
+    SqliteStatement *operator->() { return &m_statement; }
+
+private:
+    SqliteStatement &m_statement;
+};
 
 } // namespace
 
@@ -66,21 +81,6 @@ struct MessageLog::Statements
 
     SqliteStatement insert, last, all, undecrypted, pageFromStart, pageAfter, newest, removeOne,
         removeAll, revision, bump;
-};
-
-// Resets a shared statement on every way out of a query.
-class StatementUse
-{
-public:
-    explicit StatementUse(SqliteStatement &statement)
-        : m_statement(statement)
-    {}
-    ~StatementUse() { m_statement.reset(); }
-    SqliteStatement *operator->() { return &m_statement; }
-    SqliteStatement &get() { return m_statement; }
-
-private:
-    SqliteStatement &m_statement;
 };
 
 MessageLog::MessageLog(const std::string &path, ByteView key)

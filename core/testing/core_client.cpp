@@ -19,7 +19,6 @@ std::mutex gMutex;
 std::condition_variable gArrived;
 std::map<std::int64_t, Reply> gReplies;
 std::atomic<std::int64_t> gNextPort{1};
-std::atomic<int> gPosted{0};
 
 bool postReply(std::int64_t port, void *message)
 {
@@ -33,7 +32,6 @@ bool postReply(std::int64_t port, void *message)
         std::lock_guard lock(gMutex);
         gReplies[port] = std::move(copy);
     }
-    ++gPosted;
     gArrived.notify_all();
     return true;
 }
@@ -43,11 +41,6 @@ bool postReply(std::int64_t port, void *message)
 CoreClient::CoreClient()
 {
     kvc_set_post_function(&postReply);
-}
-
-int CoreClient::postedCount()
-{
-    return gPosted.load();
 }
 
 Reply CoreClient::dispatchRaw(std::int32_t functionId, std::uint8_t *buffer, std::int32_t capacity,

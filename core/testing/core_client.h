@@ -14,7 +14,6 @@ struct Reply
     std::uint8_t action = 0xFF;
     Bytes payload;
 
-    WireReader reader() const { return WireReader(payload); }
     template<typename T>
     T value() const
     {
@@ -43,8 +42,6 @@ public:
                       std::int32_t length);
     // Calls a function that returns a handle and gives back the address.
     std::uint64_t openHandle(std::int32_t functionId, const Bytes &arguments);
-    // Number of replies posted since the client was made.
-    static int postedCount();
 };
 
 } // namespace kiveta::core::testing
