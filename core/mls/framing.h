@@ -42,6 +42,7 @@ struct SenderData
     std::uint32_t generation = 0;
     std::array<std::uint8_t, 4> reuseGuard{};
     KIVETA_MLS_FIELDS(leafIndex, generation, reuseGuard)
+    bool operator==(const SenderData &) const = default;
 };
 
 class Framing
