@@ -1,6 +1,7 @@
 // The application's entry point, called by the engine with the command-line arguments.
 
 #include "app/bridge/native_core.h"
+#include "app/bridge/native_panics.h"
 #include "app/core/app_run.h"
 #include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
@@ -8,6 +9,7 @@
 #include "app/core/tray_and_window.h"
 #include "app/server/session_store.h"
 #include "app/ui/home/key_store_gate.h"
+#include "app/ui/home/login_screen.h"
 #include "app/ui/home/placeholder_screen.h"
 #include "engine/engine.h"
 
@@ -43,9 +45,8 @@ RootScreens realScreens()
                                                     "готов.")
                                          .arg(userId));
     };
-    screens.signIn = [](AppServices &) -> QWidget * {
-        return new PlaceholderScreen(QStringLiteral("Kiveta"),
-                                     QStringLiteral("Вход и регистрация в этой сборке ещё не готовы."));
+    screens.signIn = [](AppServices &services) -> QWidget * {
+        return new LoginScreen(services.accountAuth, services.sessionStore);
     };
     return screens;
 }
@@ -54,6 +55,7 @@ StartupSteps realSteps(engine::Engine &engine)
 {
     StartupSteps steps;
     steps.startNativeCore = &startNativeCore;
+    steps.drainNativePanics = &drainNativePanics;
     steps.setUpTrayAndWindow = [&engine] { return setUpTrayAndWindow(engine.channels()); };
     steps.exitRecords = [&engine] {
         return engine.channels().invokeMethod(QStringLiteral("online.kiveta/diagnostics"),

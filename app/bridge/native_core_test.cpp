@@ -1,5 +1,9 @@
 #include "app/bridge/native_core.h"
 
+#include "app/bridge/core_call.h"
+#include "app/bridge/core_functions.h"
+#include "app/bridge/native_core_test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,7 +39,8 @@ TEST(NativeCoreLoadingTest, TakesTheEnvironmentFolderThenTheExecutablesSubfolder
     placeLibrary(exe);
 
     auto fromSubfolder = loadNativeCoreLibraryFrom(exe, QString());
-    EXPECT_EQ(fromSubfolder.description, inSubfolder) << "the subfolder copy wins over the one beside";
+    EXPECT_EQ(fromSubfolder.description, inSubfolder)
+        << "the subfolder copy wins over the one beside";
 
     const QString env = QDir(root.path()).filePath(QStringLiteral("env"));
     const QString inEnv = placeLibrary(env);
@@ -45,7 +50,8 @@ TEST(NativeCoreLoadingTest, TakesTheEnvironmentFolderThenTheExecutablesSubfolder
     // subfolder.
     const QString empty = QDir(root.path()).filePath(QStringLiteral("empty"));
     const auto fallback = loadNativeCoreLibraryFrom(exe, empty);
-    EXPECT_TRUE(fallback.description.startsWith(QDir(exe).filePath(QString::fromLatin1(kNativeCoreFile))));
+    EXPECT_TRUE(
+        fallback.description.startsWith(QDir(exe).filePath(QString::fromLatin1(kNativeCoreFile))));
     EXPECT_TRUE(fallback.description.contains(empty));
 }
 
@@ -74,9 +80,9 @@ TEST(NativeCoreTest, InitialisesOnceAndRefusesALibraryFromAnotherInterface)
     EXPECT_THROW(core.exports(), NativeStateError);
 
     QTemporaryDir mismatchFolder;
-    const QString mismatch = placeLibrary(
-        mismatchFolder.path(), QDir(qEnvironmentVariable("KIVETA_CORE_MISMATCH_DIR"))
-                                   .filePath(QString::fromLatin1(kNativeCoreFile)));
+    const QString mismatch =
+        placeLibrary(mismatchFolder.path(), QDir(qEnvironmentVariable("KIVETA_CORE_MISMATCH_DIR"))
+                                                .filePath(QString::fromLatin1(kNativeCoreFile)));
     try {
         NativeCore other;
         other.initialize(loadNativeCoreLibraryFrom(QString(), mismatchFolder.path()));
@@ -90,4 +96,31 @@ TEST(NativeCoreTest, InitialisesOnceAndRefusesALibraryFromAnotherInterface)
     EXPECT_NE(core.exports().dispatch, nullptr);
     EXPECT_THROW(core.initialize(), NativeStateError);
     EXPECT_TRUE(core.initialized());
+}
+
+TEST(NativeCoreTest, StartRunsNothingWithALibraryFromAnotherInterface)
+{
+    NativeCore core;
+    auto started = core.start(
+        loadNativeCoreLibraryFrom(QString(), qEnvironmentVariable("KIVETA_CORE_MISMATCH_DIR")));
+    EXPECT_THROW(kiveta::testing::runTask(std::move(started)), NativeStateError);
+    EXPECT_FALSE(core.initialized()) << "no call, the library's own start included, can be made";
+}
+
+TEST(NativeCoreTest, ACallBeforeInitialisationFailsAtOnce)
+{
+    NativeCore core;
+    auto call = callNativeOn<core_interface::FunctionId::NewArchiveKey, QByteArray>(core);
+    // Failed before it could allocate or dispatch: there is nothing to wait for.
+    EXPECT_TRUE(call.isReady());
+    EXPECT_THROW(kiveta::testing::runTask(std::move(call)), NativeStateError);
+    EXPECT_THROW(core.handleExports(0), NativeStateError);
+}
+
+TEST(NativeCoreTest, StartsTheProcessWideBridgeAndCallsThrough)
+{
+    kiveta::testing::startNativeCoreOnce();
+    EXPECT_TRUE(NativeCore::instance().initialized());
+    EXPECT_THROW(kiveta::testing::runTask(startNativeCore()), NativeStateError);
+    EXPECT_EQ(kiveta::testing::runTask(newArchiveKey()).size(), 32);
 }
