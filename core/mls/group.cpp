@@ -317,6 +317,9 @@ AuthenticatedContent Group::openHandshake(const MlsMessage &message, SecretTree 
         checkEpoch(pub->content.groupId, pub->content.epoch);
         if (pub->content.sender.type != SenderType::Member)
             throw UnsupportedFeature("external and new-member senders");
+        if (!m_state.tree.leaf(pub->content.sender.index))
+            throw MlsError("UnknownMember: sender leaf " +
+                           std::to_string(pub->content.sender.index));
         if (pub->content.contentType() == ContentType::Application)
             throw MlsError("malformed message: application data in a public message");
         return Framing::fromPublic(suite, *pub, m_state.membershipKey, contextBytes);

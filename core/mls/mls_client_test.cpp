@@ -1,8 +1,10 @@
 // MlsClient through its public operations, on real state files in a temporary folder.
 #include "mls_client.h"
 
+#include "codec.h"
 #include "crypto_primitives.h"
 #include "errors.h"
+#include "messages.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,9 @@ TEST_F(MlsClientTest, RefusedMessagesLeaveTheStateUnchanged)
         EXPECT_TRUE(bob->heldKeys().empty());
     }
 
+    // A sender index that wraps when doubled to a node index must not pass for leaf 0.
+    auto wrapped = deserialize<MlsMessage>(selfUpdate);
+    std::get<PublicMessage>(wrapped.body).content.sender.index = 0x80000000u;
     auto forged = selfUpdate;
     forged[forged.size() - 40] ^= 1;
     const struct
@@ -169,6 +174,7 @@ TEST_F(MlsClientTest, RefusedMessagesLeaveTheStateUnchanged)
         {"truncated", Bytes(selfUpdate.begin(), selfUpdate.end() - 1), "malformed message"},
         {"application", sent.ciphertext, "expected a handshake message"},
         {"forged", forged, "InvalidSignature"},
+        {"wrapped sender", serialize(wrapped), "UnknownMember"},
     };
     for (const auto &c : commits) {
         SCOPED_TRACE(c.name);

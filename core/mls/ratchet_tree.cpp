@@ -55,10 +55,10 @@ RatchetTreeNodes RatchetTree::toNodes() const
 
 const LeafNode *RatchetTree::leaf(LeafIndex leaf) const
 {
-    const auto node = tm::leafNode(leaf);
-    if (node >= m_nodes.size() || !m_nodes[node])
+    // Leaf indices come from the network; check them before doubling, which could wrap.
+    if (leaf >= leafCount() || !m_nodes[tm::leafNode(leaf)])
         return nullptr;
-    return &std::get<LeafNode>(m_nodes[node]->value);
+    return &std::get<LeafNode>(m_nodes[tm::leafNode(leaf)]->value);
 }
 
 const ParentNode *RatchetTree::parentNode(NodeIndex node) const
