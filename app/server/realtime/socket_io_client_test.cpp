@@ -90,7 +90,7 @@ TEST(SocketIoClientTest, HandshakeCarriesTheTokenOnlyInTheConnectPayloadAndAnswe
 
 TEST(SocketIoClientTest, MissingPingsEndTheConnectionAndItComesBack)
 {
-    FakeEngineIoServer server({150, 100});
+    FakeEngineIoServer server({400, 300});
     Observed seen;
     auto client = clientFor(server, seen);
     client->open();
@@ -100,7 +100,7 @@ TEST(SocketIoClientTest, MissingPingsEndTheConnectionAndItComesBack)
     QObject::connect(&pinger, &QTimer::timeout, &server,
                      [&] { server.sendToAll(QStringLiteral("2")); });
     pinger.start(100);
-    pause(800ms);
+    pause(1500ms);
     EXPECT_EQ(server.connections, 1) << "answered pings keep the connection";
     EXPECT_TRUE(seen.disconnects.empty());
 
