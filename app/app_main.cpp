@@ -3,10 +3,12 @@
 #include "app/bridge/native_core.h"
 #include "app/bridge/native_panics.h"
 #include "app/core/app_run.h"
+#include "app/core/app_services.h"
 #include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
 #include "app/core/tray_and_window.h"
+#include "app/server/native_keys.h"
 #include "app/server/session_store.h"
 #include "app/ui/home/key_store_gate.h"
 #include "app/ui/home/login_screen.h"
@@ -56,6 +58,7 @@ StartupSteps realSteps(engine::Engine &engine)
     StartupSteps steps;
     steps.startNativeCore = &startNativeCore;
     steps.drainNativePanics = &drainNativePanics;
+    steps.keys = nativeCoreKeys();
     steps.setUpTrayAndWindow = [&engine] { return setUpTrayAndWindow(engine.channels()); };
     steps.exitRecords = [&engine] {
         return engine.channels().invokeMethod(QStringLiteral("online.kiveta/diagnostics"),

@@ -68,7 +68,9 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
 
     const QUrl base = apiBaseUrl();
     m_apiClient = std::make_unique<ApiClient>(*m_sessionStore, base);
-    m_realtimeClient = std::make_unique<RealtimeClient>(*m_sessionStore, base);
+    ApiClient *api = m_apiClient.get();
+    m_realtimeClient = std::make_unique<RealtimeClient>(*m_sessionStore, base,
+                                                        [api] { return api->refreshSessionNow(); });
     m_realtimeClient->connect();
     m_services = std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
 

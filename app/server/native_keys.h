@@ -1,6 +1,8 @@
 #pragma once
 // The native core's key functions the session code needs: proof keys, their public halves,
-// signatures and the password derivation.
+// signatures and the password derivation. Tests can put other implementations in.
+
+#include "app/bridge/core_records.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,12 +11,6 @@
 #include <functional>
 
 namespace kiveta {
-
-struct PasswordKeys
-{
-    QByteArray authKey;
-    QByteArray envelopeKey;
-};
 
 struct NativeKeys
 {
@@ -25,5 +21,8 @@ struct NativeKeys
                                             qint64 iterations, qint64 parallelism, qint64 length)>
         deriveArgon2Keys;
 };
+
+// The functions of the loaded native core.
+NativeKeys nativeCoreKeys();
 
 } // namespace kiveta
