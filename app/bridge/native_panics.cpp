@@ -16,11 +16,13 @@ QCoro::Task<void> drainNativePanics()
         failure = std::current_exception();
     }
     if (failure) {
-        co_await log.recordError(failure, CrashSource::native);
+        co_await log.recordError(std::move(failure), CrashSource::native);
         co_return;
     }
-    for (const QString &text : std::as_const(panics))
-        co_await log.recordNativePanic(text);
+    // Each text is moved into its call: a copy made inside a co_await expression is destroyed
+    // twice by this compiler.
+    for (QString &text : panics)
+        co_await log.recordNativePanic(std::move(text));
 }
 
 } // namespace kiveta
