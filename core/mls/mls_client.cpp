@@ -91,6 +91,10 @@ MlsClient::MlsClient(const Bytes &identitySeed, std::unique_ptr<StateStore> stor
         *m_state = deserialize<ClientState>(*bytes);
         if (m_state->version != ClientState::kFormatVersion)
             throw MlsError("state file has an unknown format version");
+    } else {
+        // Saved at once, so a state file that cannot be written fails the open rather than the
+        // first change.
+        m_store->save(serialize(*m_state));
     }
 }
 
