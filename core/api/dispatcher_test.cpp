@@ -154,16 +154,6 @@ TEST_F(DispatcherTest, HandleResultsAreAddressAndSize)
     kvc_outbox_release(reinterpret_cast<void *>(handle.address));
 }
 
-TEST_F(DispatcherTest, MlsFunctionsAreNotAvailableYet)
-{
-    Reply withError = m_client.call(id(F::MlsClientEpochOf), arguments(std::uint64_t(1), Bytes{1}));
-    EXPECT_EQ(withError.action, 1);
-    EXPECT_NE(withError.text().find("not available"), std::string::npos);
-    Reply withoutError = m_client.call(id(F::MlsClientGroupIds), arguments(std::uint64_t(1)));
-    EXPECT_EQ(withoutError.action, 3);
-    EXPECT_NE(withoutError.text().find("not available"), std::string::npos);
-}
-
 TEST_F(DispatcherTest, CallsInFlightEachGetTheirReply)
 {
     std::vector<std::thread> callers;
