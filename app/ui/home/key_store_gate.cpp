@@ -1,8 +1,8 @@
 #include "app/ui/home/key_store_gate.h"
 
+#include "app/core/guarded_task.h"
 #include "app/server/session_store.h"
 #include "app/ui/widgets/style.h"
-#include "app/core/guarded_task.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,9 +25,10 @@ KeyStoreGate::KeyStoreGate(SessionStore &sessionStore, QWidget *parent)
     heading->setFont(headingFont);
     heading->setWordWrap(true);
     auto *text = new QLabel(
-        QStringLiteral("Не открылось хранилище ключей (KWallet или «Связка ключей») — скорее всего, "
-                       "закрыли окно с паролем. Нажмите «Повторить» и введите пароль кошелька. "
-                       "Сообщения никуда не делись."),
+        QStringLiteral(
+            "Не открылось хранилище ключей (KWallet или «Связка ключей») — скорее всего, "
+            "закрыли окно с паролем. Нажмите «Повторить» и введите пароль кошелька. "
+            "Сообщения никуда не делись."),
         this);
     text->setWordWrap(true);
     m_retry = new QPushButton(QStringLiteral("Повторить"), this);

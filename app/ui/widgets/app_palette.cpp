@@ -16,6 +16,13 @@ AppPalette nordLight()
     p.secondaryText = QColor(0x4C566A);
     p.outline = QColor(0xD8DEE9);
     p.error = QColor(0xBF616A);
+    p.errorContainer = QColor(0xF6E3E5);
+    p.onErrorContainer = QColor(0x7A2E36);
+    p.raised = QColor(0xE5E9F0);
+    p.inverseSurface = QColor(0x3B4252);
+    p.onInverseSurface = QColor(0xECEFF4);
+    p.shadow = QColor(0x2E, 0x34, 0x40, 0x40);
+    p.barrier = QColor(0x2E, 0x34, 0x40, 0x73);
     return p;
 }
 
@@ -32,6 +39,13 @@ AppPalette nordDark()
     p.secondaryText = QColor(0xD8DEE9);
     p.outline = QColor(0x4C566A);
     p.error = QColor(0xBF616A);
+    p.errorContainer = QColor(0x4F3A43);
+    p.onErrorContainer = QColor(0xF2D4D7);
+    p.raised = QColor(0x434C5E);
+    p.inverseSurface = QColor(0xE5E9F0);
+    p.onInverseSurface = QColor(0x2E3440);
+    p.shadow = QColor(0, 0, 0, 0x66);
+    p.barrier = QColor(0, 0, 0, 0x8C);
     return p;
 }
 
@@ -47,6 +61,13 @@ AppPalette standardLight()
     p.secondaryText = QColor(0x5C6370);
     p.outline = QColor(0xD5D9E0);
     p.error = QColor(0xC62828);
+    p.errorContainer = QColor(0xFDE7E7);
+    p.onErrorContainer = QColor(0x8C1D18);
+    p.raised = QColor(0xECEEF2);
+    p.inverseSurface = QColor(0x2E3136);
+    p.onInverseSurface = QColor(0xF2F3F5);
+    p.shadow = QColor(0, 0, 0, 0x38);
+    p.barrier = QColor(0, 0, 0, 0x66);
     return p;
 }
 
@@ -63,6 +84,13 @@ AppPalette standardDark()
     p.secondaryText = QColor(0xA0A6B0);
     p.outline = QColor(0x353940);
     p.error = QColor(0xF28B82);
+    p.errorContainer = QColor(0x5C2B29);
+    p.onErrorContainer = QColor(0xF9DEDC);
+    p.raised = QColor(0x2A2E33);
+    p.inverseSurface = QColor(0xE6E8EB);
+    p.onInverseSurface = QColor(0x1B1D21);
+    p.shadow = QColor(0, 0, 0, 0x73);
+    p.barrier = QColor(0, 0, 0, 0x99);
     return p;
 }
 
@@ -73,6 +101,20 @@ AppPalette AppPalette::variant(ThemeFamily family, bool dark)
     if (family == ThemeFamily::nord)
         return dark ? nordDark() : nordLight();
     return dark ? standardDark() : standardLight();
+}
+
+AppPalette AppPalette::of(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    for (ThemeFamily family : {ThemeFamily::standard, ThemeFamily::nord}) {
+        for (bool dark : {false, true}) {
+            AppPalette candidate = variant(family, dark);
+            if (candidate.window == window &&
+                candidate.primary == palette.color(QPalette::Active, QPalette::Highlight))
+                return candidate;
+        }
+    }
+    return variant(ThemeFamily::standard, window.lightnessF() < 0.5);
 }
 
 QPalette AppPalette::toQPalette() const

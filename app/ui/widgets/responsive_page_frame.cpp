@@ -1,5 +1,6 @@
 #include "app/ui/widgets/responsive_page_frame.h"
 
+#include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/style.h"
 
 #include <QPainter>
@@ -13,7 +14,6 @@ ResponsivePageFrame::ResponsivePageFrame(QWidget *page, QWidget *parent)
 {
     page->setParent(this);
     page->setAutoFillBackground(false);
-    setAutoFillBackground(true);
     setFocusProxy(page);
 }
 
@@ -40,15 +40,20 @@ void ResponsivePageFrame::resizeEvent(QResizeEvent *event)
 
 void ResponsivePageFrame::paintEvent(QPaintEvent *)
 {
-    if (!framed())
-        return;
+    const AppPalette colours = AppPalette::of(palette());
     QPainter painter(this);
+    if (!framed()) {
+        painter.fillRect(rect(), colours.surface);
+        return;
+    }
+    painter.fillRect(rect(), colours.raised);
     painter.setRenderHint(QPainter::Antialiasing);
+    const qreal half = style::kOutlineWidth / 2.0;
     QPainterPath card;
-    card.addRoundedRect(QRectF(pageRect()).adjusted(0.5, 0.5, -0.5, -0.5), style::kFrameRadius,
+    card.addRoundedRect(QRectF(pageRect()).adjusted(half, half, -half, -half), style::kFrameRadius,
                         style::kFrameRadius);
-    painter.fillPath(card, palette().color(QPalette::Base));
-    painter.setPen(palette().color(QPalette::Mid));
+    painter.fillPath(card, colours.surface);
+    painter.setPen(QPen(colours.outline, style::kOutlineWidth));
     painter.drawPath(card);
 }
 

@@ -1,0 +1,295 @@
+#include "app/ui/home/login_screen.h"
+
+#include "app/core/guarded_task.h"
+#include "app/ui/home/session_end_notice.h"
+#include "app/ui/widgets/app_glyph_painter.h"
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/filled_button.h"
+#include "app/ui/widgets/form_field.h"
+#include "app/ui/widgets/icon_button.h"
+#include "app/ui/widgets/privacy_link.h"
+#include "app/ui/widgets/style.h"
+#include "app/ui/widgets/text_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kiveta {
+
+namespace {
+
+// The product's mark: the chats glyph on a rounded tile of the primary colour.
+class LogoMark : public QWidget
+{
+public:
+    explicit LogoMark(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(style::kLogoSize, style::kLogoSize);
+        setAccessibleName(QStringLiteral("Kiveta"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), style::kLogoRadius, style::kLogoRadius);
+        painter.fillPath(tile, colours.primary);
+        const qreal glyph = style::kLogoSize / 2.0;
+        const QRectF box((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
+        AppGlyphPainter{AppGlyph::chats, true, colours.onPrimary}.paint(painter, box);
+    }
+};
+
+// The failure text on the theme's error container.
+class ErrorBox : public QLabel
+{
+public:
+    explicit ErrorBox(QWidget *parent)
+        : QLabel(parent)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::RichText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setContentsMargins(style::kErrorBoxPadding, style::kErrorBoxPadding,
+                           style::kErrorBoxPadding, style::kErrorBoxPadding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath box;
+            box.addRoundedRect(QRectF(rect()), style::kErrorBoxRadius, style::kErrorBoxRadius);
+            painter.fillPath(box, colours.errorContainer);
+        }
+        if (palette().color(QPalette::WindowText) != colours.onErrorContainer) {
+            QPalette own = palette();
+            own.setColor(QPalette::WindowText, colours.onErrorContainer);
+            setPalette(own);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+QString withLineHeight(const QString &text, double lineHeight)
+{
+    return QStringLiteral("<div align=\"center\" style=\"line-height:%1%\">%2</div>")
+        .arg(qRound(lineHeight * 100))
+        .arg(text.toHtmlEscaped());
+}
+
+struct FieldSpec
+{
+    LoginField field;
+    QString label;
+    bool secret;
+};
+
+} // namespace
+
+LoginScreen::LoginScreen(AccountAuth &auth, SessionStore &sessionStore, QWidget *parent)
+    : QWidget(parent)
+    , m_state(new LoginScreenState(auth, sessionStore, this))
+{
+    build();
+    connect(m_state, &LoginScreenState::changed, this, &LoginScreen::refresh);
+    m_state->load();
+    refresh();
+}
+
+void LoginScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    // The scroll bar keeps clear of the card's rounded corners.
+    outer->setContentsMargins(0, style::kFrameRadius, 0, style::kFrameRadius);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget(scroll);
+    m_content = content;
+    content->setAutoFillBackground(false);
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin,
+                                 style::kPageMargin);
+    auto *columnHolder = new QWidget(content);
+    m_column = columnHolder;
+    columnHolder->setMaximumWidth(style::kFormMaxWidth);
+    centring->addWidget(columnHolder);
+    scroll->setWidget(content);
+    // The page shows the frame's card through it.
+    content->setAutoFillBackground(false);
+
+    auto *column = new QVBoxLayout(columnHolder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(style::kSpacing);
+    column->addStretch(1);
+    column->addWidget(new LogoMark(columnHolder), 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Kiveta"), columnHolder);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(style::kTitlePointSize);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+
+    m_version = new QLabel(columnHolder);
+    QFont small = m_version->font();
+    small.setPointSize(style::kSmallPointSize);
+    m_version->setFont(small);
+    m_version->setAlignment(Qt::AlignCenter);
+    // The line keeps its height while the version is unknown, so nothing moves when it comes.
+    m_version->setFixedHeight(qRound(QFontInfo(small).pixelSize() * style::kVersionLineFactor));
+    QPalette muted = m_version->palette();
+    muted.setColor(QPalette::WindowText, AppPalette::of(palette()).secondaryText);
+    m_version->setPalette(muted);
+    column->addWidget(m_version);
+
+    m_subtitle = new QLabel(columnHolder);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setTextFormat(Qt::RichText);
+    column->addWidget(m_subtitle);
+
+    m_notice = new SessionEndNotice(SessionEnd::expired, columnHolder);
+    m_notice->hide();
+    connect(m_notice, &SessionEndNotice::dismissed, m_state, &LoginScreenState::dismissSessionEnd);
+    column->addWidget(m_notice);
+
+    const FieldSpec specs[] = {
+        {LoginField::email, QStringLiteral("Email"), false},
+        {LoginField::password, QStringLiteral("Пароль"), true},
+        {LoginField::repeatPassword, QStringLiteral("Повторите пароль"), true},
+        {LoginField::displayName, QStringLiteral("Имя"), false},
+        {LoginField::nick, QStringLiteral("Ник"), false},
+    };
+    for (const FieldSpec &spec : specs) {
+        auto *field = new FormField(spec.label, columnHolder);
+        QLineEdit *edit = field->lineEdit();
+        const LoginField which = spec.field;
+        connect(edit, &QLineEdit::textEdited, m_state,
+                [this, which](const QString &text) { m_state->setText(which, text); });
+        connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+        m_fields[which] = field;
+        column->addWidget(field);
+    }
+    m_fields[LoginField::email]->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_fields[LoginField::password]->lineEdit()->setInputMethodHints(Qt::ImhSensitiveData |
+                                                                    Qt::ImhNoPredictiveText);
+    m_fields[LoginField::nick]->lineEdit()->setInputMethodHints(Qt::ImhNoAutoUppercase |
+                                                                Qt::ImhNoPredictiveText);
+    m_fields[LoginField::nick]->setPrefix(QStringLiteral("@"));
+    m_fields[LoginField::nick]->setHelper(QStringLiteral("По нему вас смогут найти"));
+    m_visibility =
+        new IconButton(LineIcon::eye, style::kIconSize, QStringLiteral("Показать пароль"));
+    // Kept out of the Tab chain, which runs through the fields to the button.
+    m_visibility->setFocusPolicy(Qt::NoFocus);
+    m_fields[LoginField::password]->setTrailing(m_visibility);
+    connect(m_visibility, &IconButton::clicked, m_state, &LoginScreenState::togglePasswordShown);
+
+    m_error = new ErrorBox(columnHolder);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    m_submit = new FilledButton(QString(), columnHolder);
+    connect(m_submit, &FilledButton::clicked, this, &LoginScreen::submit);
+    column->addWidget(m_submit);
+
+    auto *switchRow = new QHBoxLayout;
+    switchRow->setSpacing(0);
+    m_switchPrompt = new QLabel(columnHolder);
+    m_switch = new TextButton(QString(), columnHolder);
+    connect(m_switch, &TextButton::clicked, m_state, &LoginScreenState::toggleMode);
+    switchRow->addStretch(1);
+    switchRow->addWidget(m_switchPrompt);
+    switchRow->addWidget(m_switch);
+    switchRow->addStretch(1);
+    column->addLayout(switchRow);
+    column->addWidget(new PrivacyLink(columnHolder), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    QWidget *previous = m_fields[LoginField::email]->lineEdit();
+    for (LoginField which : {LoginField::password, LoginField::repeatPassword,
+                             LoginField::displayName, LoginField::nick}) {
+        setTabOrder(previous, m_fields[which]->lineEdit());
+        previous = m_fields[which]->lineEdit();
+    }
+    setTabOrder(previous, m_submit);
+    setTabOrder(m_submit, m_switch);
+    setFocusProxy(m_fields[LoginField::email]);
+}
+
+void LoginScreen::refresh()
+{
+    const LoginScreenState &s = *m_state;
+    m_version->setText(s.versionLine());
+    m_subtitle->setText(withLineHeight(s.subtitle(), style::kSubtitleLineHeight));
+    m_notice->setVisible(s.sessionEndReason() != SessionEnd::none);
+    if (s.sessionEndReason() != SessionEnd::none)
+        m_notice->setReason(s.sessionEndReason());
+    const auto visible = s.visibleFields();
+    for (auto [which, field] : m_fields) {
+        field->setVisible(std::find(visible.begin(), visible.end(), which) != visible.end());
+        field->setEnabled(!s.busy());
+        if (field->lineEdit()->text() != s.text(which))
+            field->lineEdit()->setText(s.text(which));
+        field->setMessage(s.message(which));
+    }
+    const auto echo = s.passwordShown() ? QLineEdit::Normal : QLineEdit::Password;
+    m_fields[LoginField::password]->lineEdit()->setEchoMode(echo);
+    m_fields[LoginField::repeatPassword]->lineEdit()->setEchoMode(echo);
+    m_visibility->setIcon(s.passwordShown() ? LineIcon::eyeCrossed : LineIcon::eye,
+                          s.passwordShown() ? QStringLiteral("Скрыть пароль")
+                                            : QStringLiteral("Показать пароль"));
+    m_visibility->setEnabled(!s.busy());
+    m_error->setVisible(s.errorText().has_value());
+    m_error->setText(emojiHtml(s.errorText().value_or(QString())));
+    m_submit->setText(s.submitLabel());
+    m_submit->setBusy(s.busy());
+    m_switchPrompt->setText(s.switchPrompt());
+    m_switch->setText(s.switchLabel());
+    m_switch->setEnabled(!s.busy());
+    fitContent();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitContent();
+}
+
+void LoginScreen::fitContent()
+{
+    const int margins = 2 * style::kPageMargin;
+    const int columnWidth = std::min(style::kFormMaxWidth, std::max(0, width() - margins));
+    QLayout *column = m_column->layout();
+    column->activate();
+    const int columnHeight = column->hasHeightForWidth() ? column->heightForWidth(columnWidth)
+                                                         : column->minimumSize().height();
+    m_content->setMinimumHeight(columnHeight + margins);
+}
+
+void LoginScreen::submit()
+{
+    if (m_state->busy())
+        return;
+    spawnFor(this, m_state->submit(), {}, CrashSource::action);
+}
+
+} // namespace kiveta

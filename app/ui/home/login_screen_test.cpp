@@ -1,0 +1,487 @@
+#include "app/ui/home/login_screen.h"
+
+#include "app/core/app_exceptions.h"
+#include "app/core/preferences.h"
+#include "app/server/account_auth.h"
+#include "app/server/api_client.h"
+#include "app/server/session_store.h"
+#include "app/server/test_keys.h"
+#include "app/testing/backend_fixture.h"
+#include "app/testing/canned_http_server.h"
+#include "app/testing/run_task.h"
+#include "app/testing/screenshot.h"
+#include "app/testing/temp_app_folders.h"
+#include "app/ui/home/key_store_gate.h"
+#include "app/ui/home/session_end_notice.h"
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/filled_button.h"
+#include "app/ui/widgets/form_field.h"
+#include "app/ui/widgets/icon_button.h"
+#include "app/ui/widgets/responsive_page_frame.h"
+#include "app/ui/widgets/style.h"
+#include "app/ui/widgets/text_button.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using kiveta::testing::runTask;
+using kiveta::testing::waitUntil;
+
+namespace {
+
+const QByteArray kKdfReply =
+    R"({"salt":"c3Nzc3Nzc3Nzc3Nzc3Nzcw==","algorithm":"argon2id","memoryKiB":65536,"iterations":3,"parallelism":1,"length":32})";
+const QByteArray kSessionReply = R"({"accessToken":"a","refreshToken":"r","userId":"u1"})";
+const QString kStrongPassword = QStringLiteral("Тропа к морю 2026");
+
+// Key functions whose derivation fails as the native core would.
+NativeKeys failingKeys()
+{
+    NativeKeys keys = kiveta::testing::sodiumKeys();
+    keys.deriveArgon2Keys = [](QString, QByteArray, qint64, qint64, qint64,
+                               qint64) -> QCoro::Task<PasswordKeys> {
+        throw CoreError(QStringLiteral("argon2: out of memory"));
+        co_return PasswordKeys{};
+    };
+    return keys;
+}
+
+// Key clicks for plain ASCII; other text is committed as an input method would (QTest cannot
+// click keys for characters outside Latin-1).
+void type(FormField *field, const QString &text)
+{
+    QLineEdit *edit = field->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QTest::keyClicks(edit, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+// One sign-in screen over a scripted server, as the root shows it: in the page frame.
+class LoginScreenTest : public ::testing::Test
+{
+protected:
+    LoginScreenTest()
+        : storage(QStringLiteral("kiveta-test-login-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces))
+        , store(storage, preferences)
+        , client(store, server.baseUrl())
+        , authApi(client)
+    {}
+    ~LoginScreenTest() override
+    {
+        frame.reset();
+        runTask(storage.remove(SessionStore::kEntry));
+    }
+
+    LoginScreen &open(std::optional<NativeKeys> keys = std::nullopt)
+    {
+        if (!keys)
+            keys = kiveta::testing::sodiumKeys(&derivations);
+        auth = std::make_unique<AccountAuth>(authApi, store, preferences, std::move(*keys));
+        auto *screen = new LoginScreen(*auth, store);
+        frame = std::make_unique<ResponsivePageFrame>(screen);
+        frame->resize(1280, 720);
+        frame->show();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        frame->setFocus();
+        return *screen;
+    }
+    LoginScreen &screen() const { return *static_cast<LoginScreen *>(frame->page()); }
+    FormField *field(LoginField which) const { return screen().field(which); }
+
+    // Types a valid registration into the form, which must be in registration mode.
+    void fillRegistration()
+    {
+        type(field(LoginField::email), QStringLiteral("  anna@example.org "));
+        type(field(LoginField::password),
+             QStringLiteral(" ") + kStrongPassword + QStringLiteral(" "));
+        type(field(LoginField::repeatPassword),
+             QStringLiteral(" ") + kStrongPassword + QStringLiteral(" "));
+        type(field(LoginField::displayName), QStringLiteral("  Анна 🏔 "));
+        type(field(LoginField::nick), QStringLiteral(" @Anna_K"));
+    }
+
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences{QDir(folders.root()).filePath(QStringLiteral("prefs.json"))};
+    kiveta::testing::CannedHttpServer server;
+    SecureStorage storage;
+    SessionStore store;
+    ApiClient client;
+    AuthApi authApi;
+    QList<kiveta::testing::DerivationCall> derivations;
+    std::unique_ptr<AccountAuth> auth;
+    std::unique_ptr<ResponsivePageFrame> frame;
+};
+
+} // namespace
+
+TEST_F(LoginScreenTest, BusyWhileSubmittingWithEveryControlDisabledThenTheServersTextShows)
+{
+    LoginScreen &login = open();
+    server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+    server.answer({"POST", QStringLiteral("/auth/login"), 401,
+                   R"({"error":"bad_credentials","message":"Неверный адрес или пароль"})", 300});
+    type(field(LoginField::email), QStringLiteral("anna@example.org"));
+    type(field(LoginField::password), QStringLiteral("not mine"));
+    QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(login.state().busy());
+    EXPECT_TRUE(login.submitButton()->busy());
+    EXPECT_FALSE(login.submitButton()->isEnabled());
+    EXPECT_FALSE(login.visibilityButton()->isEnabled());
+    EXPECT_FALSE(login.switchButton()->isEnabled());
+    for (LoginField which : {LoginField::email, LoginField::password})
+        EXPECT_FALSE(field(which)->lineEdit()->isEnabled());
+    QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+    login.state().toggleMode();
+    EXPECT_FALSE(login.state().registering()) << "the mode stays while busy";
+
+    ASSERT_TRUE(waitUntil([&] { return !login.state().busy(); }));
+    EXPECT_EQ(server.count("POST", QStringLiteral("/auth/login")), 1);
+    EXPECT_EQ(login.state().errorText(), LoginScreenState::kWrongPasswordText);
+    EXPECT_TRUE(login.errorBox()->isVisible());
+    EXPECT_EQ(login.errorBox()->text(), LoginScreenState::kWrongPasswordText);
+    EXPECT_TRUE(field(LoginField::password)->lineEdit()->isEnabled());
+    EXPECT_EQ(field(LoginField::password)->lineEdit()->text(), QStringLiteral("not mine"))
+        << "the typed values stay for another try";
+}
+
+TEST_F(LoginScreenTest, EveryFailureShowsARussianTextNeverNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool registration;
+        kiveta::testing::CannedAnswer answer;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"401 in registration",
+         true,
+         {"POST", QStringLiteral("/auth/register"), 401, R"({"message":"Сеанс не принят"})"},
+         QStringLiteral("Сеанс не принят")},
+        {"taken nick",
+         true,
+         {"POST", QStringLiteral("/auth/register"), 409,
+          R"({"error":"username_taken","message":"Этот ник уже занят"})"},
+         QStringLiteral("Этот ник уже занят")},
+        {"lines of a list",
+         false,
+         {"POST", QStringLiteral("/auth/login"), 400, R"({"message":["первое","второе"]})"},
+         QStringLiteral("первое\nвторое")},
+        {"no message",
+         false,
+         {"POST", QStringLiteral("/auth/login"), 500, "{}"},
+         QStringLiteral("Сервер ответил ошибкой 500")},
+        {"blank message",
+         false,
+         {"POST", QStringLiteral("/auth/login"), 400, R"({"message":"  "})"},
+         LoginScreenState::kNoMessageText},
+        {"empty reply",
+         false,
+         {"POST", QStringLiteral("/auth/login"), 200, ""},
+         QStringLiteral("Пустой ответ сервера")},
+    };
+    LoginScreen &login = open();
+    for (const Case &c : cases) {
+        if (login.state().registering() != c.registration)
+            login.state().toggleMode();
+        if (c.registration) {
+            fillRegistration();
+        } else {
+            type(field(LoginField::email), QStringLiteral("anna@example.org"));
+            type(field(LoginField::password), QStringLiteral("pw"));
+            server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+        }
+        server.answer(c.answer);
+        QTest::keyClick(field(LoginField::password)->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return login.state().errorText().has_value(); })) << c.name;
+        EXPECT_EQ(login.state().errorText(), c.expected) << c.name;
+        EXPECT_FALSE(login.state().busy());
+        EXPECT_FALSE(store.current()) << c.name;
+    }
+}
+
+TEST_F(LoginScreenTest, WithoutAServerOrWithAFailingCoreTheUserStillReadsWhy)
+{
+    {
+        // Nothing listens on the discard port of the loopback host.
+        ApiClient offline(store, QUrl(QStringLiteral("http://127.0.0.1:9/api")));
+        AuthApi offlineApi(offline);
+        AccountAuth offlineAuth(offlineApi, store, preferences, kiveta::testing::sodiumKeys());
+        LoginScreenState state(offlineAuth, store);
+        state.setText(LoginField::email, QStringLiteral("anna@example.org"));
+        state.setText(LoginField::password, QStringLiteral("pw"));
+        runTask(state.submit());
+        EXPECT_EQ(state.errorText(), QStringLiteral("Нет связи с сервером"));
+    }
+    LoginScreen &login = open(failingKeys());
+    server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+    login.state().setText(LoginField::email, QStringLiteral("anna@example.org"));
+    login.state().setText(LoginField::password, QStringLiteral("pw"));
+    EXPECT_THROW(runTask(login.state().submit()), CoreError)
+        << "the failure still reaches the diagnostics";
+    EXPECT_EQ(login.state().errorText(), LoginScreenState::kLocalFailureText);
+    EXPECT_FALSE(login.state().busy());
+    EXPECT_EQ(server.count("POST", QStringLiteral("/auth/login")), 0);
+}
+
+TEST_F(LoginScreenTest,
+       RegistrationSendsTrimmedAddressAndNameThePasswordAsTypedAndTheNormalisedNick)
+{
+    LoginScreen &login = open();
+    runTask(preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("expired")));
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    fillRegistration();
+    server.answer({"POST", QStringLiteral("/auth/register"), 201, kSessionReply});
+    QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !login.state().busy(); }));
+
+    const auto body = nlohmann::json::parse(server.requests().back().body.toStdString());
+    EXPECT_EQ(body["email"], "anna@example.org");
+    EXPECT_EQ(QString::fromStdString(body["displayName"]), QStringLiteral("Анна 🏔"));
+    EXPECT_EQ(body["username"], "anna_k");
+    ASSERT_EQ(derivations.size(), 1);
+    EXPECT_EQ(derivations[0].password, QStringLiteral(" ") + kStrongPassword + QStringLiteral(" "));
+    EXPECT_FALSE(login.state().errorText());
+    EXPECT_EQ(store.readSessionEndReason(), SessionEnd::none) << "a success removes the reason";
+    EXPECT_EQ(store.current()->userId, QStringLiteral("u1"));
+}
+
+TEST_F(LoginScreenTest, InvalidInputSendsNothingAndEachFieldShowsItsMessage)
+{
+    LoginScreen &login = open();
+    QTest::keyClick(field(LoginField::email)->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(field(LoginField::email)->message(), QStringLiteral("Похоже, это не адрес почты"));
+    EXPECT_EQ(field(LoginField::password)->message(), QStringLiteral("Введите пароль"));
+
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    type(field(LoginField::email), QStringLiteral("anna@example.org"));
+    type(field(LoginField::password), QStringLiteral("qwertyuiopas"));
+    type(field(LoginField::repeatPassword), QStringLiteral("qwertyuiopaS"));
+    type(field(LoginField::nick), QStringLiteral("1anna"));
+    QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+    EXPECT_FALSE(login.state().busy());
+    EXPECT_EQ(field(LoginField::email)->message(), std::nullopt);
+    EXPECT_EQ(field(LoginField::password)->message(), QStringLiteral("Это подряд идущие клавиши"));
+    EXPECT_EQ(field(LoginField::repeatPassword)->message(), QStringLiteral("Пароли не совпадают"));
+    EXPECT_EQ(field(LoginField::displayName)->message(), QStringLiteral("Как к вам обращаться?"));
+    EXPECT_EQ(field(LoginField::nick)->message(),
+              QStringLiteral("Латиница, цифры и _, 3–32 символа, начиная с буквы"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(LoginScreenTest, SwitchingModesClearsOnlyTheRepeatedPasswordAndHidesThePassword)
+{
+    LoginScreen &login = open();
+    EXPECT_EQ(login.submitButton()->text(), QStringLiteral("Войти"));
+    EXPECT_EQ(login.switchButton()->text(), QStringLiteral("Создать"));
+    EXPECT_FALSE(field(LoginField::nick)->isVisible());
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    fillRegistration();
+    EXPECT_EQ(login.submitButton()->text(), QStringLiteral("Зарегистрироваться"));
+    EXPECT_TRUE(field(LoginField::nick)->isVisible());
+    EXPECT_EQ(field(LoginField::nick)->lineEdit()->text(), QStringLiteral(" @Anna_K"));
+
+    QTest::mouseClick(login.visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(field(LoginField::repeatPassword)->lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(login.visibilityButton()->toolTip(), QStringLiteral("Скрыть пароль"));
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(field(LoginField::repeatPassword)->lineEdit()->text().isEmpty());
+    EXPECT_EQ(field(LoginField::email)->lineEdit()->text(), QStringLiteral("  anna@example.org "));
+    EXPECT_EQ(field(LoginField::displayName)->lineEdit()->text(),
+              QStringLiteral("  Анна 🏔 "));
+    EXPECT_EQ(field(LoginField::nick)->lineEdit()->text(), QStringLiteral(" @Anna_K"));
+    EXPECT_EQ(field(LoginField::password)->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login.visibilityButton()->toolTip(), QStringLiteral("Показать пароль"));
+}
+
+TEST_F(LoginScreenTest, TabRunsThroughTheFieldsToTheButtonAndEnterSubmits)
+{
+    LoginScreen &login = open();
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    field(LoginField::email)->lineEdit()->setFocus();
+    std::vector<QWidget *> visited = {QApplication::focusWidget()};
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    const std::vector<QWidget *> expected = {field(LoginField::email)->lineEdit(),
+                                             field(LoginField::password)->lineEdit(),
+                                             field(LoginField::repeatPassword)->lineEdit(),
+                                             field(LoginField::displayName)->lineEdit(),
+                                             field(LoginField::nick)->lineEdit(),
+                                             login.submitButton(),
+                                             login.switchButton()};
+    EXPECT_EQ(visited, expected);
+
+    fillRegistration();
+    server.answer({"POST", QStringLiteral("/auth/register"), 201, kSessionReply});
+    QTest::keyClick(field(LoginField::nick)->lineEdit(), Qt::Key_Enter);
+    EXPECT_TRUE(login.state().busy());
+    ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
+}
+
+TEST_F(LoginScreenTest, HostileInputInEveryFieldIsHandled)
+{
+    LoginScreen &login = open();
+    QTest::mouseClick(login.switchButton(), Qt::LeftButton);
+    const QString hostile =
+        QStringLiteral("\u0000\u0007\t\r\n\u202E😀👨‍👩‍👧\U0001D400\uFFFF")
+            .repeated(5000);
+    for (LoginField which : login.state().visibleFields()) {
+        field(which)->lineEdit()->setFocus();
+        field(which)->lineEdit()->insert(hostile);
+        login.state().setText(which, field(which)->lineEdit()->text());
+    }
+    server.answer({"POST", QStringLiteral("/auth/register"), 400,
+                   R"({"message":"\"username\" must match"})"});
+    QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+    EXPECT_FALSE(login.state().busy());
+    EXPECT_TRUE(field(LoginField::nick)->message().has_value());
+    EXPECT_EQ(field(LoginField::password)->message(), std::nullopt)
+        << "a long enough password of varied characters passes";
+    login.repaint();
+}
+
+TEST_F(LoginScreenTest, TheNoticeTellsWhyTheLastSessionEndedUntilDismissed)
+{
+    runTask(preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("expired")));
+    LoginScreen &login = open();
+    ASSERT_TRUE(login.notice()->isVisible());
+    EXPECT_EQ(login.notice()->title(), QStringLiteral("Сеанс закончился"));
+    EXPECT_TRUE(login.notice()->explanation().contains(
+        QStringLiteral("если компьютер долго был без сети")));
+    EXPECT_EQ(login.notice()->closeButton()->toolTip(), QStringLiteral("Понятно"));
+    EXPECT_EQ(login.versionLabel()->text(),
+              QStringLiteral("Версия %1 (%2)")
+                  .arg(QStringLiteral(KIVETA_VERSION), QStringLiteral(KIVETA_BUILD_NUMBER)));
+
+    QTest::mouseClick(login.notice()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(login.notice()->isVisible());
+    runTask(preferences.drained());
+    EXPECT_EQ(store.readSessionEndReason(), SessionEnd::none);
+
+    EXPECT_EQ(sessionEndTexts(SessionEnd::evictedByOtherDevice).title,
+              QStringLiteral("Вход с другого устройства"));
+    runTask(preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("someday")));
+    LoginScreenState unknown(*auth, store);
+    unknown.load();
+    EXPECT_EQ(unknown.sessionEndReason(), SessionEnd::none);
+}
+
+TEST(LoginScreenBackendTest, RegistersThenSignsInAgainstTheRealBackend)
+{
+    kiveta::testing::BackendFixture backend;
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
+    SecureStorage storage(QStringLiteral("kiveta-test-login-backend"));
+    SessionStore store(storage, preferences);
+    ApiClient client(store, backend.baseUrl());
+    AuthApi authApi(client);
+    AccountAuth auth(authApi, store, preferences, kiveta::testing::sodiumKeys());
+    const QString nick =
+        QStringLiteral("anna_") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+    {
+        LoginScreen screen(auth, store);
+        screen.state().toggleMode();
+        screen.state().setText(LoginField::email,
+                               QStringLiteral(" ") + nick + QStringLiteral("@example.org"));
+        screen.state().setText(LoginField::password, kStrongPassword);
+        screen.state().setText(LoginField::repeatPassword, kStrongPassword);
+        screen.state().setText(LoginField::displayName, QStringLiteral("Анна"));
+        screen.state().setText(LoginField::nick, QStringLiteral("@") + nick.toUpper());
+        runTask(screen.state().submit());
+        EXPECT_FALSE(screen.state().errorText()) << screen.state().errorText()->toStdString();
+        ASSERT_TRUE(store.current());
+    }
+    const QString userId = store.current()->userId;
+    runTask(store.clear());
+
+    LoginScreen screen(auth, store);
+    screen.state().setText(LoginField::email, nick + QStringLiteral("@example.org"));
+    screen.state().setText(LoginField::password, kStrongPassword + QStringLiteral("x"));
+    runTask(screen.state().submit());
+    EXPECT_EQ(screen.state().errorText(), LoginScreenState::kWrongPasswordText);
+    EXPECT_FALSE(store.current());
+
+    screen.state().setText(LoginField::password, kStrongPassword);
+    runTask(screen.state().submit());
+    ASSERT_TRUE(store.current());
+    EXPECT_EQ(store.current()->userId, userId);
+    runTask(storage.remove(SessionStore::kEntry));
+}
+
+TEST(EntryScreensLookTest, SignInRegistrationAndGateInBothThemesAtBothScales)
+{
+    // Pinned families keep the pictures comparable from run to run.
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), style::kBodyPointSize));
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
+    SessionStore store(SecureStorage(QStringLiteral("kiveta-test-look")), preferences);
+    kiveta::testing::CannedHttpServer server;
+    ApiClient client(store, server.baseUrl());
+    AuthApi authApi(client);
+    AccountAuth auth(authApi, store, preferences, kiveta::testing::sodiumKeys());
+    const QPalette previous = QApplication::palette();
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(AppPalette::variant(ThemeFamily::standard, dark).toQPalette());
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        runTask(
+            preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("expired")));
+        auto *signIn = new LoginScreen(auth, store);
+        ResponsivePageFrame signInFrame(signIn);
+        signInFrame.resize(1280, 720);
+        signInFrame.show();
+        signIn->state().setText(LoginField::email, QStringLiteral("anna@example.org"));
+        server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+        server.answer({"POST", QStringLiteral("/auth/login"), 401, R"({"message":"нет"})"});
+        signIn->state().setText(LoginField::password, QStringLiteral("пароль"));
+        runTask(signIn->state().submit());
+        ASSERT_TRUE(signIn->errorBox()->isVisible());
+
+        auto *registration = new LoginScreen(auth, store);
+        ResponsivePageFrame registrationFrame(registration);
+        registrationFrame.resize(1280, 720);
+        registrationFrame.show();
+        registration->state().dismissSessionEnd();
+        registration->state().toggleMode();
+        registration->state().setText(LoginField::email, QStringLiteral("anna@example.org"));
+        registration->state().setText(LoginField::password, QStringLiteral("короткий"));
+        registration->state().setText(LoginField::displayName,
+                                      QStringLiteral("Анна 🏔 в пути ❤️"));
+        registration->state().setText(LoginField::nick, QStringLiteral("Anna"));
+        registration->state().validate();
+
+        ResponsivePageFrame gateFrame(new KeyStoreGate(store));
+        gateFrame.resize(1280, 720);
+        gateFrame.show();
+        for (qreal scale : {1.0, 2.0}) {
+            const QString suffix = QStringLiteral("_%1_x%2").arg(theme).arg(int(scale));
+            kiveta::testing::saveScreenshot(&signInFrame, QStringLiteral("sign_in") + suffix,
+                                            scale);
+            kiveta::testing::saveScreenshot(&registrationFrame,
+                                            QStringLiteral("registration") + suffix, scale);
+            kiveta::testing::saveScreenshot(&gateFrame, QStringLiteral("key_store_gate") + suffix,
+                                            scale);
+        }
+        runTask(preferences.drained());
+    }
+    QApplication::setPalette(previous);
+}

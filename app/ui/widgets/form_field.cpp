@@ -1,0 +1,116 @@
+#include "app/ui/widgets/form_field.h"
+
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace kiveta {
+
+FormField::FormField(const QString &label, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(style::kFieldLabelGap);
+    m_label = new QLabel(label, this);
+    m_box = new QWidget(this);
+    m_box->setFixedHeight(style::kFieldHeight);
+    auto *row = new QHBoxLayout(m_box);
+    row->setContentsMargins(style::kFieldPadding, 0, style::kSmallSpacing, 0);
+    row->setSpacing(style::kSmallSpacing);
+    m_prefix = new QLabel(m_box);
+    m_prefix->hide();
+    m_edit = new QLineEdit(m_box);
+    m_edit->setFrame(false);
+    m_edit->installEventFilter(this);
+    new EmojiLineFormatter(m_edit);
+    m_label->setBuddy(m_edit);
+    row->addWidget(m_prefix);
+    row->addWidget(m_edit, 1);
+    m_note = new QLabel(this);
+    m_note->hide();
+    QFont small = m_note->font();
+    small.setPointSize(style::kSmallPointSize);
+    m_note->setFont(small);
+    column->addWidget(m_label);
+    column->addWidget(m_box);
+    column->addWidget(m_note);
+    setFocusProxy(m_edit);
+}
+
+void FormField::setPrefix(const QString &prefix)
+{
+    m_prefix->setText(prefix);
+    m_prefix->setVisible(!prefix.isEmpty());
+}
+
+void FormField::setHelper(const QString &helper)
+{
+    m_helper = helper;
+    showNote();
+}
+
+void FormField::setTrailing(QWidget *button)
+{
+    button->setParent(m_box);
+    static_cast<QHBoxLayout *>(m_box->layout())->addWidget(button);
+}
+
+void FormField::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    showNote();
+    update();
+}
+
+void FormField::showNote()
+{
+    const AppPalette colours = AppPalette::of(palette());
+    QPalette notePalette = m_note->palette();
+    notePalette.setColor(QPalette::WindowText, m_message ? colours.error : colours.secondaryText);
+    m_note->setPalette(notePalette);
+    m_note->setText(m_message.value_or(m_helper));
+    m_note->setVisible(m_message || !m_helper.isEmpty());
+}
+
+QRect FormField::boxRect() const
+{
+    return m_box->geometry();
+}
+
+bool FormField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormField::paintEvent(QPaintEvent *)
+{
+    const AppPalette colours = AppPalette::of(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool focused = m_edit->hasFocus();
+    const int stroke = focused ? style::kSpinnerStroke : style::kOutlineWidth;
+    QColor edge = m_message ? colours.error : (focused ? colours.primary : colours.outline);
+    if (!isEnabled())
+        edge.setAlphaF(0.5f);
+    const qreal half = stroke / 2.0;
+    QPainterPath box;
+    box.addRoundedRect(QRectF(boxRect()).adjusted(half, half, -half, -half), style::kFieldRadius,
+                       style::kFieldRadius);
+    painter.fillPath(box, colours.surface);
+    painter.setPen(QPen(edge, stroke));
+    painter.drawPath(box);
+}
+
+} // namespace kiveta

@@ -1,0 +1,23 @@
+#pragma once
+// Text forms shared by the screens: durations, distances, day and time, coordinates, and the
+// folding that search compares texts in.
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+
+namespace kiveta {
+
+// "07:05" under an hour, "1:02:03" from an hour on.
+QString formatDuration(std::chrono::milliseconds duration);
+// "990 м" below 995 m (rounded to tens), "1,0 км" from there.
+QString formatDistance(double metres);
+// "5 марта, 9:07" from the calendar fields as given (callers pass local times).
+QString formatDayTime(const QDateTime &time);
+// "55.751244, 37.618423".
+QString formatCoordinates(double latitude, double longitude);
+// Lower case with "ё" as "е".
+QString foldForSearch(const QString &text);
+
+} // namespace kiveta

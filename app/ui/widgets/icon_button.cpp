@@ -1,0 +1,50 @@
+#include "app/ui/widgets/icon_button.h"
+
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/style.h"
+
+#include <QPainter>
+
+namespace kiveta {
+
+IconButton::IconButton(LineIcon icon, int iconSize, const QString &tooltip, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_iconSize(iconSize)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setIcon(icon, tooltip);
+}
+
+void IconButton::setIcon(LineIcon icon, const QString &tooltip)
+{
+    m_icon = icon;
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    update();
+}
+
+QSize IconButton::sizeHint() const
+{
+    return QSize(style::kFieldIconButton, style::kFieldIconButton);
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    const AppPalette colours = AppPalette::of(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || hasFocus() || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours.container);
+        painter.drawEllipse(QRectF(rect()));
+    }
+    QColor ink = colours.secondaryText;
+    if (!isEnabled())
+        ink.setAlphaF(0.45f);
+    const QRectF box(QPointF(0, 0), QSizeF(m_iconSize, m_iconSize));
+    paintLineIcon(painter, m_icon, box.translated(QRectF(rect()).center() - box.center()), ink);
+}
+
+} // namespace kiveta

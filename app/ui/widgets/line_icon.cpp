@@ -1,0 +1,89 @@
+#include "app/ui/widgets/line_icon.h"
+
+#include "app/ui/widgets/style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kiveta {
+
+namespace {
+
+// Coordinates below are on the 24 by 24 glyph grid.
+void eye(QPainter &p)
+{
+    QPainterPath outline;
+    outline.moveTo(2.5, 12);
+    outline.quadTo(12, 2.5, 21.5, 12);
+    outline.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(outline);
+    p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+}
+
+void close(QPainter &p)
+{
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
+void padlock(QPainter &p, const QRectF &body)
+{
+    p.drawRoundedRect(body, 2.2, 2.2);
+    const qreal cx = body.center().x();
+    const qreal r = body.width() * 0.28;
+    QPainterPath shackle;
+    shackle.moveTo(cx - r, body.top());
+    shackle.lineTo(cx - r, body.top() - r * 0.8);
+    shackle.arcTo(QRectF(cx - r, body.top() - 1.8 * r, 2 * r, 2 * r), 180, -180);
+    shackle.lineTo(cx + r, body.top());
+    p.drawPath(shackle);
+}
+
+void lockClock(QPainter &p)
+{
+    padlock(p, QRectF(3, 10, 11, 9));
+    p.drawEllipse(QPointF(17, 16), 4.6, 4.6);
+    p.drawLine(QPointF(17, 13.6), QPointF(17, 16));
+    p.drawLine(QPointF(17, 16), QPointF(18.8, 17.2));
+}
+
+void lockedPhone(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(4, 2.5, 10, 19), 2.2, 2.2);
+    p.drawLine(QPointF(8, 18.5), QPointF(10, 18.5));
+    padlock(p, QRectF(14.5, 13, 7, 6.5));
+}
+
+} // namespace
+
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    const qreal scale = box.width() / style::kGlyphGrid;
+    painter.scale(scale, scale);
+    painter.setPen(QPen(colour, style::kGlyphStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (icon) {
+    case LineIcon::eye:
+        eye(painter);
+        break;
+    case LineIcon::eyeCrossed:
+        eye(painter);
+        painter.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    case LineIcon::close:
+        close(painter);
+        break;
+    case LineIcon::lockClock:
+        lockClock(painter);
+        break;
+    case LineIcon::lockedPhone:
+        lockedPhone(painter);
+        break;
+    }
+    painter.restore();
+}
+
+} // namespace kiveta

@@ -1,0 +1,15 @@
+#pragma once
+// The small outline icons of the forms and notices, drawn on the glyph grid at any size.
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace kiveta {
+
+enum class LineIcon { eye, eyeCrossed, close, lockClock, lockedPhone };
+
+void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
+
+} // namespace kiveta

@@ -1,0 +1,104 @@
+#include "app/ui/widgets/menu_row.h"
+
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/style.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace kiveta {
+
+MenuRow::MenuRow(IconPainter icon, QString label, std::optional<QColor> iconColour, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(std::move(icon))
+    , m_label(std::move(label))
+    , m_iconColour(iconColour)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int MenuRow::labelWidth(int width) const
+{
+    return std::max(1, width - 2 * style::kMenuRowPadding - style::kIconSize - style::kMenuRowGap);
+}
+
+QStringList MenuRow::linesFor(int width) const
+{
+    QTextLayout layout(m_label, font());
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == style::kMenuRowLines - 1) {
+            // The last allowed line takes the rest of the label, cut with an ellipsis.
+            lines << fontMetrics().elidedText(m_label.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << m_label.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList MenuRow::shownLines() const
+{
+    return linesFor(labelWidth(width()));
+}
+
+int MenuRow::heightForWidth(int width) const
+{
+    const int text = int(linesFor(labelWidth(width)).size()) * fontMetrics().lineSpacing();
+    return std::max(style::kIconSize, text) + 2 * style::kMenuRowPadding;
+}
+
+QSize MenuRow::sizeHint() const
+{
+    const int width = 2 * style::kMenuRowPadding + style::kIconSize + style::kMenuRowGap +
+                      fontMetrics().horizontalAdvance(m_label);
+    return QSize(width, heightForWidth(width));
+}
+
+void MenuRow::paintEvent(QPaintEvent *)
+{
+    const AppPalette colours = AppPalette::of(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus() || underMouse())
+        painter.fillRect(rect(), colours.container);
+    const QStringList lines = shownLines();
+    const int textHeight = int(lines.size()) * fontMetrics().lineSpacing();
+    const QRectF icon(style::kMenuRowPadding, (height() - style::kIconSize) / 2.0, style::kIconSize,
+                      style::kIconSize);
+    if (m_icon)
+        m_icon(painter, icon, m_iconColour.value_or(colours.secondaryText));
+    painter.setPen(colours.text);
+    const int left = style::kMenuRowPadding + style::kIconSize + style::kMenuRowGap;
+    int top = (height() - textHeight) / 2;
+    for (const QString &line : lines) {
+        painter.drawText(QRect(left, top, labelWidth(width()), fontMetrics().lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += fontMetrics().lineSpacing();
+    }
+}
+
+void MenuRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        emit activated();
+}
+
+void MenuRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kiveta

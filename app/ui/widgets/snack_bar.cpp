@@ -1,0 +1,80 @@
+#include "app/ui/widgets/snack_bar.h"
+
+#include "app/ui/widgets/app_palette.h"
+#include "app/ui/widgets/style.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kiveta {
+
+SnackBar::SnackBar(QWidget *window)
+    : QWidget(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(style::kSnackDurationMs);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+    window->installEventFilter(this);
+}
+
+SnackBar *SnackBar::of(QWidget *window)
+{
+    return window ? window->findChild<SnackBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void SnackBar::show(const QString &text)
+{
+    m_text = text;
+    place();
+    raise();
+    QWidget::show();
+    update();
+    m_timer.start();
+}
+
+void SnackBar::place()
+{
+    QWidget *window = parentWidget();
+    const int width = std::min(style::kSnackMaxWidth, window->width() - 2 * style::kSnackMargin);
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, width - 2 * style::kSnackPadding, 0),
+                                                  Qt::TextWordWrap, m_text);
+    const int height = text.height() + 2 * style::kSnackPadding;
+    setGeometry((window->width() - width) / 2, window->height() - style::kSnackMargin - height,
+                width, height);
+}
+
+bool SnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent *)
+{
+    const AppPalette colours = AppPalette::of(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(rect()), style::kSnackRadius, style::kSnackRadius);
+    painter.fillPath(bar, colours.inverseSurface);
+    painter.setPen(colours.onInverseSurface);
+    painter.drawText(rect().adjusted(style::kSnackPadding, style::kSnackPadding,
+                                     -style::kSnackPadding, -style::kSnackPadding),
+                     Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
+}
+
+void showSnackText(QWidget *screen, const QString &text)
+{
+    if (!screen || !screen->isVisible())
+        return;
+    QWidget *window = screen->window();
+    SnackBar *bar = SnackBar::of(window);
+    if (!bar)
+        bar = new SnackBar(window);
+    bar->show(text);
+}
+
+} // namespace kiveta

@@ -1,0 +1,38 @@
+#include "app/ui/widgets/text_button.h"
+
+#include "app/ui/widgets/app_palette.h"
+
+#include <QEvent>
+
+namespace kiveta {
+
+TextButton::TextButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    QFont label = font();
+    label.setWeight(QFont::DemiBold);
+    setFont(label);
+    applyColours();
+}
+
+void TextButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+void TextButton::applyColours()
+{
+    const AppPalette colours = AppPalette::of(palette());
+    if (palette().color(QPalette::Active, QPalette::ButtonText) == colours.primary)
+        return;
+    QPalette own = palette();
+    own.setColor(QPalette::Active, QPalette::ButtonText, colours.primary);
+    own.setColor(QPalette::Inactive, QPalette::ButtonText, colours.primary);
+    setPalette(own);
+}
+
+} // namespace kiveta
