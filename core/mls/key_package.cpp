@@ -30,20 +30,17 @@ struct RequiredCapabilities
 };
 } // namespace
 
-VerifiedKeyPackage verifyKeyPackage(const KeyPackage &kp, std::optional<std::uint64_t> now)
+namespace {
+// Everything but the two signatures.
+void checkKeyPackageFields(const KeyPackage &kp, std::optional<std::uint64_t> now)
 {
     if (kp.version != ProtocolVersion::Mls10)
         throw MlsError("key package: unsupported protocol version");
     if (!CipherSuite::supported(kp.cipherSuite))
         throw MlsError("key package: unsupported cipher suite " + std::to_string(kp.cipherSuite));
-    const auto &suite = CipherSuite::get(kp.cipherSuite);
     const auto &leaf = kp.leafNode;
     if (leaf.source != LeafNodeSource::KeyPackage)
         throw MlsError("key package: leaf node source is not key_package");
-    if (!suite.verifyWithLabel(leaf.signatureKey, "KeyPackageTBS", kp.toBeSigned(), kp.signature))
-        throw MlsError("InvalidSignature: key package signature");
-    if (!leafSignatureValid(suite, leaf, {}, 0))
-        throw MlsError("InvalidSignature: key package leaf node signature");
     if (kp.initKey == leaf.encryptionKey)
         throw MlsError("key package: init key equals encryption key");
     if (!contains(leaf.capabilities.versions, static_cast<std::uint16_t>(ProtocolVersion::Mls10)) ||
@@ -51,18 +48,35 @@ VerifiedKeyPackage verifyKeyPackage(const KeyPackage &kp, std::optional<std::uin
         throw MlsError("key package: capabilities do not cover its version and suite");
     if (now && (*now < leaf.lifetime.notBefore || *now > leaf.lifetime.notAfter))
         throw MlsError("key package: outside its lifetime");
-    return VerifiedKeyPackage(kp);
+}
+
+// The package's own signature (even index) or its leaf node's (odd index).
+void checkKeyPackageSignature(const KeyPackage &kp, bool leafSignature)
+{
+    const auto &suite = CipherSuite::get(kp.cipherSuite);
+    if (!leafSignature && !suite.verifyWithLabel(kp.leafNode.signatureKey, "KeyPackageTBS",
+                                                 kp.toBeSigned(), kp.signature))
+        throw MlsError("InvalidSignature: key package signature");
+    if (leafSignature && !leafSignatureValid(suite, kp.leafNode, {}, 0))
+        throw MlsError("InvalidSignature: key package leaf node signature");
+}
+} // namespace
+
+VerifiedKeyPackage verifyKeyPackage(const KeyPackage &kp, std::optional<std::uint64_t> now)
+{
+    return std::move(verifyKeyPackages({kp}, now).front());
 }
 
 std::vector<VerifiedKeyPackage> verifyKeyPackages(const std::vector<KeyPackage> &kps,
                                                   std::optional<std::uint64_t> now)
 {
-    std::vector<std::optional<VerifiedKeyPackage>> slots(kps.size());
-    parallelFor(kps.size(),
-                [&](std::size_t i) { slots[i].emplace(verifyKeyPackage(kps[i], now)); });
+    for (const auto &kp : kps)
+        checkKeyPackageFields(kp, now);
+    parallelFor(2 * kps.size(),
+                [&](std::size_t i) { checkKeyPackageSignature(kps[i / 2], i % 2 == 1); });
     std::vector<VerifiedKeyPackage> out;
-    for (auto &slot : slots)
-        out.push_back(std::move(*slot));
+    for (const auto &kp : kps)
+        out.push_back(VerifiedKeyPackage(kp));
     return out;
 }
 

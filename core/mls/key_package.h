@@ -30,8 +30,8 @@ private:
     explicit VerifiedKeyPackage(KeyPackage kp)
         : m_keyPackage(std::move(kp))
     {}
-    friend VerifiedKeyPackage verifyKeyPackage(const KeyPackage &kp,
-                                               std::optional<std::uint64_t> now);
+    friend std::vector<VerifiedKeyPackage> verifyKeyPackages(const std::vector<KeyPackage> &kps,
+                                                             std::optional<std::uint64_t> now);
     KeyPackage m_keyPackage;
 };
 
