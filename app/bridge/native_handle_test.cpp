@@ -1,3 +1,4 @@
+#include "app/bridge/core_functions.h"
 #include "app/bridge/message_log.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/bridge/outbox.h"
@@ -33,13 +34,20 @@ TEST_F(NativeHandleTest, TheCountRisesWithCallsInFlightAndFallsWithTheOwner)
         address = *log.native().address();
         EXPECT_EQ(nativeStrongCount(address), 1);
 
-        // Ten calls in flight hold ten counts of the library's; each goes when its call ends.
+        // Slow calls keep the library's workers (four at most) busy, so the ten calls queued
+        // behind them are certainly still in flight when the count is read.
+        std::vector<QCoro::Task<PasswordKeys>> blockers;
+        for (int i = 0; i < 4; ++i)
+            blockers.push_back(
+                deriveArgon2Keys(QStringLiteral("p"), QByteArray(16, 's'), 65536, 3, 1, 32));
         std::vector<QCoro::Task<std::uint64_t>> calls;
         for (int i = 0; i < 10; ++i)
             calls.push_back(log.lastSeq(QStringLiteral("g1")));
-        EXPECT_GT(nativeStrongCount(address), 1);
+        EXPECT_EQ(nativeStrongCount(address), 11) << "one count per call in flight";
         for (auto &call : calls)
             EXPECT_EQ(runTask(std::move(call)), 0u);
+        for (auto &blocker : blockers)
+            runTask(std::move(blocker));
         EXPECT_TRUE(kiveta::testing::waitUntil([&] { return nativeStrongCount(address) == 1; }));
     }
     EXPECT_EQ(nativeStrongCount(address), 0) << "the dropped owner released its count once";
