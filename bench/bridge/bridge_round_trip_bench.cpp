@@ -19,7 +19,9 @@ const QString kPath = QStringLiteral("/tmp");
 QCoro::Task<void> callInTurn(benchmark::State &state, QEventLoop &loop)
 {
     for (auto _ : state) {
-        const bool exists = co_await kiveta::checkFile(kPath);
+        // Moved in, never copied inside the co_await: this compiler destroys such a copy twice.
+        QString path = kPath;
+        const bool exists = co_await kiveta::checkFile(std::move(path));
         benchmark::DoNotOptimize(exists);
     }
     loop.quit();
