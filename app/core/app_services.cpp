@@ -12,7 +12,9 @@ AppServices::AppServices(ApiClient &apiClient_, SessionStore &sessionStore_, Pre
     , keys(std::move(keys_))
     , authApi(apiClient_)
     , refresher(sessionStore_, authApi, keys)
-    , accountAuth(authApi, sessionStore_, preferences_, keys)
+    , archiveEnvelope(apiClient_, authApi, sessionStore_, preferences_, keys, archiveKeySlots())
+    , accountAuth(authApi, sessionStore_, preferences_, keys,
+                  [this](PasswordKeys derived) { return archiveEnvelope.openArchiveKeyEnvelope(std::move(derived)); })
 {
     apiClient.setRefresher([this](Session session) { return refresher.refresh(std::move(session)); });
 }

@@ -48,7 +48,7 @@ QString normalizeUsername(const QString &text)
     return name;
 }
 
-QCoro::Task<void> AccountAuth::finish(Session session, QByteArray proofKey)
+QCoro::Task<void> AccountAuth::finish(Session session, QByteArray proofKey, PasswordKeys keys)
 {
     try {
         co_await m_preferences.remove(QStringLiteral("email_notice_hidden"));
@@ -56,6 +56,8 @@ QCoro::Task<void> AccountAuth::finish(Session session, QByteArray proofKey)
     }
     Session stored{session.accessToken, session.refreshToken, session.userId, proofKey, std::nullopt};
     co_await m_sessionStore.replaceSession(std::move(stored));
+    if (m_afterSignIn)
+        co_await m_afterSignIn(std::move(keys));
 }
 
 QCoro::Task<PasswordKeys> AccountAuth::signIn(QString email, QString password)
@@ -68,7 +70,7 @@ QCoro::Task<PasswordKeys> AccountAuth::signIn(QString email, QString password)
                                    {"authKey", keys.authKey.toBase64().toStdString()},
                                    {"proofKey", publicKey.toBase64().toStdString()}};
     Session session = co_await m_authApi.postForSession(QStringLiteral("/auth/login"), std::move(body));
-    co_await finish(std::move(session), proofKey);
+    co_await finish(std::move(session), proofKey, keys);
     co_return keys;
 }
 
@@ -86,7 +88,7 @@ QCoro::Task<PasswordKeys> AccountAuth::registerAccount(QString displayName, QStr
                                    {"username", username.toStdString()},
                                    {"proofKey", publicKey.toBase64().toStdString()}};
     Session session = co_await m_authApi.postForSession(QStringLiteral("/auth/register"), std::move(body));
-    co_await finish(std::move(session), proofKey);
+    co_await finish(std::move(session), proofKey, keys);
     co_return keys;
 }
 

@@ -38,21 +38,26 @@ QCoro::Task<void> SessionStore::open()
     ++m_generation;
     try {
         std::optional<Session> loaded;
+        std::exception_ptr unreadable;
         if (const auto text = co_await m_storage.read(kEntry)) {
             const QByteArray bytes = text->toUtf8();
             auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-            bool unreadable = false;
             try {
                 loaded = decodeSession(json);
             } catch (const FormatException &) {
-                unreadable = true;
+                unreadable = std::current_exception();
             }
-            // A stored text that is no session counts as signed out.
-            if (unreadable)
+            // An unreadable session is kept aside, where it stays available, and reported once
+            // through the gate; the next open then starts signed out.
+            if (unreadable) {
+                co_await m_storage.write(kUnreadableEntry, *text);
                 co_await m_storage.remove(kEntry);
+            }
         }
         m_current = std::move(loaded);
-        m_openError = nullptr;
+        m_openError = unreadable;
+        if (unreadable)
+            note(QStringLiteral("Сохранённый сеанс не читается, он отложен под ") + kUnreadableEntry);
     } catch (...) {
         m_current.reset();
         m_openError = std::current_exception();

@@ -45,6 +45,7 @@ public:
     QCoro::Task<void> drained() { return m_chain.drained(); }
 
     static inline const QString kEntry = QStringLiteral("session_v1");
+    static inline const QString kUnreadableEntry = QStringLiteral("session_v1_unreadable");
 
 signals:
     void changed();

@@ -47,7 +47,7 @@ TEST_F(SessionStoreTest, SessionSurvivesARestartThroughSecureStorage)
     EXPECT_EQ(reopened.current()->text(), QStringLiteral("Session(userId: u1)"));
 }
 
-TEST_F(SessionStoreTest, StoredTextThatIsNoSessionIsDeletedAndSignsOut)
+TEST_F(SessionStoreTest, AnUnreadableSessionIsKeptAsideAndReportedOnce)
 {
     for (const QString &stored : {QStringLiteral(R"({"accessToken":"a","refreshToken":"r"})"),
                                   QStringLiteral(R"({"accessToken":"a","refreshToken":"r","userId":"u","proofKey":5})"),
@@ -56,9 +56,13 @@ TEST_F(SessionStoreTest, StoredTextThatIsNoSessionIsDeletedAndSignsOut)
         SessionStore store(storage, preferences);
         runTask(store.open());
         EXPECT_FALSE(store.current()) << stored.toStdString();
-        EXPECT_FALSE(store.openError());
+        EXPECT_TRUE(store.openError()) << "the gate tells the user once";
         EXPECT_EQ(runTask(storage.read(SessionStore::kEntry)), std::nullopt);
+        EXPECT_EQ(runTask(storage.read(SessionStore::kUnreadableEntry)), stored) << "nothing is lost";
+        runTask(store.open());
+        EXPECT_FALSE(store.openError()) << "a retry goes on signed out";
     }
+    runTask(storage.remove(SessionStore::kUnreadableEntry));
 }
 
 TEST_F(SessionStoreTest, GenerationGuardsAndChainedOperations)
