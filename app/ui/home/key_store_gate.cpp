@@ -2,6 +2,7 @@
 
 #include "app/core/guarded_task.h"
 #include "app/server/session_store.h"
+#include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/style.h"
 
 #include <QLabel>
@@ -31,8 +32,7 @@ KeyStoreGate::KeyStoreGate(SessionStore &sessionStore, QWidget *parent)
             "Сообщения никуда не делись."),
         this);
     text->setWordWrap(true);
-    m_retry = new QPushButton(QStringLiteral("Повторить"), this);
-    m_retry->setMinimumSize(style::kButtonMinWidth, style::kButtonMinHeight);
+    m_retry = new FilledButton(QStringLiteral("Повторить"), this);
     m_retry->setDefault(true);
     layout->addWidget(heading);
     layout->addWidget(text);

@@ -5,10 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPushButton;
-
 namespace kiveta {
 
+class FilledButton;
 class SessionStore;
 
 class KeyStoreGate : public QWidget
@@ -18,14 +17,14 @@ public:
     explicit KeyStoreGate(SessionStore &sessionStore, QWidget *parent = nullptr);
 
     bool busy() const { return m_busy; }
-    QPushButton *retryButton() const { return m_retry; }
+    FilledButton *retryButton() const { return m_retry; }
     void retry();
 
 private:
     void setBusy(bool busy);
 
     SessionStore &m_sessionStore;
-    QPushButton *m_retry;
+    FilledButton *m_retry;
     bool m_busy = false;
 };
 
