@@ -286,8 +286,7 @@ TEST(Conformance, TreeKem)
             const auto sender = u["sender"].get<LeafIndex>();
             const auto path = deserialize<UpdatePath>(hex(u["update_path"]));
             auto tree = base;
-            validateLeafNode(s, LeafKeyIndex(tree), path.leafNode, LeafNodeSource::Commit, groupId,
-                             sender, {});
+            validateLeafNode(s, tree, path.leafNode, LeafNodeSource::Commit, groupId, sender, {});
             TreeKem::mergePath(s, tree, sender, path);
             EXPECT_EQ(tree.treeHash(s), hex(u["tree_hash_after"]));
             EXPECT_TRUE(tree.parentHashesValid(s));

@@ -122,11 +122,10 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
         throw MlsError("welcome tree does not match the group's tree hash");
     if (!tree.parentHashesValid(suite))
         throw MlsError("welcome tree has invalid parent hashes");
-    const LeafKeyIndex keys(tree);
     const auto members = tree.memberLeaves();
     parallelFor(members.size(), [&](std::size_t i) {
         const auto &node = *tree.leaf(members[i]);
-        validateLeafNode(suite, keys, node, node.source, context.groupId, members[i],
+        validateLeafNode(suite, tree, node, node.source, context.groupId, members[i],
                          context.extensions);
     });
     const auto own = tree.findLeaf(kp.leafNode);
@@ -183,7 +182,10 @@ PastEpoch Group::snapshot() const
         epoch(), serialize(m_state.context), m_state.senderDataSecret, m_state.secretTree, {}};
     for (LeafIndex i = 0; i < m_state.tree.leafCount(); ++i) {
         const auto *leaf = m_state.tree.leaf(i);
-        past.signatureKeys.push_back(leaf ? leaf->signatureKey : Bytes{});
+        static const Bytes kBlank(kSignatureKeySize, 0);
+        const auto &key =
+            leaf && leaf->signatureKey.size() == kSignatureKeySize ? leaf->signatureKey : kBlank;
+        past.signatureKeys.insert(past.signatureKeys.end(), key.begin(), key.end());
     }
     return past;
 }
@@ -192,12 +194,20 @@ Group Group::advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys ke
                      const Bytes &commitSecret, bool ownCommit, Bytes *joinerSecret) const
 {
     const auto &suite = this->suite();
-    GroupState next = m_state;
+    // Everything but the tree, the secret tree and the proposals carries over; those three are
+    // replaced, so they are not copied (the tree is the bulk of a large group's state).
+    GroupState next;
+    next.context = m_state.context;
+    next.ownLeaf = m_state.ownLeaf;
+    next.member = m_state.member;
+    next.signaturePrivate = m_state.signaturePrivate;
+    next.pastEpochs = m_state.pastEpochs;
+    next.pastExporters = m_state.pastExporters;
+    next.heldKeys = m_state.heldKeys;
     next.pastEpochs.push_back(snapshot());
     keepLast(next.pastEpochs, kPastEpochs);
     next.pastExporters.push_back({epoch(), m_state.exporterSecret});
     keepLast(next.pastExporters, kPastExporters);
-    next.proposals.clear();
 
     const auto input = serializeAll(commit.wireFormat, commit.content, commit.auth.signature);
     next.context.epoch = epoch() + 1;
@@ -244,16 +254,14 @@ StagedCommit Group::commit(const std::vector<VerifiedKeyPackage> &adds,
         tree.removeLeaf(leaf);
     std::set<LeafIndex> joiners;
     std::vector<LeafIndex> joinerLeaves;
-    LeafKeyIndex keys(tree);
     for (const auto &add : adds) {
         const auto &kp = add.keyPackage();
         if (kp.cipherSuite != suite.id())
             throw MlsError("key package is for another cipher suite");
-        validateLeafNode(suite, keys, kp.leafNode, LeafNodeSource::KeyPackage, {}, 0,
+        validateLeafNode(suite, tree, kp.leafNode, LeafNodeSource::KeyPackage, {}, 0,
                          m_state.context.extensions, true);
         commit.proposals.push_back({Proposal{AddProposal{kp}}});
         const auto leaf = tree.addLeaf(kp.leafNode);
-        keys.add(kp.leafNode, leaf);
         joiners.insert(leaf);
         joinerLeaves.push_back(leaf);
     }
@@ -350,9 +358,8 @@ void Group::validateProposal(const Proposal &proposal, LeafIndex sender) const
         break;
     }
     case ProposalType::Update:
-        validateLeafNode(suite, LeafKeyIndex(m_state.tree),
-                         std::get<UpdateProposal>(proposal.value).leafNode, LeafNodeSource::Update,
-                         groupId(), sender, m_state.context.extensions);
+        validateLeafNode(suite, m_state.tree, std::get<UpdateProposal>(proposal.value).leafNode,
+                         LeafNodeSource::Update, groupId(), sender, m_state.context.extensions);
         break;
     case ProposalType::Remove:
         if (!m_state.tree.leaf(std::get<RemoveProposal>(proposal.value).removed))
@@ -452,14 +459,12 @@ Group Group::applyCommit(const MlsMessage &message) const
         }
     }
     std::set<LeafIndex> joiners;
-    LeafKeyIndex leafKeys(tree);
     for (const auto &p : proposals) {
         if (const auto *a = std::get_if<AddProposal>(&p.proposal.value)) {
             // The key package's signatures were checked with the proposal.
-            validateLeafNode(suite, leafKeys, a->keyPackage.leafNode, LeafNodeSource::KeyPackage,
-                             {}, 0, m_state.context.extensions, true);
+            validateLeafNode(suite, tree, a->keyPackage.leafNode, LeafNodeSource::KeyPackage, {}, 0,
+                             m_state.context.extensions, true);
             const auto leaf = tree.addLeaf(a->keyPackage.leafNode);
-            leafKeys.add(a->keyPackage.leafNode, leaf);
             joiners.insert(leaf);
         }
     }
@@ -470,7 +475,7 @@ Group Group::applyCommit(const MlsMessage &message) const
     auto commitSecret = zeros(suite);
     const bool stillMember = !removed.count(ownLeaf());
     if (commit.path) {
-        validateLeafNode(suite, leafKeys, commit.path->leafNode, LeafNodeSource::Commit, groupId(),
+        validateLeafNode(suite, tree, commit.path->leafNode, LeafNodeSource::Commit, groupId(),
                          committer, m_state.context.extensions);
         TreeKem::mergePath(suite, tree, committer, *commit.path);
         if (stillMember) {
@@ -513,13 +518,21 @@ EncryptedApplication Group::encrypt(const Bytes &plaintext)
             key.generation};
 }
 
-const Bytes &Group::signatureKeyAt(const PastEpoch *past, LeafIndex leaf) const
+Bytes Group::signatureKeyAt(const PastEpoch *past, LeafIndex leaf) const
 {
-    static const Bytes kNone;
-    if (past)
-        return leaf < past->signatureKeys.size() ? past->signatureKeys[leaf] : kNone;
-    const auto *node = m_state.tree.leaf(leaf);
-    return node ? node->signatureKey : kNone;
+    if (!past) {
+        const auto *node = m_state.tree.leaf(leaf);
+        return node ? node->signatureKey : Bytes{};
+    }
+    const auto offset = static_cast<std::size_t>(leaf) * kSignatureKeySize;
+    if (offset + kSignatureKeySize > past->signatureKeys.size())
+        return {};
+    Bytes key(past->signatureKeys.begin() + static_cast<std::ptrdiff_t>(offset),
+              past->signatureKeys.begin() +
+                  static_cast<std::ptrdiff_t>(offset + kSignatureKeySize));
+    if (std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; }))
+        return {};
+    return key;
 }
 
 ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMark)
@@ -557,7 +570,7 @@ ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMa
     const auto groupContext = past ? past->groupContext : serialize(m_state.context);
 
     const auto senderData = Framing::decryptSenderData(suite, *priv, senderDataSecret);
-    const auto &signatureKey = signatureKeyAt(past, senderData.leafIndex);
+    const auto signatureKey = signatureKeyAt(past, senderData.leafIndex);
     if (signatureKey.empty())
         throw MlsError("UnknownMember: sender leaf " + std::to_string(senderData.leafIndex));
     auto key = secrets.take(suite, senderData.leafIndex, SecretTree::Kind::Application,
@@ -605,10 +618,14 @@ std::optional<bool> Group::wasMember(std::uint64_t at, const Bytes &signatureKey
 {
     if (at == epoch())
         return leafOf(signatureKey).has_value();
-    for (const auto &past : m_state.pastEpochs)
-        if (past.epoch == at)
-            return std::find(past.signatureKeys.begin(), past.signatureKeys.end(), signatureKey) !=
-                   past.signatureKeys.end();
+    for (const auto &past : m_state.pastEpochs) {
+        if (past.epoch != at)
+            continue;
+        for (LeafIndex leaf = 0; leaf * kSignatureKeySize < past.signatureKeys.size(); ++leaf)
+            if (signatureKeyAt(&past, leaf) == signatureKey)
+                return true;
+        return false;
+    }
     return std::nullopt;
 }
 

@@ -26,7 +26,9 @@ struct PastEpoch
     Bytes groupContext;
     Bytes senderDataSecret;
     SecretTree secretTree;
-    std::vector<Bytes> signatureKeys; // per leaf; empty for a blank leaf
+    // The leaves' 32-byte signature keys back to back; zeros for a blank leaf. One buffer
+    // rather than one per leaf keeps copying an epoch cheap in large groups.
+    Bytes signatureKeys;
     KIVETA_MLS_FIELDS(epoch, groupContext, senderDataSecret, secretTree, signatureKeys)
     bool operator==(const PastEpoch &) const = default;
 };
@@ -110,6 +112,7 @@ public:
     static constexpr std::size_t kPastEpochs = 5;
     static constexpr std::size_t kPastExporters = 64;
     static constexpr std::size_t kPaddingBlock = 32;
+    static constexpr std::size_t kSignatureKeySize = 32;
 
     static Group create(const CipherSuite &suite, const Bytes &groupId,
                         const Bytes &signaturePrivate, const Credential &credential,
@@ -171,7 +174,7 @@ private:
     Group advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys keys,
                   const Bytes &commitSecret, bool ownCommit, Bytes *joinerSecret) const;
     PastEpoch snapshot() const;
-    const Bytes &signatureKeyAt(const PastEpoch *past, LeafIndex leaf) const;
+    Bytes signatureKeyAt(const PastEpoch *past, LeafIndex leaf) const;
 
     GroupState m_state;
 };

@@ -99,34 +99,7 @@ bool leafSignatureValid(const CipherSuite &suite, const LeafNode &leaf, const By
                                  leaf.toBeSigned(groupId, leafIndex), leaf.signature);
 }
 
-LeafKeyIndex::LeafKeyIndex(const RatchetTree &tree)
-{
-    for (auto leaf : tree.memberLeaves()) {
-        const auto &node = *tree.leaf(leaf);
-        checkUnique(node, leaf);
-        add(node, leaf);
-    }
-}
-
-void LeafKeyIndex::checkUnique(const LeafNode &leaf, std::uint32_t leafIndex) const
-{
-    auto taken = [&](const std::unordered_map<std::string, std::uint32_t> &map, const Bytes &key) {
-        const auto it = map.find(std::string(key.begin(), key.end()));
-        return it != map.end() && it->second != leafIndex;
-    };
-    if (taken(m_encryption, leaf.encryptionKey))
-        throw MlsError("leaf node encryption key already in the group");
-    if (taken(m_signature, leaf.signatureKey))
-        throw MlsError("leaf node signature key already in the group");
-}
-
-void LeafKeyIndex::add(const LeafNode &leaf, std::uint32_t leafIndex)
-{
-    m_encryption[std::string(leaf.encryptionKey.begin(), leaf.encryptionKey.end())] = leafIndex;
-    m_signature[std::string(leaf.signatureKey.begin(), leaf.signatureKey.end())] = leafIndex;
-}
-
-void validateLeafNode(const CipherSuite &suite, const LeafKeyIndex &keys, const LeafNode &leaf,
+void validateLeafNode(const CipherSuite &suite, const RatchetTree &tree, const LeafNode &leaf,
                       LeafNodeSource source, const Bytes &groupId, std::uint32_t leafIndex,
                       const std::vector<Extension> &groupExtensions, bool signatureVerified)
 {
@@ -158,7 +131,17 @@ void validateLeafNode(const CipherSuite &suite, const LeafKeyIndex &keys, const 
             if (!contains(caps.credentials, c))
                 throw MlsError("leaf node lacks a required credential type");
     }
-    keys.checkUnique(leaf, leafIndex);
+    // A linear scan allocates nothing and beats building an index for the one or few leaves a
+    // commit brings.
+    for (LeafIndex i = 0; i < tree.leafCount(); ++i) {
+        const auto *other = tree.leaf(i);
+        if (!other || i == leafIndex)
+            continue;
+        if (other->encryptionKey == leaf.encryptionKey)
+            throw MlsError("leaf node encryption key already in the group");
+        if (other->signatureKey == leaf.signatureKey)
+            throw MlsError("leaf node signature key already in the group");
+    }
 }
 
 Capabilities defaultCapabilities()

@@ -8,8 +8,6 @@
 #include "messages.h"
 
 #include <optional>
-#include <string>
-#include <unordered_map>
 
 namespace kiveta::mls {
 
@@ -49,26 +47,10 @@ void signLeafNode(const CipherSuite &suite, LeafNode &leaf, const Bytes &signatu
 bool leafSignatureValid(const CipherSuite &suite, const LeafNode &leaf, const Bytes &groupId,
                         std::uint32_t leafIndex);
 
-// The encryption and signature keys of a tree's leaves, to check that a leaf entering the tree
-// brings keys no other member has.
-class LeafKeyIndex
-{
-public:
-    // Throws MlsError when two leaves of `tree` share a key.
-    explicit LeafKeyIndex(const RatchetTree &tree);
-    // Throws MlsError when a key of `leaf` belongs to a leaf other than `leafIndex`.
-    void checkUnique(const LeafNode &leaf, std::uint32_t leafIndex) const;
-    void add(const LeafNode &leaf, std::uint32_t leafIndex);
-
-private:
-    std::unordered_map<std::string, std::uint32_t> m_encryption;
-    std::unordered_map<std::string, std::uint32_t> m_signature;
-};
-
 // RFC 9420 §7.3 checks of a leaf node that is to enter the tree at `leafIndex`: signature
 // (unless the caller verified it already), source, capabilities, required capabilities of the
 // group and unique keys.
-void validateLeafNode(const CipherSuite &suite, const LeafKeyIndex &keys, const LeafNode &leaf,
+void validateLeafNode(const CipherSuite &suite, const RatchetTree &tree, const LeafNode &leaf,
                       LeafNodeSource source, const Bytes &groupId, std::uint32_t leafIndex,
                       const std::vector<Extension> &groupExtensions,
                       bool signatureVerified = false);
