@@ -4,6 +4,7 @@
 // looks for and never quote key or message bytes.
 #include "api/function_table.h"
 #include "api/mls_records.h"
+#include "api/state_file_claim.h"
 #include "mls/errors.h"
 #include "mls/mls_client.h"
 #include "wire/records.h"
@@ -17,15 +18,17 @@ namespace {
 
 using F = iface::FunctionId;
 
-// The object behind an MlsClient handle.
-class NativeMlsClient : public mls::MlsClient
+// The object behind an MlsClient handle. The claim is the first base, so it is taken before the
+// state file is read and given up only after the client is gone.
+class NativeMlsClient : private StateFileClaim, public mls::MlsClient
 {
 public:
     static constexpr HandleType kHandleType = HandleType::MlsClient;
 
     NativeMlsClient(const mls::Bytes &identitySeed, const std::string &statePath,
                     const mls::Bytes &stateKey)
-        : MlsClient(identitySeed, std::make_unique<mls::SealedStateFile>(statePath, stateKey))
+        : StateFileClaim(statePath)
+        , MlsClient(identitySeed, std::make_unique<mls::SealedStateFile>(statePath, stateKey))
     {}
 };
 

@@ -389,7 +389,7 @@ TEST_F(MlsFunctionsTest, RefusedCallsAnswerWithTheReason)
     EXPECT_EQ(ok<std::uint64_t>(F::MlsClientEpochOf, carol, group), 3u);
 }
 
-TEST_F(MlsFunctionsTest, OpeningRefusesBadKeysSeedsAndFolders)
+TEST_F(MlsFunctionsTest, OpeningRefusesBadInputAndASecondClientOnTheFile)
 {
     open(alice, "a");
     ok<Bytes>(F::MlsClientCreateGroup, alice);
@@ -416,6 +416,14 @@ TEST_F(MlsFunctionsTest, OpeningRefusesBadKeysSeedsAndFolders)
         EXPECT_NE(reply.text().find(c.phrase), std::string::npos) << c.name << ": " << reply.text();
     }
     open(alice);
+    EXPECT_EQ(ok<ByteList>(F::MlsClientGroupIds, alice).size(), 1u);
+
+    // A second client on the same file, however the path is spelt, would reuse message keys.
+    const std::string samePath = m_dir.file(".") + "/mls_state_a.bin";
+    Reply second =
+        m_client.call(std::int32_t(F::OpenMlsClient), arguments(alice.seed, samePath, alice.key));
+    ASSERT_EQ(second.action, 1);
+    EXPECT_EQ(second.text(), "the MLS state file is already open in this process");
     EXPECT_EQ(ok<ByteList>(F::MlsClientGroupIds, alice).size(), 1u);
 }
 
