@@ -1,8 +1,9 @@
 // Feeds arbitrary argument buffers to every native function through the dispatcher's call path.
 // First byte: which function; second byte, bit 0: put a live handle of the function's type in
-// front (as the host would), so the store functions get past the handle. Functions that take
-// paths from their arguments or run argon2id are left out: they would touch arbitrary files or
-// spend seconds per input.
+// front (as the host would), so the store and MLS functions get past the handle. Functions that
+// take paths from their arguments or run argon2id are left out: they would touch arbitrary files
+// or spend seconds per input. So are the MLS functions that always save the client's state: the
+// client holds no group or key package, so every other MLS call is refused before it saves.
 #include "api/dispatcher.h"
 #include "api/handle_registry.h"
 #include "kiveta_core_interface.h"
@@ -35,10 +36,24 @@ bool excluded(std::int32_t id)
     case F::DecryptFile:
     case F::CheckFile:
     case F::DeriveArgon2Keys:
+    case F::OpenMlsClient:
+    case F::MlsClientCreateGroup:
+    case F::MlsClientNewKeyPackage:
+    case F::MlsClientNewLastResortKeyPackage:
+    case F::MlsClientDropHeldKeys:
         return true;
     default:
         return false;
     }
+}
+
+std::uint64_t handleOf(F function, const Bytes &args)
+{
+    Bytes reply = Dispatcher::run(std::int32_t(function), args);
+    if (reply.empty() || reply[0] != 0)
+        abort();
+    WireReader reader(kiveta::core::ByteView(reply).subspan(1));
+    return reader.readUint64();
 }
 
 std::uint64_t open(F function, const std::string &path)
@@ -46,11 +61,16 @@ std::uint64_t open(F function, const std::string &path)
     WireWriter args;
     args.writeText(path);
     args.writeBytes(Bytes(32, 0x42));
-    Bytes reply = Dispatcher::run(std::int32_t(function), args.bytes());
-    if (reply.empty() || reply[0] != 0)
-        abort();
-    WireReader reader(kiveta::core::ByteView(reply).subspan(1));
-    return reader.readUint64();
+    return handleOf(function, args.bytes());
+}
+
+std::uint64_t openMlsClient(const std::string &path)
+{
+    WireWriter args;
+    args.writeBytes(Bytes(16, 0x5A));
+    args.writeText(path);
+    args.writeBytes(Bytes(32, 0x42));
+    return handleOf(F::OpenMlsClient, args.bytes());
 }
 
 struct Handles
@@ -62,17 +82,20 @@ struct Handles
         std::filesystem::create_directories(folder);
         log = open(F::OpenMessageLog, (folder / "history_f.bin").string());
         outbox = open(F::OpenOutbox, (folder / "outbox_f.bin").string());
+        client = openMlsClient((folder / "mls_state_f.bin").string());
     }
     ~Handles()
     {
         HandleRegistry::instance().release(HandleType::MessageLog, log);
         HandleRegistry::instance().release(HandleType::Outbox, outbox);
+        HandleRegistry::instance().release(HandleType::MlsClient, client);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
     std::filesystem::path folder;
     std::uint64_t log;
     std::uint64_t outbox;
+    std::uint64_t client;
 };
 
 } // namespace
@@ -97,6 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if (kinds.starts_with("handle Outbox")) {
             type = HandleType::Outbox;
             address = handles.outbox;
+        } else if (kinds.starts_with("handle MlsClient")) {
+            type = HandleType::MlsClient;
+            address = handles.client;
         }
         if (address) {
             HandleRegistry::instance().retain(type, address);
