@@ -2,6 +2,8 @@
 
 #include "app/core/crash_log.h"
 
+#include <cmath>
+
 namespace kiveta {
 
 namespace {
@@ -62,6 +64,17 @@ Observable<bool> &topicsAsListSetting()
 {
     static Observable<bool> setting(true);
     return setting;
+}
+
+std::optional<double> chatListWidth(Preferences &preferences)
+{
+    try {
+        const auto width = preferences.getDouble(QStringLiteral("desktop.chat_list_width"));
+        if (width && std::isfinite(*width))
+            return width;
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<void> loadThemeSetting(Preferences &preferences, Observable<AppTheme> &setting)

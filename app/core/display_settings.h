@@ -30,6 +30,9 @@ std::vector<AppTab> visibleTabs();
 Observable<FeedLayout> &feedLayoutSetting();
 Observable<bool> &topicsAsListSetting();
 
+// The stored width of the chat list pane; none when absent, unreadable or not a finite number.
+std::optional<double> chatListWidth(Preferences &preferences);
+
 // Each falls back to its default on any failure and never throws.
 QCoro::Task<void> loadThemeSetting(Preferences &preferences, Observable<AppTheme> &setting);
 QCoro::Task<void> loadFeedLayoutSetting(Preferences &preferences, Observable<FeedLayout> &setting);

@@ -120,6 +120,20 @@ TEST_F(DisplaySettingsTest, PreferencesPersistThroughTheFile)
     EXPECT_EQ(reopened.getString(QStringLiteral("READ_CURSOR_A/B")), std::nullopt);
 }
 
+TEST_F(DisplaySettingsTest, ChatListWidthMustBeAFiniteNumber)
+{
+    const std::vector<std::pair<QByteArray, std::optional<double>>> cases = {
+        {R"({"desktop.chat_list_width":360.5})", 360.5},
+        {R"({"desktop.chat_list_width":1e999})", std::nullopt},
+        {R"({"desktop.chat_list_width":"wide"})", std::nullopt},
+        {R"({})", std::nullopt},
+    };
+    for (const auto &[stored, expected] : cases) {
+        auto preferences = preferencesWith(stored);
+        EXPECT_EQ(chatListWidth(preferences), expected) << stored.constData();
+    }
+}
+
 TEST(TabsTest, DesktopShowsChatsInfoAndSettings)
 {
     QStringList labels;

@@ -144,8 +144,12 @@ QCoro::Task<HttpReply> ApiClient::retryWithSession(HttpFailure failure, Session 
     } catch (const HttpFailure &error) {
         second.emplace(error);
     }
-    if (second->reply && second->reply->status == 401)
+    if (second->reply && second->reply->status == 401) {
         logUnauthorized(failure.request, QStringLiteral("повтор с новым токеном — снова 401"));
+        // A device replaced between the two tries ends the session as on a first 401.
+        if (isDeviceReplaced(apiErrorFrom(*second)) && m_sessionStore.current())
+            co_await m_sessionStore.evict();
+    }
     throw *second;
 }
 

@@ -198,3 +198,64 @@ TEST_F(ApiClientTest, SignOutDuringARefreshDropsItsResult)
     EXPECT_THROW(runTask(std::move(refresh)), SessionGone);
     EXPECT_FALSE(store.current());
 }
+
+TEST_F(ApiClientTest, ADeviceReplacedOnTheRetryEndsTheSessionToo)
+{
+    server.answer({"GET", QStringLiteral("/groups"), 401, "{}"});
+    server.answer({"POST", QStringLiteral("/auth/refresh"), 200, kNewSession});
+    server.answer({"GET", QStringLiteral("/groups"), 401, R"({"error":"device_replaced"})"});
+    EXPECT_TRUE(failureOf(get(QStringLiteral("/groups"))));
+    EXPECT_FALSE(store.current());
+    EXPECT_EQ(store.readSessionEndReason(), SessionEnd::evictedByOtherDevice);
+}
+
+TEST_F(ApiClientTest, RedirectsStayOnTheBackendsOrigin)
+{
+    kiveta::testing::CannedHttpServer elsewhere;
+    elsewhere.answer({"GET", QStringLiteral(""), 200, "{}"}, true);
+    const QByteArray foreign = elsewhere.baseUrl().toString().toUtf8() + "/steal";
+    server.answer({"GET", QStringLiteral("/away"), 302, "", 0, false, "application/json", foreign});
+    server.answer({"GET", QStringLiteral("/here"), 307, "", 0, false, "application/json",
+                   server.baseUrl().toString().toUtf8() + "/moved"});
+    server.answer({"GET", QStringLiteral("/moved"), 200, "{}"});
+    EXPECT_TRUE(failureOf(get(QStringLiteral("/away"))));
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the bearer never leaves the backend";
+    EXPECT_EQ(runTask(get(QStringLiteral("/here"))).status, 200);
+    EXPECT_EQ(server.requests().last().header("Authorization"), "Bearer access-1");
+}
+
+TEST_F(ApiClientTest, BrokenRepliesMapToTheirTexts)
+{
+    std::function<int(const nlohmann::json &)> reader = [](const nlohmann::json &json) {
+        return json.at("n").get<int>();
+    };
+    auto messageOf = [&](QString path) {
+        HttpRequest request;
+        request.path = std::move(path);
+        try {
+            runTask(requestJson<int>(client.sendAuthorised(std::move(request)), reader));
+        } catch (const ApiException &error) {
+            return error.message;
+        }
+        return QString();
+    };
+    server.answer({"GET", QStringLiteral("/garbage"), 200, "{\"n\": 1,,,"});
+    server.answer({"GET", QStringLiteral("/html"), 200, "<html>hi</html>", 0, false, "text/html"});
+    server.answer({"GET", QStringLiteral("/huge"), 200, QByteArray(HttpTransport::kMaxReplyBytes + 1024, ' ')});
+    // The network manager repeats a GET once on a dropped connection, so it drops every time.
+    server.answer({"GET", QStringLiteral("/dropped"), 200, "", 0, true}, true);
+    EXPECT_EQ(messageOf(QStringLiteral("/garbage")), QStringLiteral("Неожиданный формат ответа сервера"));
+    EXPECT_EQ(messageOf(QStringLiteral("/html")), QStringLiteral("Неожиданный формат ответа сервера"));
+    EXPECT_EQ(messageOf(QStringLiteral("/huge")), QStringLiteral("Сбой сети"));
+    EXPECT_EQ(messageOf(QStringLiteral("/dropped")), QStringLiteral("Нет связи с сервером"));
+
+    ApiClient nowhere(store, QUrl(QStringLiteral("http://127.0.0.1:9/api")));
+    HttpRequest request;
+    request.path = QStringLiteral("/ping");
+    try {
+        runTask(nowhere.sendAuthorised(std::move(request)));
+        ADD_FAILURE() << "a closed port answered";
+    } catch (const HttpFailure &failure) {
+        EXPECT_EQ(apiErrorFrom(failure).message, QStringLiteral("Нет связи с сервером"));
+    }
+}

@@ -117,11 +117,14 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
         request.body ? m_network.sendCustomRequest(network, request.method, payload)
                      : m_network.sendCustomRequest(network, request.method));
     QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin](const QUrl &target) {
-        if (sameOrigin(origin, target))
+    auto refusedRedirect = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin, refusedRedirect](const QUrl &target) {
+        if (sameOrigin(origin, target)) {
             emit raw->redirectAllowed();
-        else
+        } else {
+            *refusedRedirect = true;
             raw->abort();
+        }
     });
     // Time-outs of our own: no progress within the window aborts the request.
     auto timedOut = std::make_shared<bool>(false);
@@ -148,7 +151,7 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
 
     if (*timedOut)
         throw HttpFailure(HttpFailure::Kind::timeout, std::move(request));
-    if (*oversized)
+    if (*oversized || *refusedRedirect)
         throw HttpFailure(HttpFailure::Kind::other, std::move(request));
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -106,7 +106,9 @@ void CannedHttpServer::respond(QTcpSocket *socket, const CannedRequest &request)
             return;
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " +
-                           answer.contentType + "\r\nContent-Length: " +
+                           answer.contentType +
+                           (answer.location.isEmpty() ? QByteArray() : "\r\nLocation: " + answer.location) +
+                           "\r\nContent-Length: " +
                            QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
         target->write(reply);
     };

@@ -33,6 +33,8 @@ struct CannedAnswer
     int delayMs = 0;
     bool dropConnection = false;
     QByteArray contentType = "application/json";
+    // A "Location" header, for redirects.
+    QByteArray location = {};
 };
 
 class CannedHttpServer : public QObject
