@@ -10,6 +10,9 @@ namespace kiveta::mls {
 namespace tm = tree_math;
 
 namespace {
+// Both supported suites hash with SHA-256.
+constexpr std::size_t kHashSize = 32;
+
 struct ParentHashInput
 {
     Bytes encryptionKey;
@@ -39,15 +42,19 @@ RatchetTree RatchetTree::fromNodes(RatchetTreeNodes nodes)
             throw DecodeError("ratchet tree node of the wrong kind at " + std::to_string(i));
     }
     RatchetTree tree;
-    tree.m_nodes = std::move(nodes);
-    tree.m_nodes.resize(fullNodeCount(tree.m_nodes.size()));
-    tree.m_hashes.assign(tree.m_nodes.size(), {});
+    tree.m_nodes.resize(fullNodeCount(nodes.size()));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i])
+            tree.m_nodes[i] = std::make_shared<const Node>(std::move(*nodes[i]));
+    tree.resetHashes();
     return tree;
 }
 
 RatchetTreeNodes RatchetTree::toNodes() const
 {
-    auto nodes = m_nodes;
+    RatchetTreeNodes nodes;
+    for (const auto &node : m_nodes)
+        nodes.push_back(node ? std::optional<Node>(*node) : std::nullopt);
     while (!nodes.empty() && !nodes.back())
         nodes.pop_back();
     return nodes;
@@ -94,9 +101,37 @@ std::optional<LeafIndex> RatchetTree::findLeaf(const LeafNode &node) const
 
 void RatchetTree::invalidate(NodeIndex node)
 {
-    m_hashes[node].clear();
+    m_hashValid[node] = 0;
     for (auto p : tm::directPath(node, leafCount()))
-        m_hashes[p].clear();
+        m_hashValid[p] = 0;
+}
+
+void RatchetTree::resetHashes() const
+{
+    m_hashData.assign(m_nodes.size() * kHashSize, 0);
+    m_hashValid.assign(m_nodes.size(), 0);
+}
+
+void RatchetTree::storeHash(NodeIndex node, const Bytes &hash) const
+{
+    if (hash.size() != kHashSize)
+        return;
+    std::copy(hash.begin(), hash.end(),
+              m_hashData.begin() + static_cast<std::ptrdiff_t>(node) * kHashSize);
+    m_hashValid[node] = 1;
+}
+
+bool RatchetTree::operator==(const RatchetTree &other) const
+{
+    if (m_nodes.size() != other.m_nodes.size())
+        return false;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const auto &a = m_nodes[i];
+        const auto &b = other.m_nodes[i];
+        if (bool(a) != bool(b) || (a && *a != *b))
+            return false;
+    }
+    return true;
 }
 
 LeafIndex RatchetTree::addLeaf(const LeafNode &leafNode)
@@ -104,18 +139,19 @@ LeafIndex RatchetTree::addLeaf(const LeafNode &leafNode)
     LeafIndex index = 0;
     while (index < leafCount() && leaf(index))
         ++index;
-    if (m_nodes.empty()) {
-        m_nodes.resize(1);
-    } else if (index == leafCount()) {
-        m_nodes.resize(2 * m_nodes.size() + 1);
-        m_hashes.assign(m_nodes.size(), {});
+    if (m_nodes.empty() || index == leafCount()) {
+        m_nodes.resize(m_nodes.empty() ? 1 : 2 * m_nodes.size() + 1);
+        resetHashes();
     }
-    m_hashes.resize(m_nodes.size());
     const auto node = tm::leafNode(index);
-    m_nodes[node] = Node{leafNode};
-    for (auto p : tm::directPath(node, leafCount()))
-        if (m_nodes[p])
-            std::get<ParentNode>(m_nodes[p]->value).unmergedLeaves.push_back(index);
+    m_nodes[node] = std::make_shared<const Node>(Node{leafNode});
+    for (auto p : tm::directPath(node, leafCount())) {
+        if (!m_nodes[p])
+            continue;
+        auto parent = std::get<ParentNode>(m_nodes[p]->value);
+        parent.unmergedLeaves.push_back(index);
+        m_nodes[p] = std::make_shared<const Node>(Node{std::move(parent)});
+    }
     invalidate(node);
     return index;
 }
@@ -123,13 +159,13 @@ LeafIndex RatchetTree::addLeaf(const LeafNode &leafNode)
 void RatchetTree::setLeaf(LeafIndex index, const LeafNode &leafNode)
 {
     const auto node = tm::leafNode(index);
-    m_nodes[node] = Node{leafNode};
+    m_nodes[node] = std::make_shared<const Node>(Node{leafNode});
     invalidate(node);
 }
 
 void RatchetTree::setParent(NodeIndex node, const ParentNode &parent)
 {
-    m_nodes[node] = Node{parent};
+    m_nodes[node] = std::make_shared<const Node>(Node{parent});
     invalidate(node);
 }
 
@@ -158,7 +194,7 @@ void RatchetTree::truncate()
         if (!rightEmpty)
             break;
         m_nodes.resize(tm::nodeWidth(half));
-        m_hashes.assign(m_nodes.size(), {});
+        resetHashes();
     }
 }
 
@@ -198,8 +234,10 @@ std::vector<RatchetTree::PathStep> RatchetTree::filteredDirectPath(LeafIndex lea
 Bytes RatchetTree::hashWithout(const CipherSuite &suite, NodeIndex node,
                                const std::set<LeafIndex> &excluded) const
 {
-    if (excluded.empty() && !m_hashes[node].empty())
-        return m_hashes[node];
+    if (excluded.empty() && m_hashValid[node]) {
+        const auto at = m_hashData.begin() + static_cast<std::ptrdiff_t>(node) * kHashSize;
+        return Bytes(at, at + kHashSize);
+    }
     Writer w;
     if (tm::isLeaf(node)) {
         const auto index = tm::nodeLeaf(node);
@@ -222,7 +260,7 @@ Bytes RatchetTree::hashWithout(const CipherSuite &suite, NodeIndex node,
     }
     auto hash = suite.hash(w.take());
     if (excluded.empty())
-        m_hashes[node] = hash;
+        storeHash(node, hash);
     return hash;
 }
 

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "tree_math.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -27,7 +28,7 @@ public:
 
     std::uint32_t leafCount() const { return static_cast<std::uint32_t>((m_nodes.size() + 1) / 2); }
     std::uint32_t nodeCount() const { return static_cast<std::uint32_t>(m_nodes.size()); }
-    bool blank(NodeIndex node) const { return !m_nodes[node].has_value(); }
+    bool blank(NodeIndex node) const { return !m_nodes[node]; }
     const LeafNode *leaf(LeafIndex leaf) const;
     const ParentNode *parentNode(NodeIndex node) const;
     const Bytes &encryptionKey(NodeIndex node) const;
@@ -59,7 +60,7 @@ public:
     // RFC 9420 §7.9.2: every non-blank parent node is parent-hash valid.
     bool parentHashesValid(const CipherSuite &suite) const;
 
-    bool operator==(const RatchetTree &other) const { return m_nodes == other.m_nodes; }
+    bool operator==(const RatchetTree &other) const;
 
 private:
     void invalidate(NodeIndex node);
@@ -67,8 +68,15 @@ private:
                       const std::set<LeafIndex> &excluded) const;
     void truncate();
 
-    std::vector<std::optional<Node>> m_nodes;
-    mutable std::vector<Bytes> m_hashes;
+    void resetHashes() const;
+    void storeHash(NodeIndex node, const Bytes &hash) const;
+
+    // Nodes are shared and never changed in place, so copying a tree to stage the next epoch
+    // copies pointers, not leaves.
+    std::vector<std::shared_ptr<const Node>> m_nodes;
+    // Cached tree hashes, 32 bytes per node back to back, and which of them are current.
+    mutable Bytes m_hashData;
+    mutable std::vector<std::uint8_t> m_hashValid;
 };
 
 } // namespace kiveta::mls
