@@ -1,5 +1,9 @@
 #include "app/crypto/crypto_test_support.h"
 
+#include "app/bridge/core_functions.h"
+#include "app/bridge/native_core_test_support.h"
+#include "app/core/key_store_test_support.h"
+#include "app/core/secure_key_slot.h"
 #include "app/testing/run_task.h"
 
 #include <QRandomGenerator>
@@ -7,9 +11,10 @@
 
 namespace kiveta::testing {
 
-SignedInClient::SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session)
+SignedInClient::SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session,
+                               SecureStorage storage)
     : m_userId(session.userId)
-    , m_storage(QStringLiteral("kiveta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_storage(std::move(storage))
     , m_preferences(
           folder.filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".json")))
     , m_store(m_storage, m_preferences)
@@ -21,6 +26,54 @@ SignedInClient::SignedInClient(const QUrl &baseUrl, const QDir &folder, Session 
 SignedInClient::~SignedInClient()
 {
     runTask(m_storage.remove(SessionStore::kEntry));
+}
+
+SecureStorage SignedInClient::freshStorage()
+{
+    return freshSecureStorage();
+}
+
+TestDevice::TestDevice(BackendFixture &backend, Session session)
+    : m_signedIn([&] {
+        startNativeCoreOnce();
+        return std::make_unique<SignedInClient>(backend.baseUrl(), QDir(m_folders.root()),
+                                                std::move(session));
+    }())
+    , m_stateStore(m_signedIn->userId(), m_signedIn->storage())
+    , m_accountKeys(m_signedIn->userId(), m_signedIn->storage())
+    , m_registrar(m_signedIn->userId(), m_accountKeys, DevicesApi(m_signedIn->client()),
+                  m_signedIn->preferences())
+{
+    m_mls.emplace(runTask(m_stateStore.open()));
+}
+
+TestDevice::~TestDevice() = default;
+
+void TestDevice::storeAccountIdentityKey(const QByteArray &secretKey)
+{
+    runTask(
+        SecureKeySlot(userId(), QStringLiteral("account_identity"), storage()).write(secretKey));
+}
+
+DeviceRegistration TestDevice::registerDevice()
+{
+    DeviceRegistration registration = runTask(m_registrar.registerDevice(*m_mls));
+    m_device = registration.device;
+    return registration;
+}
+
+QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account)
+{
+    startNativeCoreOnce();
+    const QByteArray secret = runTask(newSecretKey());
+    const QByteArray publicKey = runTask(publicKeyOf(secret));
+    const auto reply = backend.call("PUT", QStringLiteral("/auth/envelope"),
+                                    {{"envelope", randomKey().toBase64().toStdString()},
+                                     {"identityPublicKey", publicKey.toBase64().toStdString()}},
+                                    account.session.accessToken);
+    if (reply.status != 200)
+        throw std::runtime_error("the account identity was not stored");
+    return secret;
 }
 
 QByteArray randomKey()

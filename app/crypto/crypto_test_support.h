@@ -1,27 +1,40 @@
 #pragma once
-// One signed-in client of the test backend: its own preferences file, secure-storage service and
-// authorised REST client.
+// For the tests of this module: signed-in clients of the test backend, and whole devices (their
+// own folders, secure-storage service, preferences, MLS state and registration).
 
 #include "app/core/preferences.h"
 #include "app/core/secure_storage.h"
+#include "app/crypto/account_keys.h"
+#include "app/crypto/device_registrar.h"
+#include "app/crypto/mls_state_store.h"
 #include "app/server/api_client.h"
 #include "app/server/session_store.h"
+#include "app/testing/backend_fixture.h"
+#include "app/testing/temp_app_folders.h"
 
 #include <QDir>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
 
 namespace kiveta::testing {
 
 class SignedInClient
 {
 public:
-    SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session);
+    SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session,
+                   SecureStorage storage = freshStorage());
     ~SignedInClient();
     SignedInClient(const SignedInClient &) = delete;
     SignedInClient &operator=(const SignedInClient &) = delete;
 
     const QString &userId() const { return m_userId; }
     ApiClient &client() { return m_client; }
+    Preferences &preferences() { return m_preferences; }
+    const SecureStorage &storage() const { return m_storage; }
+
+    static SecureStorage freshStorage();
 
 private:
     QString m_userId;
@@ -30,6 +43,40 @@ private:
     SessionStore m_store;
     ApiClient m_client;
 };
+
+// One running copy of the application for one account: folders, secure storage, MLS state.
+class TestDevice
+{
+public:
+    TestDevice(BackendFixture &backend, Session session);
+    ~TestDevice();
+
+    const QString &userId() const { return m_signedIn->userId(); }
+    ApiClient &client() { return m_signedIn->client(); }
+    Preferences &preferences() { return m_signedIn->preferences(); }
+    const SecureStorage &storage() const { return m_signedIn->storage(); }
+    MlsClient &mls() { return *m_mls; }
+    MlsStateStore &stateStore() { return m_stateStore; }
+    AccountKeys &accountKeys() { return m_accountKeys; }
+    DeviceRegistrar &registrar() { return m_registrar; }
+
+    // Keeps the account identity key in this device's secure storage.
+    void storeAccountIdentityKey(const QByteArray &secretKey);
+    DeviceRegistration registerDevice();
+    const DeviceRecord &device() const { return *m_device; }
+
+private:
+    TempAppFolders m_folders;
+    std::unique_ptr<SignedInClient> m_signedIn;
+    MlsStateStore m_stateStore;
+    AccountKeys m_accountKeys;
+    DeviceRegistrar m_registrar;
+    std::optional<MlsClient> m_mls;
+    std::optional<DeviceRecord> m_device;
+};
+
+// Gives the account an identity key pair (as a password sign-in would) and returns its secret.
+QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account);
 
 // 32 random bytes, standing in for a public key where the server does not check one.
 QByteArray randomKey();

@@ -1,0 +1,39 @@
+#include "app/crypto/account_keys.h"
+
+namespace kiveta {
+
+AccountKeys::AccountKeys(const QString &accountId, SecureStorage storage)
+    : m_state(std::make_shared<State>(
+          State{SecureKeySlot(accountId, QStringLiteral("account_identity"), storage),
+                SecureKeySlot(accountId, QStringLiteral("archive_master"), storage), std::nullopt,
+                std::nullopt}))
+{}
+
+QCoro::Task<std::optional<QByteArray>> AccountKeys::readSlot(const SecureKeySlot &slot)
+{
+    std::optional<QByteArray> key;
+    try {
+        key = co_await slot.read();
+    } catch (const StateKeyCorrupted &) {
+        key.reset();
+    }
+    co_return key;
+}
+
+QCoro::Task<std::optional<QByteArray>> AccountKeys::loadArchiveKey() const
+{
+    const std::shared_ptr<State> state = m_state;
+    if (!state->accountIdentityKey) {
+        const std::optional<QByteArray> key = co_await readSlot(state->identitySlot);
+        if (!state->accountIdentityKey)
+            state->accountIdentityKey = key;
+    }
+    if (!state->archiveMasterKey) {
+        const std::optional<QByteArray> key = co_await readSlot(state->archiveSlot);
+        if (!state->archiveMasterKey)
+            state->archiveMasterKey = key;
+    }
+    co_return state->archiveMasterKey;
+}
+
+} // namespace kiveta
