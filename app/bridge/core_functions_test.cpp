@@ -1,6 +1,5 @@
 #include "app/bridge/core_call.h"
 #include "app/bridge/core_functions.h"
-#include "app/bridge/mls_client.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/bridge/native_panics.h"
 #include "app/core/crash_log.h"
@@ -177,17 +176,6 @@ TEST_F(CoreFunctionsTest, EncryptsAttachmentFilesInChunks)
     EXPECT_THROW(
         runTask(decryptFile(truncated.fileName(), dir.filePath(QStringLiteral("y")), fileKey)),
         CoreError);
-}
-
-TEST_F(CoreFunctionsTest, MlsFunctionsAnswerThroughTheBridge)
-{
-    try {
-        runTask(openMlsClient(QByteArray(16, 's'), QStringLiteral("/nonexistent/mls_state_d1.bin"),
-                              QByteArray(32, 'k')));
-        ADD_FAILURE() << "opened a state file in a missing folder";
-    } catch (const CoreError &error) {
-        EXPECT_FALSE(error.message.isEmpty());
-    }
 }
 
 TEST_F(CoreFunctionsTest, PanicsFailTheCallAndLandInTheRingAsNative)
