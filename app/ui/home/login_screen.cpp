@@ -265,6 +265,10 @@ void LoginScreen::refresh()
     m_switchPrompt->setText(s.switchPrompt());
     m_switch->setText(s.switchLabel());
     m_switch->setEnabled(!s.busy());
+    // Disabling the form took the focus away; after a failure it goes back where the user retypes.
+    if (m_wasBusy && !s.busy() && s.errorText())
+        m_fields[LoginField::password]->setFocus();
+    m_wasBusy = s.busy();
     fitContent();
 }
 
@@ -290,6 +294,14 @@ void LoginScreen::submit()
     if (m_state->busy())
         return;
     spawnFor(this, m_state->submit(), {}, CrashSource::action);
+    if (m_state->busy())
+        return;
+    for (LoginField which : m_state->visibleFields()) {
+        if (m_state->message(which)) {
+            m_fields[which]->setFocus();
+            return;
+        }
+    }
 }
 
 } // namespace kiveta

@@ -56,6 +56,7 @@ private:
     FilledButton *m_submit = nullptr;
     QLabel *m_switchPrompt = nullptr;
     TextButton *m_switch = nullptr;
+    bool m_wasBusy = false;
 };
 
 } // namespace kiveta

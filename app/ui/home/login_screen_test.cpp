@@ -1,9 +1,12 @@
 #include "app/ui/home/login_screen.h"
 
+#include "app/bridge/native_core_test_support.h"
 #include "app/core/app_exceptions.h"
+#include "app/core/app_services.h"
 #include "app/core/preferences.h"
 #include "app/server/account_auth.h"
 #include "app/server/api_client.h"
+#include "app/server/native_keys.h"
 #include "app/server/session_store.h"
 #include "app/server/test_keys.h"
 #include "app/testing/backend_fixture.h"
@@ -39,6 +42,18 @@ const QByteArray kKdfReply =
     R"({"salt":"c3Nzc3Nzc3Nzc3Nzc3Nzcw==","algorithm":"argon2id","memoryKiB":65536,"iterations":3,"parallelism":1,"length":32})";
 const QByteArray kSessionReply = R"({"accessToken":"a","refreshToken":"r","userId":"u1"})";
 const QString kStrongPassword = QStringLiteral("Тропа к морю 2026");
+
+kiveta::testing::CannedAnswer reply(const QString &path, int status, QByteArray body,
+                                    int delayMs = 0)
+{
+    kiveta::testing::CannedAnswer answer;
+    answer.method = "POST";
+    answer.pathPrefix = path;
+    answer.status = status;
+    answer.body = std::move(body);
+    answer.delayMs = delayMs;
+    return answer;
+}
 
 // Key functions whose derivation fails as the native core would.
 NativeKeys failingKeys()
@@ -131,9 +146,10 @@ protected:
 TEST_F(LoginScreenTest, BusyWhileSubmittingWithEveryControlDisabledThenTheServersTextShows)
 {
     LoginScreen &login = open();
-    server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
-    server.answer({"POST", QStringLiteral("/auth/login"), 401,
-                   R"({"error":"bad_credentials","message":"Неверный адрес или пароль"})", 300});
+    server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
+    server.answer(reply(QStringLiteral("/auth/login"), 401,
+                        R"({"error":"bad_credentials","message":"Неверный адрес или пароль"})",
+                        300));
     type(field(LoginField::email), QStringLiteral("anna@example.org"));
     type(field(LoginField::password), QStringLiteral("not mine"));
     QTest::mouseClick(login.submitButton(), Qt::LeftButton);
@@ -157,6 +173,7 @@ TEST_F(LoginScreenTest, BusyWhileSubmittingWithEveryControlDisabledThenTheServer
     EXPECT_TRUE(field(LoginField::password)->lineEdit()->isEnabled());
     EXPECT_EQ(field(LoginField::password)->lineEdit()->text(), QStringLiteral("not mine"))
         << "the typed values stay for another try";
+    EXPECT_EQ(QApplication::focusWidget(), field(LoginField::password)->lineEdit());
 }
 
 TEST_F(LoginScreenTest, EveryFailureShowsARussianTextNeverNothing)
@@ -169,30 +186,21 @@ TEST_F(LoginScreenTest, EveryFailureShowsARussianTextNeverNothing)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"401 in registration",
-         true,
-         {"POST", QStringLiteral("/auth/register"), 401, R"({"message":"Сеанс не принят"})"},
+        {"401 in registration", true,
+         reply(QStringLiteral("/auth/register"), 401, R"({"message":"Сеанс не принят"})"),
          QStringLiteral("Сеанс не принят")},
-        {"taken nick",
-         true,
-         {"POST", QStringLiteral("/auth/register"), 409,
-          R"({"error":"username_taken","message":"Этот ник уже занят"})"},
+        {"taken nick", true,
+         reply(QStringLiteral("/auth/register"), 409,
+               R"({"error":"username_taken","message":"Этот ник уже занят"})"),
          QStringLiteral("Этот ник уже занят")},
-        {"lines of a list",
-         false,
-         {"POST", QStringLiteral("/auth/login"), 400, R"({"message":["первое","второе"]})"},
+        {"lines of a list", false,
+         reply(QStringLiteral("/auth/login"), 400, R"({"message":["первое","второе"]})"),
          QStringLiteral("первое\nвторое")},
-        {"no message",
-         false,
-         {"POST", QStringLiteral("/auth/login"), 500, "{}"},
+        {"no message", false, reply(QStringLiteral("/auth/login"), 500, "{}"),
          QStringLiteral("Сервер ответил ошибкой 500")},
-        {"blank message",
-         false,
-         {"POST", QStringLiteral("/auth/login"), 400, R"({"message":"  "})"},
+        {"blank message", false, reply(QStringLiteral("/auth/login"), 400, R"({"message":"  "})"),
          LoginScreenState::kNoMessageText},
-        {"empty reply",
-         false,
-         {"POST", QStringLiteral("/auth/login"), 200, ""},
+        {"empty reply", false, reply(QStringLiteral("/auth/login"), 200, ""),
          QStringLiteral("Пустой ответ сервера")},
     };
     LoginScreen &login = open();
@@ -204,7 +212,7 @@ TEST_F(LoginScreenTest, EveryFailureShowsARussianTextNeverNothing)
         } else {
             type(field(LoginField::email), QStringLiteral("anna@example.org"));
             type(field(LoginField::password), QStringLiteral("pw"));
-            server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+            server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
         }
         server.answer(c.answer);
         QTest::keyClick(field(LoginField::password)->lineEdit(), Qt::Key_Return);
@@ -229,7 +237,7 @@ TEST_F(LoginScreenTest, WithoutAServerOrWithAFailingCoreTheUserStillReadsWhy)
         EXPECT_EQ(state.errorText(), QStringLiteral("Нет связи с сервером"));
     }
     LoginScreen &login = open(failingKeys());
-    server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
+    server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
     login.state().setText(LoginField::email, QStringLiteral("anna@example.org"));
     login.state().setText(LoginField::password, QStringLiteral("pw"));
     EXPECT_THROW(runTask(login.state().submit()), CoreError)
@@ -246,7 +254,7 @@ TEST_F(LoginScreenTest,
     runTask(preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("expired")));
     QTest::mouseClick(login.switchButton(), Qt::LeftButton);
     fillRegistration();
-    server.answer({"POST", QStringLiteral("/auth/register"), 201, kSessionReply});
+    server.answer(reply(QStringLiteral("/auth/register"), 201, kSessionReply));
     QTest::mouseClick(login.submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !login.state().busy(); }));
@@ -268,6 +276,8 @@ TEST_F(LoginScreenTest, InvalidInputSendsNothingAndEachFieldShowsItsMessage)
     QTest::keyClick(field(LoginField::email)->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(field(LoginField::email)->message(), QStringLiteral("Похоже, это не адрес почты"));
     EXPECT_EQ(field(LoginField::password)->message(), QStringLiteral("Введите пароль"));
+    EXPECT_EQ(QApplication::focusWidget(), field(LoginField::email)->lineEdit())
+        << "the first field to correct takes the focus";
 
     QTest::mouseClick(login.switchButton(), Qt::LeftButton);
     type(field(LoginField::email), QStringLiteral("anna@example.org"));
@@ -332,7 +342,7 @@ TEST_F(LoginScreenTest, TabRunsThroughTheFieldsToTheButtonAndEnterSubmits)
     EXPECT_EQ(visited, expected);
 
     fillRegistration();
-    server.answer({"POST", QStringLiteral("/auth/register"), 201, kSessionReply});
+    server.answer(reply(QStringLiteral("/auth/register"), 201, kSessionReply));
     QTest::keyClick(field(LoginField::nick)->lineEdit(), Qt::Key_Enter);
     EXPECT_TRUE(login.state().busy());
     ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
@@ -350,8 +360,8 @@ TEST_F(LoginScreenTest, HostileInputInEveryFieldIsHandled)
         field(which)->lineEdit()->insert(hostile);
         login.state().setText(which, field(which)->lineEdit()->text());
     }
-    server.answer({"POST", QStringLiteral("/auth/register"), 400,
-                   R"({"message":"\"username\" must match"})"});
+    server.answer(
+        reply(QStringLiteral("/auth/register"), 400, R"({"message":"\"username\" must match"})"));
     QTest::mouseClick(login.submitButton(), Qt::LeftButton);
     EXPECT_FALSE(login.state().busy());
     EXPECT_TRUE(field(LoginField::nick)->message().has_value());
@@ -386,35 +396,38 @@ TEST_F(LoginScreenTest, TheNoticeTellsWhyTheLastSessionEndedUntilDismissed)
     EXPECT_EQ(unknown.sessionEndReason(), SessionEnd::none);
 }
 
+// The application's own wiring: the services bundle over the built native core, whose argon2id
+// and signing keys the backend checks.
 TEST(LoginScreenBackendTest, RegistersThenSignsInAgainstTheRealBackend)
 {
+    kiveta::testing::startNativeCoreOnce();
     kiveta::testing::BackendFixture backend;
     kiveta::testing::TempAppFolders folders;
     Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
     SecureStorage storage(QStringLiteral("kiveta-test-login-backend"));
     SessionStore store(storage, preferences);
     ApiClient client(store, backend.baseUrl());
-    AuthApi authApi(client);
-    AccountAuth auth(authApi, store, preferences, kiveta::testing::sodiumKeys());
+    AppServices services(client, store, preferences, nativeCoreKeys());
     const QString nick =
         QStringLiteral("anna_") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
     {
-        LoginScreen screen(auth, store);
-        screen.state().toggleMode();
-        screen.state().setText(LoginField::email,
-                               QStringLiteral(" ") + nick + QStringLiteral("@example.org"));
-        screen.state().setText(LoginField::password, kStrongPassword);
-        screen.state().setText(LoginField::repeatPassword, kStrongPassword);
-        screen.state().setText(LoginField::displayName, QStringLiteral("Анна"));
-        screen.state().setText(LoginField::nick, QStringLiteral("@") + nick.toUpper());
-        runTask(screen.state().submit());
-        EXPECT_FALSE(screen.state().errorText()) << screen.state().errorText()->toStdString();
+        LoginScreen screen(services.accountAuth, store);
+        LoginScreenState &state = screen.state();
+        state.toggleMode();
+        state.setText(LoginField::email,
+                      QStringLiteral(" ") + nick + QStringLiteral("@example.org"));
+        state.setText(LoginField::password, kStrongPassword);
+        state.setText(LoginField::repeatPassword, kStrongPassword);
+        state.setText(LoginField::displayName, QStringLiteral("Анна"));
+        state.setText(LoginField::nick, QStringLiteral("@") + nick.toUpper());
+        runTask(state.submit());
+        EXPECT_FALSE(state.errorText()) << state.errorText()->toStdString();
         ASSERT_TRUE(store.current());
     }
     const QString userId = store.current()->userId;
     runTask(store.clear());
 
-    LoginScreen screen(auth, store);
+    LoginScreen screen(services.accountAuth, store);
     screen.state().setText(LoginField::email, nick + QStringLiteral("@example.org"));
     screen.state().setText(LoginField::password, kStrongPassword + QStringLiteral("x"));
     runTask(screen.state().submit());
@@ -450,8 +463,8 @@ TEST(EntryScreensLookTest, SignInRegistrationAndGateInBothThemesAtBothScales)
         signInFrame.resize(1280, 720);
         signInFrame.show();
         signIn->state().setText(LoginField::email, QStringLiteral("anna@example.org"));
-        server.answer({"POST", QStringLiteral("/auth/kdf-params"), 200, kKdfReply});
-        server.answer({"POST", QStringLiteral("/auth/login"), 401, R"({"message":"нет"})"});
+        server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
+        server.answer(reply(QStringLiteral("/auth/login"), 401, R"({"message":"нет"})"));
         signIn->state().setText(LoginField::password, QStringLiteral("пароль"));
         runTask(signIn->state().submit());
         ASSERT_TRUE(signIn->errorBox()->isVisible());
