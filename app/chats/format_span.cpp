@@ -1,0 +1,37 @@
+#include "app/chats/format_span.h"
+
+#include "app/chats/json_reading.h"
+
+namespace kiveta {
+
+QString FormatSpan::text() const
+{
+    return QStringLiteral("%1(%2, %3)").arg(memberName(style)).arg(at).arg(len);
+}
+
+size_t qHash(const FormatSpan &span, size_t seed) noexcept
+{
+    return qHashMulti(seed, span.at, span.len, int(span.style));
+}
+
+nlohmann::ordered_json formatSpanToJson(const FormatSpan &span)
+{
+    nlohmann::ordered_json object;
+    object["at"] = span.at;
+    object["len"] = span.len;
+    object["style"] = memberName(span.style).toStdString();
+    return object;
+}
+
+std::optional<FormatSpan> formatSpanFromJson(const nlohmann::ordered_json &object)
+{
+    const auto style =
+        enumFromName<FormatStyle>(json::optionalString(object, "style").value_or(QString()));
+    const qint64 at = json::optionalInteger(object, "at").value_or(0);
+    const qint64 len = json::optionalInteger(object, "len").value_or(0);
+    if (!style)
+        return std::nullopt;
+    return FormatSpan{json::saturatedInt(at), json::saturatedInt(len), *style};
+}
+
+} // namespace kiveta
