@@ -32,30 +32,37 @@ RootScreens labelScreens()
     return screens;
 }
 
-// Records what each step of the start-up saw of the run when it began and ended.
+// Records what each step of the start-up saw of the run when it began and ended. The steps are
+// coroutines with their state in their own frames, so a detached step that outlives the test
+// touches nothing of it.
+QCoro::Task<void> slowStepRun(std::shared_ptr<QStringList> events, QString name, bool fail)
+{
+    *events << name + QStringLiteral(" begins");
+    co_await QCoro::sleepFor(30ms);
+    *events << name + QStringLiteral(" ends");
+    if (fail)
+        throw std::runtime_error("no library");
+}
+
+QCoro::Task<void> detachedStepRun(std::shared_ptr<QStringList> events, QString name, bool clientsExist)
+{
+    *events << name + (clientsExist ? QStringLiteral(" after clients") : QStringLiteral(" before clients"));
+    co_await QCoro::sleepFor(200ms);
+    *events << name + QStringLiteral(" ends");
+}
+
 struct Observer
 {
-    QStringList events;
+    std::shared_ptr<QStringList> events = std::make_shared<QStringList>();
     AppRun *run = nullptr;
 
     std::function<QCoro::Task<void>()> slowStep(const QString &name, bool fail = false)
     {
-        return [this, name, fail]() -> QCoro::Task<void> {
-            events << name + QStringLiteral(" begins");
-            co_await QCoro::sleepFor(30ms);
-            events << name + QStringLiteral(" ends");
-            if (fail)
-                throw std::runtime_error("no library");
-        };
+        return [events = events, name, fail] { return slowStepRun(events, name, fail); };
     }
     std::function<QCoro::Task<void>()> detachedStep(const QString &name)
     {
-        return [this, name]() -> QCoro::Task<void> {
-            events << name + (run->apiClient() ? QStringLiteral(" after clients")
-                                               : QStringLiteral(" before clients"));
-            co_await QCoro::sleepFor(200ms);
-            events << name + QStringLiteral(" ends");
-        };
+        return [this, name] { return detachedStepRun(events, name, run->apiClient() != nullptr); };
     }
 };
 
@@ -90,13 +97,13 @@ TEST_F(AppRunTest, AwaitsTheStartTasksTogetherThenShowsTheRootAndTimesTheFirstFr
     const auto startedAt = AppRun::Clock::now() - 50ms;
     runTask(run->start(startedAt));
 
-    EXPECT_EQ(observer.events.mid(0, 4),
+    EXPECT_EQ(observer.events->mid(0, 4),
               (QStringList{QStringLiteral("native begins"), QStringLiteral("tray begins"),
                            QStringLiteral("native ends"), QStringLiteral("tray ends")}))
         << "the six tasks overlap";
-    EXPECT_EQ(observer.events.mid(4, 2),
+    EXPECT_EQ(observer.events->mid(4, 2),
               (QStringList{QStringLiteral("panics before clients"), QStringLiteral("cache before clients")}));
-    EXPECT_FALSE(observer.events.contains(QStringLiteral("panics ends"))) << "detached steps are not awaited";
+    EXPECT_FALSE(observer.events->contains(QStringLiteral("panics ends"))) << "detached steps are not awaited";
     ASSERT_NE(run->root(), nullptr);
     EXPECT_EQ(view.rootWidget(), run->root());
     EXPECT_EQ(run->themeSetting().value(), AppTheme::nordDark) << "settings are loaded before the root";
@@ -125,13 +132,13 @@ TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
     observer.run = run.get();
 
     spawnGuarded(run->start(AppRun::Clock::now()));
-    ASSERT_TRUE(waitUntil([&] { return observer.events.contains(QStringLiteral("tray ends")); }));
+    ASSERT_TRUE(waitUntil([&] { return observer.events->contains(QStringLiteral("tray ends")); }));
     QCoreApplication::processEvents();
     runTask(CrashLog::drained());
 
     EXPECT_EQ(run->root(), nullptr);
     EXPECT_EQ(view.rootWidget(), nullptr);
-    EXPECT_FALSE(observer.events.join(QLatin1Char(' ')).contains(QStringLiteral("panics")));
+    EXPECT_FALSE(observer.events->join(QLatin1Char(' ')).contains(QStringLiteral("panics")));
     EXPECT_EQ(preferences.getString(kThemeKey), QStringLiteral("nordLight"))
         << "every task of the joint wait completed before the failure stopped the start";
     const auto records = CrashLog().readAll();
