@@ -43,8 +43,13 @@ TestDevice::TestDevice(BackendFixture &backend, Session session)
     , m_accountKeys(m_signedIn->userId(), m_signedIn->storage())
     , m_registrar(m_signedIn->userId(), m_accountKeys, DevicesApi(m_signedIn->client()),
                   m_signedIn->preferences())
+    , m_identities(m_signedIn->preferences(), m_signedIn->userId())
 {
     m_mls.emplace(runTask(m_stateStore.open()));
+    SignatureCheck verify = verifySignature;
+    m_engine =
+        std::make_unique<GroupEngine>(*m_mls, m_signedIn->userId(), GroupsApi(m_signedIn->client()),
+                                      DevicesApi(m_signedIn->client()), m_identities, verify);
 }
 
 TestDevice::~TestDevice() = default;
@@ -60,6 +65,22 @@ DeviceRegistration TestDevice::registerDevice()
     DeviceRegistration registration = runTask(m_registrar.registerDevice(*m_mls));
     m_device = registration.device;
     return registration;
+}
+
+TestPerson::TestPerson(BackendFixture &backend)
+    : account(backend.registerAccount())
+    , identitySecret(giveAccountIdentity(backend, account))
+{
+    addDevice(backend, account.session);
+}
+
+TestDevice &TestPerson::addDevice(BackendFixture &backend, Session session)
+{
+    devices.push_back(std::make_unique<TestDevice>(backend, std::move(session)));
+    TestDevice &added = *devices.back();
+    added.storeAccountIdentityKey(identitySecret);
+    added.registerDevice();
+    return added;
 }
 
 QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account)

@@ -6,6 +6,7 @@
 #include "app/core/secure_storage.h"
 #include "app/crypto/account_keys.h"
 #include "app/crypto/device_registrar.h"
+#include "app/crypto/group_engine.h"
 #include "app/crypto/mls_state_store.h"
 #include "app/server/api_client.h"
 #include "app/server/session_store.h"
@@ -64,6 +65,8 @@ public:
     void storeAccountIdentityKey(const QByteArray &secretKey);
     DeviceRegistration registerDevice();
     const DeviceRecord &device() const { return *m_device; }
+    TrustedIdentityStore &identities() { return m_identities; }
+    GroupEngine &engine() { return *m_engine; }
 
 private:
     TempAppFolders m_folders;
@@ -73,6 +76,21 @@ private:
     DeviceRegistrar m_registrar;
     std::optional<MlsClient> m_mls;
     std::optional<DeviceRecord> m_device;
+    TrustedIdentityStore m_identities;
+    std::unique_ptr<GroupEngine> m_engine;
+};
+
+// One account with an identity key and one registered, announced device per session given.
+struct TestPerson
+{
+    TestPerson(BackendFixture &backend);
+    TestDevice &addDevice(BackendFixture &backend, Session session);
+
+    TestAccount account;
+    QByteArray identitySecret;
+    std::vector<std::unique_ptr<TestDevice>> devices;
+    QString userId() const { return account.session.userId; }
+    TestDevice &device() { return *devices.front(); }
 };
 
 // Gives the account an identity key pair (as a password sign-in would) and returns its secret.

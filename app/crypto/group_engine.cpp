@@ -1,0 +1,553 @@
+#include "app/crypto/group_engine.h"
+
+#include "app/core/write_chain.h"
+#include "app/crypto/identity_verification.h"
+#include "app/server/api_failure.h"
+
+#include <QDateTime>
+
+namespace kiveta {
+
+namespace {
+// A refusal that settles the commit for good; the others may have reached the server.
+bool isDefiniteRefusal(const ApiException &error)
+{
+    if (!error.status || *error.status < 400 || *error.status > 499)
+        return false;
+    return *error.status != 401 && *error.status != 408 && *error.status != 409 &&
+           *error.status != 429;
+}
+
+bool containsBytes(const QList<QByteArray> &list, const QByteArray &value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+} // namespace
+
+QList<KeyPackageInput> toNativeKeyPackages(const QList<VerifiedKeyPackage> &packages)
+{
+    QList<KeyPackageInput> inputs;
+    for (const auto &package : packages)
+        inputs.append({package.payload, package.signatureKey});
+    return inputs;
+}
+
+GroupEngine::GroupEngine(const MlsClient &client, QString ownUserId, GroupsApi groupsApi,
+                         DevicesApi devicesApi, TrustedIdentityStore &identityStore,
+                         SignatureCheck verify)
+    : m_client(client)
+    , m_ownUserId(std::move(ownUserId))
+    , m_groupsApi(groupsApi)
+    , m_devicesApi(devicesApi)
+    , m_identityStore(identityStore)
+    , m_verify(std::move(verify))
+    , m_tables(tablesFor(client))
+{}
+
+std::shared_ptr<GroupEngine::ClientTables> GroupEngine::tablesFor(const MlsClient &client)
+{
+    // Shared by every engine of one client, and gone with the last of them.
+    static std::map<const MlsClient *, std::weak_ptr<ClientTables>> tables;
+    for (auto it = tables.begin(); it != tables.end();)
+        it = it->second.expired() ? tables.erase(it) : std::next(it);
+    auto &entry = tables[&client];
+    auto shared = entry.lock();
+    if (!shared) {
+        shared = std::make_shared<ClientTables>();
+        entry = shared;
+    }
+    return shared;
+}
+
+QCoro::Task<qint64> GroupEngine::runInGroupQueue(GroupRecord group, QueueTask task)
+{
+    const std::shared_ptr<ClientTables> tables = m_tables;
+    const std::shared_ptr<ChainLink> previous = tables->queueTails[group.id];
+    const auto mine = std::make_shared<ChainLink>();
+    tables->queueTails[group.id] = mine;
+    if (previous)
+        co_await previous->wait();
+    std::optional<qint64> result;
+    std::exception_ptr error;
+    try {
+        // A commit of this device left pending by a lost reply would otherwise stall every later
+        // task; the sender settles its own while it is in flight.
+        if (!tables->commitsInFlight.count(group.id))
+            co_await reconcilePendingCommit(group);
+        const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
+        CommitFeed feed;
+        feed.client = &m_client;
+        feed.mlsGroupId = group.mlsGroupId;
+        feed.commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
+        result = co_await task(feed);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    mine->finish();
+    const auto tail = tables->queueTails.find(group.id);
+    if (tail != tables->queueTails.end() && tail->second == mine)
+        tables->queueTails.erase(tail);
+    if (error)
+        std::rethrow_exception(error);
+    co_return *result;
+}
+
+QCoro::Task<void> GroupEngine::reconcilePendingCommit(GroupRecord group)
+{
+    const std::optional<CommitResult> pending = co_await m_client.pendingCommit(group.mlsGroupId);
+    if (!pending)
+        co_return;
+    const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
+    const QList<GroupCommit> commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
+    const bool taken = std::any_of(commits.begin(), commits.end(), [&](const GroupCommit &c) {
+        return c.epoch == qint64(pending->epoch) && c.payload == pending->commit;
+    });
+    if (taken)
+        co_await m_client.mergePendingCommit(group.mlsGroupId);
+    else
+        co_await m_client.clearPendingCommit(group.mlsGroupId);
+}
+
+QCoro::Task<bool> GroupEngine::sendCommitWithRetry(GroupRecord group, Planner planner)
+{
+    const std::shared_ptr<ClientTables> tables = m_tables;
+    if (!tables->commitsInFlight.insert(group.id).second)
+        co_return false;
+    std::exception_ptr error;
+    bool sent = false;
+    try {
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == kCommitAttempts)
+                throw EpochRaceLost(group.id, kCommitAttempts);
+            co_await reconcilePendingCommit(group);
+            QueueTask drain = [](CommitFeed &feed) -> QCoro::Task<qint64> {
+                qint64 applied = 0;
+                while (co_await feed.next())
+                    ++applied;
+                co_return applied;
+            };
+            co_await runInGroupQueue(group, std::move(drain));
+            const std::optional<CommitPlan> plan = co_await planner();
+            if (!plan)
+                break;
+            std::exception_ptr postFailure;
+            try {
+                co_await m_groupsApi.postCommit(group.id, *plan);
+            } catch (...) {
+                postFailure = std::current_exception();
+            }
+            if (!postFailure) {
+                if (co_await m_client.pendingCommit(group.mlsGroupId))
+                    co_await m_client.mergePendingCommit(group.mlsGroupId);
+                sent = true;
+                break;
+            }
+            bool epochTaken = false;
+            bool refused = false;
+            try {
+                std::rethrow_exception(postFailure);
+            } catch (const EpochTaken &) {
+                epochTaken = true;
+            } catch (const ApiException &failure) {
+                refused = isDefiniteRefusal(failure);
+            } catch (...) {
+            }
+            if ((epochTaken || refused) && co_await m_client.pendingCommit(group.mlsGroupId))
+                co_await m_client.clearPendingCommit(group.mlsGroupId);
+            if (!epochTaken)
+                std::rethrow_exception(postFailure);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    tables->commitsInFlight.erase(group.id);
+    if (error)
+        std::rethrow_exception(error);
+    co_return sent;
+}
+
+QCoro::Task<bool> GroupEngine::keyUpdateDue(GroupRecord group)
+{
+    const qint64 last = qint64(co_await m_client.lastSelfUpdateAt(group.mlsGroupId));
+    co_return last == 0 || QDateTime::currentMSecsSinceEpoch() - last >= kKeyUpdateIntervalMs;
+}
+
+QCoro::Task<bool> GroupEngine::rotateKeys(GroupRecord group)
+{
+    Planner planner = [this, group]() -> QCoro::Task<std::optional<CommitPlan>> {
+        const CommitResult update = co_await m_client.selfUpdateCommit(group.mlsGroupId);
+        CommitPlan plan;
+        plan.commit = update.commit;
+        plan.epoch = qint64(update.epoch);
+        co_return plan;
+    };
+    std::optional<ApiException> refusal;
+    try {
+        co_return co_await sendCommitWithRetry(group, std::move(planner));
+    } catch (const ApiException &failure) {
+        if (!isDefiniteRefusal(failure))
+            throw;
+        refusal = failure;
+    }
+    throw RotationRefused(group.id, *refusal);
+}
+
+QCoro::Task<QList<VerifiedKeyPackage>>
+GroupEngine::verifyClaimedPackages(ClaimedKeyPackages packages, QString userId)
+{
+    QList<VerifiedKeyPackage> verified;
+    for (const ClaimedKeyPackage &package : packages) {
+        if (!package.deviceSignatureKey)
+            throw ImpostorDevice(package.deviceId, IdentityVerdict::silent);
+        if (package.identityPublicKey && package.identitySignature && package.identityGeneration) {
+            const IdentityVerdict verdict = co_await checkIdentityStatement(
+                package.deviceId, *package.deviceSignatureKey, *package.identityGeneration,
+                *package.identityPublicKey, *package.identitySignature, userId,
+                m_identityStore.trustedIdentityOf(userId), m_verify);
+            if (verdict != IdentityVerdict::trusted)
+                throw ImpostorDevice(package.deviceId, verdict);
+            co_await m_identityStore.remember(userId, package.deviceId, package.deviceSignatureKey,
+                                              *package.identityGeneration,
+                                              *package.identityPublicKey);
+        } else if (m_identityStore.trustedIdentityOf(userId).identityKey) {
+            throw ImpostorDevice(package.deviceId, IdentityVerdict::forged);
+        }
+        verified.append(
+            {package.deviceId, package.isLastResort, package.payload, *package.deviceSignatureKey});
+    }
+    co_return verified;
+}
+
+QCoro::Task<QList<VerifiedKeyPackage>> GroupEngine::claimPeerPackages(QString userId)
+{
+    const ClaimedKeyPackages claimed = co_await m_devicesApi.claimDeviceKeyPackages(userId);
+    if (claimed.isEmpty())
+        throw ApiException(QStringLiteral("no key packages available for this device; it must "
+                                          "come online to publish more"),
+                           409);
+    co_return co_await verifyClaimedPackages(claimed, userId);
+}
+
+QCoro::Task<void> GroupEngine::discardLocalGroup(QByteArray mlsGroupId)
+{
+    try {
+        co_await m_client.forgetGroup(std::move(mlsGroupId));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, std::optional<QString> name,
+                                                 QStringList userIds)
+{
+    QList<VerifiedKeyPackage> packages;
+    for (const QString &userId : userIds)
+        packages.append(co_await claimPeerPackages(userId));
+    // This account's other devices join too; having none is not a failure.
+    const ClaimedKeyPackages own = co_await m_devicesApi.claimDeviceKeyPackages(m_ownUserId);
+    packages.append(co_await verifyClaimedPackages(own, m_ownUserId));
+
+    const QByteArray mlsGroupId = co_await m_client.createGroup();
+    std::exception_ptr error;
+    try {
+        QList<KeyPackageInput> inputs = toNativeKeyPackages(packages);
+        QList<QByteArray> noMembers;
+        const NewMembersCommit commit =
+            co_await m_client.commitAdd(mlsGroupId, std::move(inputs), std::move(noMembers));
+        NewGroup body;
+        body.isDirect = isDirect;
+        body.name = name;
+        body.mlsGroupId = mlsGroupId;
+        body.epoch = qint64(commit.epoch);
+        body.commit = commit.commit;
+        for (const auto &package : packages)
+            body.welcomes.append({package.deviceId, commit.welcome});
+        GroupRecord created = co_await m_groupsApi.createGroup(std::move(body));
+        co_await m_client.mergePendingCommit(mlsGroupId);
+        co_return created;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_await discardLocalGroup(mlsGroupId);
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<GroupRecord> GroupEngine::createGroupChat(std::optional<QString> name,
+                                                      QStringList userIds)
+{
+    co_return co_await createWith(false, std::move(name), std::move(userIds));
+}
+
+QCoro::Task<GroupRecord> GroupEngine::createDirectChat(QString userId)
+{
+    QStringList people{userId};
+    co_return co_await createWith(true, std::nullopt, std::move(people));
+}
+
+QCoro::Task<InviteResult> GroupEngine::processInvitesQueued()
+{
+    const std::shared_ptr<ClientTables> tables = m_tables;
+    const std::shared_ptr<ChainLink> previous = tables->inviteTail;
+    const auto mine = std::make_shared<ChainLink>();
+    tables->inviteTail = mine;
+    if (previous)
+        co_await previous->wait();
+    std::optional<InviteResult> result;
+    std::exception_ptr error;
+    try {
+        result = co_await processInvites();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    mine->finish();
+    if (tables->inviteTail == mine)
+        tables->inviteTail.reset();
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*result);
+}
+
+QCoro::Task<InviteResult> GroupEngine::processInvites()
+{
+    InviteResult result;
+    const QList<GroupInvite> invites = co_await m_groupsApi.listInvites();
+    for (const GroupInvite &invite : invites) {
+        std::exception_ptr error;
+        try {
+            result.joined.append(co_await openInvite(invite));
+            continue;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        bool spent = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const CoreError &failure) {
+            spent = failure.message.contains(QStringLiteral("welcome has already been used")) ||
+                    failure.message.contains(QStringLiteral("NoMatchingKeyPackage"));
+        } catch (...) {
+        }
+        if (spent) {
+            try {
+                co_await m_groupsApi.ackInvite(invite.id);
+            } catch (...) {
+            }
+        }
+        result.failures.append({invite.groupId, error});
+    }
+    co_return result;
+}
+
+QCoro::Task<GroupRecord> GroupEngine::openInvite(GroupInvite invite)
+{
+    const GroupRecord group = co_await m_groupsApi.getGroup(invite.groupId);
+    const QList<QByteArray> local = co_await m_client.groupIds();
+    if (!containsBytes(local, group.mlsGroupId)) {
+        const QByteArray joined = co_await m_client.joinFromWelcome(invite.payload);
+        if (joined != group.mlsGroupId) {
+            co_await discardLocalGroup(joined);
+            throw GroupIdentityMismatch(invite.groupId);
+        }
+        co_await m_groupsApi.ackInvite(invite.id);
+        co_await findExtraLeaves(group);
+        co_return group;
+    }
+    if (qint64(co_await m_client.epochOf(group.mlsGroupId)) < invite.epoch)
+        co_await m_client.rejoinFromWelcome(group.mlsGroupId, invite.payload);
+    co_await m_groupsApi.ackInvite(invite.id);
+    co_return group;
+}
+
+QCoro::Task<int> GroupEngine::removeOrphanGroups(QList<GroupRecord> groups)
+{
+    QList<QByteArray> listed;
+    for (const auto &group : groups)
+        listed.append(group.mlsGroupId);
+    int dropped = 0;
+    const QList<QByteArray> localGroups = co_await m_client.groupIds();
+    for (const QByteArray &local : localGroups) {
+        if (containsBytes(listed, local))
+            continue;
+        co_await discardLocalGroup(local);
+        ++dropped;
+    }
+    co_return dropped;
+}
+
+QCoro::Task<QList<QByteArray>> GroupEngine::findExtraLeaves(GroupRecord group)
+{
+    QList<QByteArray> leaves;
+    QByteArray ownKey;
+    try {
+        leaves = co_await m_client.leavesOf(group.mlsGroupId);
+        ownKey = co_await m_client.signaturePublicKey();
+    } catch (...) {
+        co_return QList<QByteArray>();
+    }
+    QList<QByteArray> known{ownKey};
+    for (const auto &member : group.members)
+        known.append(member.signaturePublicKey);
+    for (const auto &member : group.pendingRemovals)
+        known.append(member.signaturePublicKey);
+    QList<QByteArray> extra;
+    for (const QByteArray &leaf : leaves) {
+        if (!containsBytes(known, leaf))
+            extra.append(leaf);
+    }
+    if (!extra.isEmpty()) {
+        co_await m_errorRing.reportError(
+            QStringLiteral("в дереве %1 лишних листьев: %2; в составе %3, на вынос %4")
+                .arg(group.id)
+                .arg(extra.size())
+                .arg(group.members.size())
+                .arg(group.pendingRemovals.size()),
+            CrashSource::composition);
+        // A leaf nobody accounts for can read the group; the user must learn of it.
+        if (onExtraLeaves)
+            onExtraLeaves(group, int(extra.size()));
+    }
+    co_return extra;
+}
+
+QCoro::Task<bool> GroupEngine::reconcileMembers(GroupRecord group)
+{
+    co_await findExtraLeaves(group);
+    QList<MemberRecord> readd;
+    QList<MemberRecord> remove;
+    for (const MemberRecord &member : group.pendingRemovals) {
+        const IdentityVerdict verdict = co_await pendingRemovalVerdict(
+            member, m_identityStore.trustedIdentityOf(member.userId), m_verify);
+        if (verdict == IdentityVerdict::trusted)
+            readd.append(member);
+        else if (verdict != IdentityVerdict::changed)
+            remove.append(member);
+    }
+    if (!readd.isEmpty()) {
+        QList<DeviceToAdd> devices;
+        for (const auto &member : readd)
+            devices.append({member.deviceId, member.userId});
+        bool added = false;
+        try {
+            added = co_await addDevices(group, devices);
+        } catch (const ApiException &) {
+            added = false;
+        }
+        if (added) {
+            for (const auto &member : readd) {
+                if (member.identityPublicKey && member.identityGeneration)
+                    co_await m_identityStore.remember(
+                        member.userId, member.deviceId, member.deviceSignatureKey,
+                        *member.identityGeneration, *member.identityPublicKey);
+            }
+            co_return true;
+        }
+    }
+    if (!remove.isEmpty())
+        co_return co_await removeLeaves(group, remove);
+    co_return false;
+}
+
+QCoro::Task<std::optional<CommitPlan>> GroupEngine::planAdd(GroupRecord group,
+                                                            QList<VerifiedKeyPackage> packages)
+{
+    if (packages.isEmpty())
+        co_return std::nullopt;
+    QList<QByteArray> memberKeys;
+    for (const auto &member : group.members)
+        memberKeys.append(member.signaturePublicKey);
+    QList<KeyPackageInput> inputs = toNativeKeyPackages(packages);
+    const NewMembersCommit commit =
+        co_await m_client.commitAdd(group.mlsGroupId, std::move(inputs), std::move(memberKeys));
+    CommitPlan plan;
+    plan.commit = commit.commit;
+    plan.epoch = qint64(commit.epoch);
+    for (const auto &package : packages) {
+        plan.addedDeviceIds.append(package.deviceId);
+        plan.welcomes.append({package.deviceId, commit.welcome});
+    }
+    co_return plan;
+}
+
+QCoro::Task<bool> GroupEngine::addDevices(GroupRecord group, QList<DeviceToAdd> devices)
+{
+    if (devices.isEmpty())
+        co_return false;
+    Planner planner = [this, group, devices]() -> QCoro::Task<std::optional<CommitPlan>> {
+        const GroupRecord fresh = co_await m_groupsApi.getGroup(group.id);
+        QStringList members;
+        for (const auto &member : fresh.members)
+            members.append(member.deviceId);
+        QStringList users;
+        QMap<QString, QStringList> wanted;
+        for (const auto &device : devices) {
+            if (members.contains(device.deviceId) ||
+                wanted[device.userId].contains(device.deviceId))
+                continue;
+            if (!users.contains(device.userId))
+                users.append(device.userId);
+            wanted[device.userId].append(device.deviceId);
+        }
+        QList<VerifiedKeyPackage> packages;
+        for (const QString &userId : users) {
+            const std::optional<QStringList> ids = wanted[userId];
+            const ClaimedKeyPackages claimed =
+                co_await m_devicesApi.claimDeviceKeyPackages(userId, ids);
+            ClaimedKeyPackages requested;
+            for (const auto &package : claimed) {
+                if (ids->contains(package.deviceId))
+                    requested.append(package);
+            }
+            packages.append(co_await verifyClaimedPackages(requested, userId));
+        }
+        co_return co_await planAdd(fresh, packages);
+    };
+    const bool sent = co_await sendCommitWithRetry(group, std::move(planner));
+    if (sent && onGroupChanged)
+        onGroupChanged(group);
+    co_return sent;
+}
+
+QCoro::Task<std::optional<CommitPlan>> GroupEngine::addPeoplePlan(GroupRecord group,
+                                                                  QStringList userIds)
+{
+    const GroupRecord fresh = co_await m_groupsApi.getGroup(group.id);
+    for (const auto &member : fresh.members) {
+        if (userIds.contains(member.userId))
+            throw AlreadyInGroup(member.displayName);
+    }
+    QList<VerifiedKeyPackage> packages;
+    for (const QString &userId : userIds)
+        packages.append(co_await claimPeerPackages(userId));
+    co_return co_await planAdd(fresh, packages);
+}
+
+QCoro::Task<bool> GroupEngine::addMembers(GroupRecord group, QStringList userIds)
+{
+    if (userIds.isEmpty())
+        co_return false;
+    Planner planner = [this, group, userIds] { return addPeoplePlan(group, userIds); };
+    const bool sent = co_await sendCommitWithRetry(group, std::move(planner));
+    if (sent && onGroupChanged)
+        onGroupChanged(group);
+    co_return sent;
+}
+
+QCoro::Task<bool> GroupEngine::removeLeaves(GroupRecord group, QList<MemberRecord> members)
+{
+    if (members.isEmpty())
+        co_return false;
+    Planner planner = [this, group, members]() -> QCoro::Task<std::optional<CommitPlan>> {
+        QList<QByteArray> leaves;
+        CommitPlan plan;
+        for (const auto &member : members) {
+            leaves.append(member.signaturePublicKey);
+            plan.removedDeviceIds.append(member.deviceId);
+        }
+        const CommitResult commit = co_await m_client.commitRemove(group.mlsGroupId, leaves);
+        plan.commit = commit.commit;
+        plan.epoch = qint64(commit.epoch);
+        co_return plan;
+    };
+    co_return co_await sendCommitWithRetry(group, std::move(planner));
+}
+
+} // namespace kiveta

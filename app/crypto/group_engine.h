@@ -1,0 +1,131 @@
+#pragma once
+// The session's driver of the native MLS groups: one queue per group so a device's operations on
+// it stay in order, catching up with the server's commits, sending its own commits so that two
+// devices racing for an epoch settle without losing state, key updates, invites, orphans, the
+// ratchet-tree check and the membership commits.
+
+#include "app/bridge/mls_client.h"
+#include "app/core/crash_log.h"
+#include "app/core/write_chain.h"
+#include "app/crypto/commit_feed.h"
+#include "app/crypto/devices_api.h"
+#include "app/crypto/groups_api.h"
+#include "app/crypto/identity_statement.h"
+#include "app/crypto/trusted_identity_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace kiveta {
+
+struct VerifiedKeyPackage
+{
+    QString deviceId;
+    bool isLastResort = false;
+    QByteArray payload;
+    // The device key its statement vouches for; the package's own leaf key must equal it.
+    QByteArray signatureKey;
+};
+
+struct DeviceToAdd
+{
+    QString deviceId;
+    QString userId;
+};
+
+struct InviteFailure
+{
+    QString groupId;
+    std::exception_ptr error;
+};
+
+struct InviteResult
+{
+    QList<InviteFailure> failures;
+    QList<GroupRecord> joined;
+};
+
+class GroupEngine
+{
+public:
+    static constexpr int kCommitAttempts = 5;
+    static constexpr qint64 kKeyUpdateIntervalMs = 86'400'000;
+
+    using Planner = std::function<QCoro::Task<std::optional<CommitPlan>>()>;
+    using QueueTask = std::function<QCoro::Task<qint64>(CommitFeed &)>;
+
+    // The client, the APIs and the identity store must outlive the engine and its calls.
+    GroupEngine(const MlsClient &client, QString ownUserId, GroupsApi groupsApi,
+                DevicesApi devicesApi, TrustedIdentityStore &identityStore, SignatureCheck verify);
+
+    // Called with a group whose devices were added.
+    std::function<void(const GroupRecord &)> onGroupChanged;
+    // Called with a group and the number of its leaves that no member accounts for.
+    std::function<void(const GroupRecord &, int)> onExtraLeaves;
+
+    // Runs the task after every earlier task of the group on this client; a failed task does not
+    // block later ones.
+    QCoro::Task<qint64> runInGroupQueue(GroupRecord group, QueueTask task);
+    QCoro::Task<void> reconcilePendingCommit(GroupRecord group);
+    // True when a commit was accepted and merged; false when there was nothing to send or another
+    // commit of this group is in flight on this client.
+    QCoro::Task<bool> sendCommitWithRetry(GroupRecord group, Planner planner);
+    QCoro::Task<bool> keyUpdateDue(GroupRecord group);
+    QCoro::Task<bool> rotateKeys(GroupRecord group);
+
+    QCoro::Task<QList<VerifiedKeyPackage>> verifyClaimedPackages(ClaimedKeyPackages packages,
+                                                                 QString userId);
+    QCoro::Task<QList<VerifiedKeyPackage>> claimPeerPackages(QString userId);
+
+    // A new group with the given people's devices (this account's other devices too); the local
+    // group is dropped again when the server refuses it.
+    QCoro::Task<GroupRecord> createGroupChat(std::optional<QString> name, QStringList userIds);
+    QCoro::Task<GroupRecord> createDirectChat(QString userId);
+    QCoro::Task<void> discardLocalGroup(QByteArray mlsGroupId);
+
+    QCoro::Task<InviteResult> processInvitesQueued();
+    QCoro::Task<InviteResult> processInvites();
+    QCoro::Task<GroupRecord> openInvite(GroupInvite invite);
+    QCoro::Task<int> removeOrphanGroups(QList<GroupRecord> groups);
+    // Leaves that neither this device, a member nor a pending removal accounts for; reported,
+    // never removed.
+    QCoro::Task<QList<QByteArray>> findExtraLeaves(GroupRecord group);
+    QCoro::Task<bool> reconcileMembers(GroupRecord group);
+
+    QCoro::Task<bool> addDevices(GroupRecord group, QList<DeviceToAdd> devices);
+    QCoro::Task<bool> addMembers(GroupRecord group, QStringList userIds);
+    QCoro::Task<std::optional<CommitPlan>> addPeoplePlan(GroupRecord group, QStringList userIds);
+    QCoro::Task<bool> removeLeaves(GroupRecord group, QList<MemberRecord> members);
+
+private:
+    struct ClientTables
+    {
+        std::map<QString, std::shared_ptr<ChainLink>> queueTails;
+        std::set<QString> commitsInFlight;
+        std::shared_ptr<ChainLink> inviteTail;
+    };
+    static std::shared_ptr<ClientTables> tablesFor(const MlsClient &client);
+
+    QCoro::Task<std::optional<CommitPlan>> planAdd(GroupRecord group,
+                                                   QList<VerifiedKeyPackage> packages);
+    QCoro::Task<GroupRecord> createWith(bool isDirect, std::optional<QString> name,
+                                        QStringList userIds);
+
+    const MlsClient &m_client;
+    QString m_ownUserId;
+    GroupsApi m_groupsApi;
+    DevicesApi m_devicesApi;
+    TrustedIdentityStore &m_identityStore;
+    SignatureCheck m_verify;
+    CrashLog m_errorRing;
+    std::shared_ptr<ClientTables> m_tables;
+};
+
+QList<KeyPackageInput> toNativeKeyPackages(const QList<VerifiedKeyPackage> &packages);
+
+} // namespace kiveta

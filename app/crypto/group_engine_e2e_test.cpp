@@ -1,0 +1,229 @@
+// Groups of several accounts and devices against the real backend with real native cores:
+// creation and invites, messages, removal, racing commits, a commit whose reply was lost, the
+// ratchet-tree check and the identity checks of claimed key packages.
+
+#include "app/bridge/core_errors.h"
+#include "app/bridge/core_functions.h"
+#include "app/core/task_helpers.h"
+#include "app/crypto/crypto_test_support.h"
+#include "app/testing/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using kiveta::testing::runTask;
+using kiveta::testing::TestDevice;
+using kiveta::testing::TestPerson;
+
+namespace {
+
+class GroupEngineTest : public ::testing::Test
+{
+protected:
+    static qint64 drain(TestDevice &device, const GroupRecord &group)
+    {
+        GroupEngine::QueueTask task = [](CommitFeed &feed) -> QCoro::Task<qint64> {
+            qint64 applied = 0;
+            while (co_await feed.next())
+                ++applied;
+            co_return applied;
+        };
+        return runTask(device.engine().runInGroupQueue(group, std::move(task)));
+    }
+
+    static std::uint64_t epochOf(TestDevice &device, const GroupRecord &group)
+    {
+        return runTask(device.mls().epochOf(group.mlsGroupId));
+    }
+
+    static QByteArray readMessage(TestDevice &reader, const GroupRecord &group,
+                                  const EncryptedMessage &message)
+    {
+        return runTask(reader.mls().decrypt(group.mlsGroupId, message.ciphertext, QString()))
+            .plaintext;
+    }
+
+    static const MemberRecord &memberOf(const GroupRecord &group, const QString &userId)
+    {
+        return *std::find_if(group.members.begin(), group.members.end(),
+                             [&](const MemberRecord &m) { return m.userId == userId; });
+    }
+
+    kiveta::testing::BackendFixture backend;
+};
+
+} // namespace
+
+TEST_F(GroupEngineTest, ThreePeopleShareAGroupUntilOneIsRemoved)
+{
+    TestPerson anna(backend), boris(backend), carol(backend);
+    const GroupRecord group = runTask(anna.device().engine().createGroupChat(
+        QStringLiteral("Поход"), {boris.userId(), carol.userId()}));
+    ASSERT_EQ(group.members.size(), 3);
+
+    for (TestPerson *person : {&boris, &carol}) {
+        const InviteResult invites = runTask(person->device().engine().processInvitesQueued());
+        EXPECT_TRUE(invites.failures.isEmpty());
+        ASSERT_EQ(invites.joined.size(), 1);
+        EXPECT_EQ(invites.joined[0].id, group.id);
+        EXPECT_EQ(epochOf(person->device(), group), epochOf(anna.device(), group));
+        EXPECT_TRUE(runTask(person->device().engine().processInvites()).joined.isEmpty());
+    }
+    // Creating the group pinned the identities of the people added.
+    EXPECT_TRUE(anna.device().identities().trustedIdentityKeyOf(boris.userId()));
+
+    const EncryptedMessage hello =
+        runTask(anna.device().mls().encrypt(group.mlsGroupId, "Встречаемся в 7"));
+    EXPECT_EQ(readMessage(boris.device(), group, hello), "Встречаемся в 7");
+    EXPECT_EQ(readMessage(carol.device(), group, hello), "Встречаемся в 7");
+
+    EXPECT_TRUE(
+        runTask(anna.device().engine().removeLeaves(group, {memberOf(group, carol.userId())})));
+    EXPECT_EQ(drain(boris.device(), group), 1);
+    EXPECT_EQ(epochOf(boris.device(), group), epochOf(anna.device(), group));
+    const EncryptedMessage secret =
+        runTask(boris.device().mls().encrypt(group.mlsGroupId, "без Карины"));
+    EXPECT_EQ(readMessage(anna.device(), group, secret), "без Карины");
+    EXPECT_THROW(readMessage(carol.device(), group, secret), CoreError);
+    const GroupRecord after = runTask(GroupsApi(anna.device().client()).getGroup(group.id));
+    EXPECT_EQ(after.members.size(), 2);
+
+    // Carol's copy is an orphan now: the server no longer lists it for her.
+    EXPECT_EQ(runTask(carol.device().engine().removeOrphanGroups({})), 1);
+    EXPECT_TRUE(runTask(carol.device().mls().groupIds()).isEmpty());
+}
+
+TEST_F(GroupEngineTest, RacingCommitsSettleInOneEpochAndALostReplyIsReconciled)
+{
+    TestPerson anna(backend), boris(backend);
+    const GroupRecord group =
+        runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
+    runTask(boris.device().engine().processInvites());
+    const std::uint64_t start = epochOf(anna.device(), group);
+
+    // Both rotate their keys for the same epoch at once; the loser catches up and retries.
+    std::vector<QCoro::Task<void>> both;
+    int sent = 0;
+    for (TestPerson *person : {&anna, &boris}) {
+        both.push_back([](GroupEngine &engine, GroupRecord g, int &count) -> QCoro::Task<void> {
+            count += co_await engine.rotateKeys(g) ? 1 : 0;
+        }(person->device().engine(), group, sent));
+    }
+    runTask(whenAll(std::move(both)));
+    EXPECT_EQ(sent, 2);
+    drain(anna.device(), group);
+    drain(boris.device(), group);
+    EXPECT_EQ(epochOf(anna.device(), group), start + 2);
+    EXPECT_EQ(epochOf(boris.device(), group), start + 2);
+    EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
+    EXPECT_FALSE(runTask(boris.device().mls().pendingCommit(group.mlsGroupId)));
+
+    // A second commit of the same group while one is in flight is not even planned.
+    bool planned = false;
+    GroupEngine::Planner never = [&planned]() -> QCoro::Task<std::optional<CommitPlan>> {
+        planned = true;
+        co_return std::nullopt;
+    };
+    GroupEngine::Planner slow = [&]() -> QCoro::Task<std::optional<CommitPlan>> {
+        EXPECT_FALSE(co_await anna.device().engine().sendCommitWithRetry(group, never));
+        co_return std::nullopt;
+    };
+    EXPECT_FALSE(runTask(anna.device().engine().sendCommitWithRetry(group, slow)));
+    EXPECT_FALSE(planned);
+
+    // The server stored Anna's commit but the reply never came: the next queued task merges it
+    // instead of stalling on it.
+    const CommitResult update = runTask(anna.device().mls().selfUpdateCommit(group.mlsGroupId));
+    CommitPlan plan;
+    plan.commit = update.commit;
+    plan.epoch = qint64(update.epoch);
+    runTask(GroupsApi(anna.device().client()).postCommit(group.id, plan));
+    EXPECT_EQ(drain(anna.device(), group), 0);
+    EXPECT_EQ(epochOf(anna.device(), group), update.epoch);
+    EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
+    EXPECT_EQ(drain(boris.device(), group), 1);
+    const EncryptedMessage check =
+        runTask(boris.device().mls().encrypt(group.mlsGroupId, "всё сошлось"));
+    EXPECT_EQ(readMessage(anna.device(), group, check), "всё сошлось");
+}
+
+TEST_F(GroupEngineTest, EpochConflictsEndAfterFiveAttempts)
+{
+    TestPerson anna(backend), boris(backend);
+    const GroupRecord group =
+        runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
+    const std::uint64_t start = epochOf(anna.device(), group);
+    int plans = 0;
+    // Every plan is for an epoch the server already has.
+    GroupEngine::Planner stale = [&]() -> QCoro::Task<std::optional<CommitPlan>> {
+        ++plans;
+        const CommitResult update = co_await anna.device().mls().selfUpdateCommit(group.mlsGroupId);
+        CommitPlan plan;
+        plan.commit = update.commit;
+        plan.epoch = qint64(start);
+        co_return plan;
+    };
+    try {
+        runTask(anna.device().engine().sendCommitWithRetry(group, stale));
+        ADD_FAILURE() << "the race was not given up";
+    } catch (const EpochRaceLost &lost) {
+        EXPECT_EQ(lost.times, 5);
+    }
+    EXPECT_EQ(plans, 5);
+    EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
+    EXPECT_EQ(epochOf(anna.device(), group), start);
+}
+
+TEST_F(GroupEngineTest, UnaccountedLeavesAreReportedToTheUser)
+{
+    TestPerson anna(backend), boris(backend);
+    const GroupRecord group =
+        runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
+    QList<int> reported;
+    anna.device().engine().onExtraLeaves = [&](const GroupRecord &, int count) {
+        reported.append(count);
+    };
+    EXPECT_TRUE(runTask(anna.device().engine().findExtraLeaves(group)).isEmpty());
+    // A server that hides a member from the list does not hide its leaf.
+    GroupRecord hiding = group;
+    hiding.members.removeIf([&](const MemberRecord &m) { return m.userId == boris.userId(); });
+    const QList<QByteArray> extra = runTask(anna.device().engine().findExtraLeaves(hiding));
+    ASSERT_EQ(extra.size(), 1);
+    EXPECT_EQ(extra[0], memberOf(group, boris.userId()).signaturePublicKey);
+    EXPECT_EQ(reported, QList<int>{1});
+}
+
+TEST_F(GroupEngineTest, ClaimedPackagesMustMatchThePinnedIdentity)
+{
+    TestPerson anna(backend), boris(backend);
+    GroupEngine &engine = anna.device().engine();
+    const ClaimedKeyPackage real =
+        runTask(DevicesApi(anna.device().client()).claimKeyPackages(boris.userId()));
+    ASSERT_EQ(runTask(engine.verifyClaimedPackages({real}, boris.userId())).size(), 1);
+
+    const auto verdictOf = [&](ClaimedKeyPackage package) -> std::optional<IdentityVerdict> {
+        try {
+            runTask(engine.verifyClaimedPackages({package}, boris.userId()));
+        } catch (const ImpostorDevice &impostor) {
+            EXPECT_EQ(impostor.memberId, package.deviceId);
+            return impostor.verdict;
+        }
+        return std::nullopt;
+    };
+    ClaimedKeyPackage otherKey = real;
+    otherKey.deviceSignatureKey = kiveta::testing::randomKey();
+    ClaimedKeyPackage noStatement = real;
+    noStatement.identitySignature.reset();
+    ClaimedKeyPackage noDeviceKey = real;
+    noDeviceKey.deviceSignatureKey.reset();
+    ClaimedKeyPackage otherIdentity = real;
+    const QByteArray impostorSecret = runTask(newSecretKey());
+    otherIdentity.identityPublicKey = runTask(publicKeyOf(impostorSecret));
+    otherIdentity.identitySignature = runTask(signWithKey(
+        impostorSecret, identityStatementBytes(real.deviceId, *real.identityGeneration,
+                                               *real.deviceSignatureKey, boris.userId())));
+    EXPECT_EQ(verdictOf(otherKey), IdentityVerdict::forged);
+    EXPECT_EQ(verdictOf(noStatement), IdentityVerdict::forged);
+    EXPECT_EQ(verdictOf(noDeviceKey), IdentityVerdict::silent);
+    EXPECT_EQ(verdictOf(otherIdentity), IdentityVerdict::changed);
+}
