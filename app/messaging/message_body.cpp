@@ -9,12 +9,40 @@ namespace kiveta {
 namespace {
 
 constexpr char kBodyVersion = 1;
+// Far deeper than any payload nests. Copying and comparing JSON values recurses, so a foreign
+// body nested tens of thousands deep would otherwise run the stack out.
+constexpr int kMaxJsonDepth = 64;
 
 // Malformed sequences become U+FFFD; a leading byte order mark stays part of the text.
 QString utf8Text(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);
+}
+
+bool nestsTooDeep(const std::string &json)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 bool fits(const MessagePayload &payload)
@@ -41,8 +69,11 @@ MessagePayload decodeMessageBody(QByteArrayView body)
         return {};
     if (body.front() != kBodyVersion)
         return MessagePayload{.text = utf8Text(body)};
+    const std::string json = utf8Text(body.sliced(1)).toStdString();
+    if (nestsTooDeep(json))
+        return {};
     try {
-        return payloadFromJson(PayloadJson::parse(utf8Text(body.sliced(1)).toStdString()));
+        return payloadFromJson(PayloadJson::parse(json));
     } catch (const std::exception &) {
         // A damaged or foreign body: nothing of it is shown rather than a part of it.
         return {};

@@ -336,6 +336,22 @@ INSTANTIATE_TEST_SUITE_P(
                    MessagePayload{.pin = PinPayload{3}}}),
     [](const testing::TestParamInfo<DecodeCase> &info) { return info.param.name; });
 
+TEST(MessageBody, readsBodiesNestedTooDeepAsEmpty)
+{
+    const auto nested = [](int depth) {
+        const std::string json = R"({"text":"a","topicOp":{"action":"sync","set":"s","part":0,)"
+                                 R"("parts":1,"snapshot":[{"id":"t","v":{"title":)" +
+                                 std::string(depth, '[') + std::string(depth, ']') + "}}]}}";
+        return body(json.c_str());
+    };
+    EXPECT_EQ(decodeMessageBody(nested(100000)), kEmpty);
+    // Brackets inside strings do not count.
+    const MessagePayload read =
+        decodeMessageBody(body(("{\"text\":\"" + std::string(100, '[') + "\\\"\"}").c_str()));
+    EXPECT_EQ(read.text, QString(100, u'[') + u'"');
+    EXPECT_TRUE(decodeMessageBody(nested(40)).topicOp);
+}
+
 TEST(MessageBody, roundsTrackAndPlaceNumbersAsWritten)
 {
     const MessagePayload sent{
