@@ -126,8 +126,9 @@ void LoginScreen::build()
     m_content = content;
     content->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin,
-                                 style::kPageMargin);
+    // The frame already keeps the card clear of the window's edges above and below.
+    centring->setContentsMargins(style::kPageMargin, style::kSpacing, style::kPageMargin,
+                                 style::kSpacing);
     auto *columnHolder = new QWidget(content);
     m_column = columnHolder;
     columnHolder->setMaximumWidth(style::kFormMaxWidth);
@@ -280,13 +281,13 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 
 void LoginScreen::fitContent()
 {
-    const int margins = 2 * style::kPageMargin;
-    const int columnWidth = std::min(style::kFormMaxWidth, std::max(0, width() - margins));
+    const int columnWidth =
+        std::min(style::kFormMaxWidth, std::max(0, width() - 2 * style::kPageMargin));
     QLayout *column = m_column->layout();
     column->activate();
     const int columnHeight = column->hasHeightForWidth() ? column->heightForWidth(columnWidth)
                                                          : column->minimumSize().height();
-    m_content->setMinimumHeight(columnHeight + margins);
+    m_content->setMinimumHeight(columnHeight + 2 * style::kSpacing);
 }
 
 void LoginScreen::submit()

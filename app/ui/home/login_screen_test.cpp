@@ -441,7 +441,7 @@ TEST(LoginScreenBackendTest, RegistersThenSignsInAgainstTheRealBackend)
     runTask(storage.remove(SessionStore::kEntry));
 }
 
-TEST(EntryScreensLookTest, SignInRegistrationAndGateInBothThemesAtBothScales)
+TEST(EntryScreensLookTest, SignInRegistrationAndGateInEveryThemeAtBothScales)
 {
     // Pinned families keep the pictures comparable from run to run.
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), style::kBodyPointSize));
@@ -453,9 +453,15 @@ TEST(EntryScreensLookTest, SignInRegistrationAndGateInBothThemesAtBothScales)
     AuthApi authApi(client);
     AccountAuth auth(authApi, store, preferences, kiveta::testing::sodiumKeys());
     const QPalette previous = QApplication::palette();
-    for (bool dark : {false, true}) {
-        QApplication::setPalette(AppPalette::variant(ThemeFamily::standard, dark).toQPalette());
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const std::vector<std::pair<ThemeFamily, bool>> variants = {{ThemeFamily::standard, false},
+                                                                {ThemeFamily::standard, true},
+                                                                {ThemeFamily::nord, false},
+                                                                {ThemeFamily::nord, true}};
+    for (const auto &[family, dark] : variants) {
+        QApplication::setPalette(AppPalette::variant(family, dark).toQPalette());
+        const QString theme =
+            QString(family == ThemeFamily::nord ? QStringLiteral("nord_") : QString()) +
+            (dark ? QStringLiteral("dark") : QStringLiteral("light"));
         runTask(
             preferences.setString(QStringLiteral("session_end_reason"), QStringLiteral("expired")));
         auto *signIn = new LoginScreen(auth, store);
@@ -485,6 +491,8 @@ TEST(EntryScreensLookTest, SignInRegistrationAndGateInBothThemesAtBothScales)
         ResponsivePageFrame gateFrame(new KeyStoreGate(store));
         gateFrame.resize(1280, 720);
         gateFrame.show();
+        // Layout requests (the scroll bars among them) settle in the event loop, as on screen.
+        QCoreApplication::processEvents();
         for (qreal scale : {1.0, 2.0}) {
             const QString suffix = QStringLiteral("_%1_x%2").arg(theme).arg(int(scale));
             kiveta::testing::saveScreenshot(&signInFrame, QStringLiteral("sign_in") + suffix,
