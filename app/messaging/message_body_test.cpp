@@ -458,11 +458,15 @@ TEST(MessageBody, fitsOversizedPayloadsByDroppingImagesAndPreviews)
     MessagePayload images = withPreviews({3000});
     images.link = LinkPreview{QUrl(u"https://example.org/"_s), {}, {}, {}, QByteArray(900, 'l')};
     images.place = PlacePayload{1, 2, {}, {}, QByteArray(900, 'p')};
-    images = ofBodySize(images, kMaxMessageBodyBytes + 1000);
-    const MessagePayload noLinkImage = fitPayloadSize(images);
+    const MessagePayload noLinkImage =
+        fitPayloadSize(ofBodySize(images, kMaxMessageBodyBytes + 1000));
     EXPECT_FALSE(noLinkImage.link->image);
     EXPECT_TRUE(noLinkImage.place->image && noLinkImage.files[0].preview);
     EXPECT_LE(encodeMessagePayload(noLinkImage).size(), kMaxMessageBodyBytes);
+    const MessagePayload noImages = fitPayloadSize(ofBodySize(images, kMaxMessageBodyBytes + 2000));
+    EXPECT_FALSE(noImages.link->image || noImages.place->image);
+    EXPECT_TRUE(noImages.files[0].preview);
+    EXPECT_LE(encodeMessagePayload(noImages).size(), kMaxMessageBodyBytes);
 
     // Text and files are never cut: without anything to drop the payload stays too large.
     const MessagePayload huge = ofBodySize(withPreviews({10}), kMaxMessageBodyBytes + 5000);
