@@ -85,7 +85,8 @@ QCoro::Task<std::optional<QVariant>> showAppDialog(DialogBuilder builder, QWidge
         barrier = new Barrier(owner->window(), *options.barrierColor);
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->show();
-    co_await DialogClosed(dialog);
+    DialogClosed closed(dialog);
+    co_await closed;
     if (barrier)
         barrier->deleteLater();
     if (!dialog)
