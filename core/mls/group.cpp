@@ -543,7 +543,10 @@ ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMa
     if (priv->groupId != groupId())
         throw MlsError("WrongGroupId: message is for another group");
     const auto &suite = this->suite();
-    const auto messageHash = suite.hash(serialize(*priv));
+    // Held keys are found by the message's hash; without any, skip hashing the message.
+    Bytes messageHash;
+    if (!m_state.heldKeys.empty() || !holdMark.empty())
+        messageHash = suite.hash(serialize(*priv));
 
     for (const auto &held : m_state.heldKeys) {
         if (held.messageHash != messageHash)
