@@ -1,5 +1,7 @@
 #include "app/crypto/account_keys.h"
 
+#include "app/bridge/core_functions.h"
+
 namespace kiveta {
 
 AccountKeys::AccountKeys(const QString &accountId, SecureStorage storage)
@@ -34,6 +36,15 @@ QCoro::Task<std::optional<QByteArray>> AccountKeys::loadArchiveKey() const
             state->archiveMasterKey = key;
     }
     co_return state->archiveMasterKey;
+}
+
+QCoro::Task<std::optional<QByteArray>> AccountKeys::signWithAccountKey(QByteArray message) const
+{
+    const std::shared_ptr<State> state = m_state;
+    co_await loadArchiveKey();
+    if (!state->accountIdentityKey)
+        co_return std::nullopt;
+    co_return co_await signWithKey(*state->accountIdentityKey, std::move(message));
 }
 
 } // namespace kiveta

@@ -20,6 +20,8 @@ public:
 
     // Loads both keys when not yet loaded; gives the archive master key.
     QCoro::Task<std::optional<QByteArray>> loadArchiveKey() const;
+    // The account identity key's signature over the message; none on a device without that key.
+    QCoro::Task<std::optional<QByteArray>> signWithAccountKey(QByteArray message) const;
     std::optional<QByteArray> archiveMasterKey() const { return m_state->archiveMasterKey; }
     std::optional<QByteArray> accountIdentityKey() const { return m_state->accountIdentityKey; }
 

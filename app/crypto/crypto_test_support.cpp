@@ -67,20 +67,34 @@ DeviceRegistration TestDevice::registerDevice()
     return registration;
 }
 
-TestPerson::TestPerson(BackendFixture &backend)
+TestPerson::TestPerson(BackendFixture &backend, bool phone)
     : account(backend.registerAccount())
     , identitySecret(giveAccountIdentity(backend, account))
 {
-    addDevice(backend, account.session);
+    addDevice(backend, account.session, phone);
 }
 
-TestDevice &TestPerson::addDevice(BackendFixture &backend, Session session)
+TestDevice &TestPerson::addDevice(BackendFixture &backend, Session session, bool phone)
 {
     devices.push_back(std::make_unique<TestDevice>(backend, std::move(session)));
     TestDevice &added = *devices.back();
     added.storeAccountIdentityKey(identitySecret);
-    added.registerDevice();
+    if (phone)
+        added.registerPhone();
+    else
+        added.registerDevice();
     return added;
+}
+
+void TestDevice::registerPhone()
+{
+    DevicesApi devices(client());
+    const QByteArray key = runTask(m_mls->signaturePublicKey());
+    DeviceRecord phone = runTask(devices.createDevice(key, DeviceKind::mobile));
+    if (auto announced = runTask(m_registrar.announceStatement(phone, *m_mls)))
+        phone = *announced;
+    runTask(m_registrar.refillKeyPackages(*m_mls, phone.id));
+    m_device = phone;
 }
 
 QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account)

@@ -64,6 +64,8 @@ public:
     // Keeps the account identity key in this device's secure storage.
     void storeAccountIdentityKey(const QByteArray &secretKey);
     DeviceRegistration registerDevice();
+    // The account's phone, played through the same services: a mobile device.
+    void registerPhone();
     const DeviceRecord &device() const { return *m_device; }
     TrustedIdentityStore &identities() { return m_identities; }
     GroupEngine &engine() { return *m_engine; }
@@ -83,8 +85,9 @@ private:
 // One account with an identity key and one registered, announced device per session given.
 struct TestPerson
 {
-    TestPerson(BackendFixture &backend);
-    TestDevice &addDevice(BackendFixture &backend, Session session);
+    // The first device is a computer, or with `phone` the account's phone.
+    explicit TestPerson(BackendFixture &backend, bool phone = false);
+    TestDevice &addDevice(BackendFixture &backend, Session session, bool phone = false);
 
     TestAccount account;
     QByteArray identitySecret;

@@ -1,6 +1,5 @@
 #include "app/crypto/device_registrar.h"
 
-#include "app/bridge/core_functions.h"
 #include "app/crypto/identity_statement.h"
 #include "app/server/api_failure.h"
 
@@ -54,16 +53,15 @@ QCoro::Task<std::optional<DeviceRecord>> DeviceRegistrar::announceStatement(Devi
 {
     if (device.identityAnnounced)
         co_return std::nullopt;
-    co_await m_accountKeys.loadArchiveKey();
-    const std::optional<QByteArray> identityKey = m_accountKeys.accountIdentityKey();
-    if (!identityKey)
-        co_return std::nullopt;
     const qint64 generation = nextStatementGeneration(device);
     const QByteArray deviceKey = co_await client.signaturePublicKey();
     const QByteArray statement =
         identityStatementBytes(device.id, generation, deviceKey, m_accountId);
-    const QByteArray signature = co_await signWithKey(*identityKey, statement);
-    co_return co_await m_devicesApi.announceIdentity(signature, generation);
+    const std::optional<QByteArray> signature =
+        co_await m_accountKeys.signWithAccountKey(statement);
+    if (!signature)
+        co_return std::nullopt;
+    co_return co_await m_devicesApi.announceIdentity(*signature, generation);
 }
 
 QCoro::Task<KeyPackageStatus> DeviceRegistrar::refillKeyPackages(const MlsClient &client,
