@@ -12,6 +12,7 @@
 #include "app/ui/widgets/style.h"
 #include "app/ui/widgets/text_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,25 +63,38 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setContentsMargins(style::kErrorBoxPadding, style::kErrorBoxPadding,
                            style::kErrorBoxPadding, style::kErrorBoxPadding);
+        applyColours();
     }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            applyColours();
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
-        const AppPalette colours = AppPalette::of(palette());
         {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath box;
             box.addRoundedRect(QRectF(rect()), style::kErrorBoxRadius, style::kErrorBoxRadius);
-            painter.fillPath(box, colours.errorContainer);
-        }
-        if (palette().color(QPalette::WindowText) != colours.onErrorContainer) {
-            QPalette own = palette();
-            own.setColor(QPalette::WindowText, colours.onErrorContainer);
-            setPalette(own);
+            painter.fillPath(box, AppPalette::of(palette()).errorContainer);
         }
         QLabel::paintEvent(event);
+    }
+
+private:
+    void applyColours()
+    {
+        const QColor ink = AppPalette::of(palette()).onErrorContainer;
+        if (palette().color(QPalette::WindowText) == ink)
+            return;
+        QPalette own = palette();
+        own.setColor(QPalette::WindowText, ink);
+        setPalette(own);
     }
 };
 

@@ -48,11 +48,11 @@ void FilledButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = colours.primary;
     if (!isEnabled() && !m_busy)
-        fill.setAlphaF(0.45f);
+        fill.setAlphaF(style::kDisabledOpacity);
     else if (isDown())
-        fill = fill.darker(115);
+        fill = fill.darker(style::kPressedDarker);
     else if (underMouse())
-        fill = fill.lighter(108);
+        fill = fill.lighter(style::kHoverLighter);
     QPainterPath pill;
     const qreal radius = std::min<qreal>(style::kButtonRadius, height() / 2.0);
     pill.addRoundedRect(QRectF(rect()), radius, radius);

@@ -103,7 +103,7 @@ void FormField::paintEvent(QPaintEvent *)
     const int stroke = focused ? style::kSpinnerStroke : style::kOutlineWidth;
     QColor edge = m_message ? colours.error : (focused ? colours.primary : colours.outline);
     if (!isEnabled())
-        edge.setAlphaF(0.5f);
+        edge.setAlphaF(style::kDisabledOpacity);
     const qreal half = stroke / 2.0;
     QPainterPath box;
     box.addRoundedRect(QRectF(boxRect()).adjusted(half, half, -half, -half), style::kFieldRadius,

@@ -42,7 +42,7 @@ void IconButton::paintEvent(QPaintEvent *)
     }
     QColor ink = colours.secondaryText;
     if (!isEnabled())
-        ink.setAlphaF(0.45f);
+        ink.setAlphaF(style::kDisabledOpacity);
     const QRectF box(QPointF(0, 0), QSizeF(m_iconSize, m_iconSize));
     paintLineIcon(painter, m_icon, box.translated(QRectF(rect()).center() - box.center()), ink);
 }

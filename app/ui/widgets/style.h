@@ -23,6 +23,11 @@ inline constexpr int kSpacing = 12;
 inline constexpr int kSmallSpacing = 4;
 inline constexpr int kOutlineWidth = 1;
 
+// States of controls, as opacity of their ink and percentages of QColor::darker and lighter.
+inline constexpr float kDisabledOpacity = 0.45f;
+inline constexpr int kPressedDarker = 115;
+inline constexpr int kHoverLighter = 108;
+
 // Glyphs are drawn on a 24 by 24 grid scaled to their box.
 inline constexpr double kGlyphGrid = 24.0;
 inline constexpr double kGlyphStroke = 1.9;
