@@ -131,9 +131,9 @@ Bytes derive(EVP_PKEY *priv, const Bytes &peerPublic)
     return out;
 }
 
-// Building an Ed25519 key object costs a scalar multiplication, so the long-lived signature
-// keys (a device's own key, the members' public keys) are kept per thread. Only signature keys
-// go in here: HPKE private keys are deleted for forward secrecy and must not linger.
+// Building an Ed25519 key object costs a scalar multiplication, so the device's long-lived
+// signing keys are kept per thread. Only signature keys go in here: HPKE private keys are
+// deleted for forward secrecy and must not linger.
 class KeyCache
 {
 public:
@@ -165,12 +165,6 @@ private:
 };
 
 KeyCache &signingKeys()
-{
-    thread_local KeyCache cache;
-    return cache;
-}
-
-KeyCache &verifyingKeys()
 {
     thread_local KeyCache cache;
     return cache;
@@ -315,17 +309,14 @@ bool ed25519Verify(const Bytes &publicKey, const Bytes &message, const Bytes &si
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
-    auto *pkey = verifyingKeys().get(publicKey, [&] {
-        return EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(),
-                                           publicKey.size());
-    });
-    if (!pkey)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey) != 1)
-        return false;
-    return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
-                            message.size()) == 1;
+    // Verification is the cost of every received message; libsodium's verifier is more than twice
+    // as fast as the EVP one here and checks the same RFC 8032 signatures (it also refuses
+    // small-order keys and non-canonical encodings).
+    static const int kSodiumReady = sodium_init();
+    if (kSodiumReady < 0)
+        fail("libsodium init");
+    return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
+                                       publicKey.data()) == 0;
 }
 
 Bytes randomBytes(std::size_t size)
