@@ -11,8 +11,9 @@
 
 namespace kiveta {
 
+// Without the password reset screen in this build there is no "Забыли пароль?" to point to.
 const QString LoginScreenState::kWrongPasswordText =
-    QStringLiteral("Пароль не подошёл. Если давно не входили, нажмите «Забыли пароль?»");
+    QStringLiteral("Пароль не подошёл. Проверьте адрес почты и пароль.");
 const QString LoginScreenState::kLocalFailureText = QStringLiteral(
     "Не получилось подготовить ключи на этом компьютере. Попробуйте ещё раз; если не "
     "поможет — перезапустите Kiveta.");
