@@ -94,10 +94,12 @@ QCoro::Task<qint64> GroupEngine::runInGroupQueue(GroupRecord group, QueueTask ta
 
 QCoro::Task<void> GroupEngine::reconcilePendingCommit(GroupRecord group)
 {
+    // The epoch first: for a group this device does not hold it fails as an ordinary error,
+    // where asking for a pending commit would be a native panic.
+    const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
     const std::optional<CommitResult> pending = co_await m_client.pendingCommit(group.mlsGroupId);
     if (!pending)
         co_return;
-    const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
     const QList<GroupCommit> commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
     const bool taken = std::any_of(commits.begin(), commits.end(), [&](const GroupCommit &c) {
         return c.epoch == qint64(pending->epoch) && c.payload == pending->commit;
@@ -249,10 +251,9 @@ QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, std::optional<QS
     const QByteArray mlsGroupId = co_await m_client.createGroup();
     std::exception_ptr error;
     try {
-        QList<KeyPackageInput> inputs = toNativeKeyPackages(packages);
         QList<QByteArray> noMembers;
         const NewMembersCommit commit =
-            co_await m_client.commitAdd(mlsGroupId, std::move(inputs), std::move(noMembers));
+            co_await commitAddVerified(mlsGroupId, packages, std::move(noMembers));
         NewGroup body;
         body.isDirect = isDirect;
         body.name = name;
@@ -446,6 +447,31 @@ QCoro::Task<bool> GroupEngine::reconcileMembers(GroupRecord group)
     co_return false;
 }
 
+QCoro::Task<NewMembersCommit> GroupEngine::commitAddVerified(QByteArray mlsGroupId,
+                                                             QList<VerifiedKeyPackage> packages,
+                                                             QList<QByteArray> memberKeys)
+{
+    QList<KeyPackageInput> inputs = toNativeKeyPackages(packages);
+    std::optional<NewMembersCommit> commit;
+    bool foreignLeaf = false;
+    try {
+        commit = co_await m_client.commitAdd(mlsGroupId, std::move(inputs), std::move(memberKeys));
+    } catch (const CoreError &error) {
+        if (!error.message.contains(QStringLiteral("signature key differs")))
+            throw;
+        foreignLeaf = true;
+    }
+    // A package whose leaf is not the key its statement vouches for would put an unvouched
+    // device into the group.
+    if (foreignLeaf) {
+        QStringList ids;
+        for (const auto &package : packages)
+            ids.append(package.deviceId);
+        throw ImpostorDevice(ids.join(QStringLiteral(", ")), IdentityVerdict::forged);
+    }
+    co_return std::move(*commit);
+}
+
 QCoro::Task<std::optional<CommitPlan>> GroupEngine::planAdd(GroupRecord group,
                                                             QList<VerifiedKeyPackage> packages)
 {
@@ -454,9 +480,8 @@ QCoro::Task<std::optional<CommitPlan>> GroupEngine::planAdd(GroupRecord group,
     QList<QByteArray> memberKeys;
     for (const auto &member : group.members)
         memberKeys.append(member.signaturePublicKey);
-    QList<KeyPackageInput> inputs = toNativeKeyPackages(packages);
     const NewMembersCommit commit =
-        co_await m_client.commitAdd(group.mlsGroupId, std::move(inputs), std::move(memberKeys));
+        co_await commitAddVerified(group.mlsGroupId, packages, std::move(memberKeys));
     CommitPlan plan;
     plan.commit = commit.commit;
     plan.epoch = qint64(commit.epoch);

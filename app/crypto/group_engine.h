@@ -111,6 +111,11 @@ private:
     };
     static std::shared_ptr<ClientTables> tablesFor(const MlsClient &client);
 
+    // MlsClient.commitAdd; a package whose own leaf key is not its verified device key is
+    // ImpostorDevice.
+    QCoro::Task<NewMembersCommit> commitAddVerified(QByteArray mlsGroupId,
+                                                    QList<VerifiedKeyPackage> packages,
+                                                    QList<QByteArray> memberKeys);
     QCoro::Task<std::optional<CommitPlan>> planAdd(GroupRecord group,
                                                    QList<VerifiedKeyPackage> packages);
     QCoro::Task<GroupRecord> createWith(bool isDirect, std::optional<QString> name,

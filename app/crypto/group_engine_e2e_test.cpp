@@ -226,4 +226,119 @@ TEST_F(GroupEngineTest, ClaimedPackagesMustMatchThePinnedIdentity)
     EXPECT_EQ(verdictOf(noStatement), IdentityVerdict::forged);
     EXPECT_EQ(verdictOf(noDeviceKey), IdentityVerdict::silent);
     EXPECT_EQ(verdictOf(otherIdentity), IdentityVerdict::changed);
+
+    // The core refuses a package whose own leaf key is not the verified device key.
+    MlsClient &mls = anna.device().mls();
+    const QByteArray mlsGroupId = runTask(mls.createGroup());
+    const QList<KeyPackageInput> foreign{{real.payload, kiveta::testing::randomKey()}};
+    EXPECT_THROW(runTask(mls.commitAdd(mlsGroupId, foreign, {})), CoreError);
+    EXPECT_FALSE(runTask(mls.pendingCommit(mlsGroupId)));
+}
+
+TEST_F(GroupEngineTest, InvitesJoinRejoinAndRefuseWelcomesThatAreNotForTheGroup)
+{
+    TestPerson anna(backend), boris(backend), carol(backend);
+    GroupEngine &annaEngine = anna.device().engine();
+    GroupEngine &borisEngine = boris.device().engine();
+    const GroupRecord group = runTask(annaEngine.createGroupChat(std::nullopt, {boris.userId()}));
+    ASSERT_EQ(runTask(borisEngine.processInvites()).joined.size(), 1);
+
+    // Boris is removed and added again while he is away: his old state is behind the welcome's
+    // epoch, so he rejoins from it.
+    ASSERT_TRUE(runTask(annaEngine.removeLeaves(group, {memberOf(group, boris.userId())})));
+    const QList<DeviceToAdd> borisDevice{{boris.device().device().id, boris.userId()}};
+    ASSERT_TRUE(runTask(annaEngine.addDevices(group, borisDevice)));
+    EXPECT_FALSE(runTask(annaEngine.addDevices(group, borisDevice)));
+    const InviteResult rejoined = runTask(borisEngine.processInvites());
+    ASSERT_EQ(rejoined.joined.size(), 1);
+    EXPECT_EQ(epochOf(boris.device(), group), epochOf(anna.device(), group));
+    const EncryptedMessage back =
+        runTask(anna.device().mls().encrypt(group.mlsGroupId, "снова с нами"));
+    EXPECT_EQ(readMessage(boris.device(), group, back), "снова с нами");
+
+    // Welcomes the server relays wrongly: one made for Carol's key package, and one for a group
+    // other than the one the server names.
+    const auto sendWelcome = [&](const QString &userId, bool sameGroup) {
+        MlsClient &mls = anna.device().mls();
+        const QByteArray mlsGroupId = runTask(mls.createGroup());
+        const auto packages = runTask(annaEngine.claimPeerPackages(userId));
+        const NewMembersCommit commit =
+            runTask(mls.commitAdd(mlsGroupId, toNativeKeyPackages(packages), {}));
+        NewGroup body;
+        body.mlsGroupId = sameGroup ? mlsGroupId : kiveta::testing::randomKey();
+        body.epoch = qint64(commit.epoch);
+        body.commit = commit.commit;
+        body.welcomes = {{boris.device().device().id, commit.welcome}};
+        runTask(GroupsApi(anna.device().client()).createGroup(body));
+    };
+    sendWelcome(carol.userId(), true);
+    sendWelcome(boris.userId(), false);
+    const GroupRecord fine = runTask(annaEngine.createGroupChat(std::nullopt, {boris.userId()}));
+    const QList<QByteArray> before = runTask(boris.device().mls().groupIds());
+
+    const InviteResult result = runTask(borisEngine.processInvitesQueued());
+    ASSERT_EQ(result.joined.size(), 1);
+    EXPECT_EQ(result.joined[0].id, fine.id);
+    ASSERT_EQ(result.failures.size(), 2);
+    EXPECT_THROW(std::rethrow_exception(result.failures[0].error), CoreError);
+    EXPECT_THROW(std::rethrow_exception(result.failures[1].error), GroupIdentityMismatch);
+    // The group Boris could not have joined is forgotten; the spent welcome is acknowledged,
+    // the mismatched one is not.
+    EXPECT_EQ(runTask(boris.device().mls().groupIds()).size(), before.size() + 1);
+    const QList<GroupInvite> left = runTask(GroupsApi(boris.device().client()).listInvites());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].groupId, result.failures[1].groupId);
+}
+
+TEST_F(GroupEngineTest, RefusedCommitsDropThePendingCommitTransientFailuresKeepIt)
+{
+    TestPerson anna(backend), boris(backend);
+    GroupEngine &engine = anna.device().engine();
+    const GroupRecord group = runTask(engine.createGroupChat(std::nullopt, {boris.userId()}));
+    runTask(boris.device().engine().processInvites());
+    // Never updated since it was made.
+    EXPECT_TRUE(runTask(engine.keyUpdateDue(group)));
+    const auto fault = [&](int status) {
+        backend.call("POST", QStringLiteral("/_test/faults"),
+                     {{"path", (QStringLiteral("/groups/") + group.id + "/commits").toStdString()},
+                      {"method", "POST"},
+                      {"status", status}});
+    };
+
+    fault(403);
+    try {
+        runTask(engine.rotateKeys(group));
+        ADD_FAILURE() << "a refused rotation was not reported";
+    } catch (const RotationRefused &refused) {
+        EXPECT_EQ(refused.refusal.status, 403);
+    }
+    EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
+
+    fault(503);
+    try {
+        runTask(engine.rotateKeys(group));
+        ADD_FAILURE() << "a failed rotation was not reported";
+    } catch (const ApiException &failure) {
+        EXPECT_EQ(failure.status, 503);
+    }
+    EXPECT_TRUE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
+
+    // The server never stored it: the next send drops it and commits afresh.
+    const std::uint64_t epoch = epochOf(anna.device(), group);
+    EXPECT_TRUE(runTask(engine.rotateKeys(group)));
+    EXPECT_EQ(epochOf(anna.device(), group), epoch + 1);
+    EXPECT_FALSE(runTask(engine.keyUpdateDue(group)));
+    EXPECT_EQ(drain(boris.device(), group), 1);
+    EXPECT_EQ(epochOf(boris.device(), group), epoch + 1);
+}
+
+TEST_F(GroupEngineTest, AGroupNotHeldLocallyFailsAsAnOrdinaryError)
+{
+    TestPerson anna(backend), boris(backend);
+    const GroupRecord group =
+        runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
+    // Boris has not opened his invite yet.
+    EXPECT_THROW(drain(boris.device(), group), CoreError);
+    EXPECT_THROW(runTask(boris.device().engine().rotateKeys(group)), CoreError);
+    EXPECT_TRUE(runTask(takeNativePanics()).isEmpty());
 }
