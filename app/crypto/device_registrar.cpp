@@ -38,8 +38,13 @@ QCoro::Task<DeviceRegistration> DeviceRegistrar::registerDevice(const MlsClient 
     };
     const auto announced = co_await runOptionalCall<std::optional<DeviceRecord>>(
         QStringLiteral("подпись ключа устройства"), std::move(announce));
-    if (announced && *announced)
+    if (announced && *announced) {
+        // Only the creation reply says whether an older device was replaced; the session start
+        // needs that for the reset notice.
+        const bool replacedPrevious = device.replacedPrevious;
         device = **announced;
+        device.replacedPrevious = replacedPrevious;
+    }
     std::function<QCoro::Task<KeyPackageStatus>()> refill = [this, &client, id = device.id] {
         return refillKeyPackages(client, id);
     };

@@ -342,3 +342,31 @@ TEST_F(GroupEngineTest, AGroupNotHeldLocallyFailsAsAnOrdinaryError)
     EXPECT_THROW(runTask(boris.device().engine().rotateKeys(group)), CoreError);
     EXPECT_TRUE(runTask(takeNativePanics()).isEmpty());
 }
+
+TEST_F(GroupEngineTest, TheFirstMemberRemovesAReplacedDevicesLeaf)
+{
+    TestPerson anna(backend), boris(backend);
+    GroupEngine &engine = anna.device().engine();
+    const GroupRecord group = runTask(engine.createGroupChat(std::nullopt, {boris.userId()}));
+    const MemberRecord oldDevice = memberOf(group, boris.userId());
+
+    // Boris's new computer replaces the old one, which the group still carries.
+    TestDevice &newComputer = boris.addDevice(backend, backend.signIn(boris.account));
+    EXPECT_TRUE(newComputer.device().replacedPrevious);
+    GroupsApi groups(anna.device().client());
+    const GroupRecord pending = runTask(groups.getGroup(group.id));
+    ASSERT_EQ(pending.pendingRemovals.size(), 1);
+    EXPECT_EQ(pending.pendingRemovals[0].deviceId, oldDevice.deviceId);
+
+    EXPECT_TRUE(runTask(engine.reconcileMembers(pending)));
+    const GroupRecord settled = runTask(groups.getGroup(group.id));
+    EXPECT_TRUE(settled.pendingRemovals.isEmpty());
+    const QList<QByteArray> leaves = runTask(anna.device().mls().leavesOf(group.mlsGroupId));
+    EXPECT_FALSE(leaves.contains(oldDevice.signaturePublicKey));
+    EXPECT_FALSE(runTask(engine.reconcileMembers(settled)));
+
+    const QList<DeviceToAdd> added{{newComputer.device().id, boris.userId()}};
+    EXPECT_TRUE(runTask(engine.addDevices(settled, added)));
+    ASSERT_EQ(runTask(newComputer.engine().processInvites()).joined.size(), 1);
+    EXPECT_EQ(epochOf(newComputer, group), epochOf(anna.device(), group));
+}

@@ -1,0 +1,13 @@
+#pragma once
+// One line of Russian for a failed group operation, for the fetch and decrypt paths: the native
+// core's known refusals by name, else the error's own text.
+
+#include <QString>
+
+#include <exception>
+
+namespace kiveta {
+
+QString describeGroupFailure(std::exception_ptr error);
+
+} // namespace kiveta
