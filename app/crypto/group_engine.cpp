@@ -72,9 +72,9 @@ QCoro::Task<qint64> GroupEngine::runInGroupQueue(GroupRecord group, QueueTask ta
     try {
         // A commit of this device left pending by a lost reply would otherwise stall every later
         // task; the sender settles its own while it is in flight.
-        if (!tables->commitsInFlight.count(group.id))
-            co_await reconcilePendingCommit(group);
-        const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
+        const qint64 epoch = tables->commitsInFlight.count(group.id)
+                                 ? qint64(co_await m_client.epochOf(group.mlsGroupId))
+                                 : co_await settlePendingCommit(group);
         CommitFeed feed;
         feed.client = &m_client;
         feed.mlsGroupId = group.mlsGroupId;
@@ -94,20 +94,27 @@ QCoro::Task<qint64> GroupEngine::runInGroupQueue(GroupRecord group, QueueTask ta
 
 QCoro::Task<void> GroupEngine::reconcilePendingCommit(GroupRecord group)
 {
+    co_await settlePendingCommit(std::move(group));
+}
+
+QCoro::Task<qint64> GroupEngine::settlePendingCommit(GroupRecord group)
+{
     // The epoch first: for a group this device does not hold it fails as an ordinary error,
     // where asking for a pending commit would be a native panic.
     const qint64 epoch = qint64(co_await m_client.epochOf(group.mlsGroupId));
     const std::optional<CommitResult> pending = co_await m_client.pendingCommit(group.mlsGroupId);
     if (!pending)
-        co_return;
+        co_return epoch;
     const QList<GroupCommit> commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
     const bool taken = std::any_of(commits.begin(), commits.end(), [&](const GroupCommit &c) {
         return c.epoch == qint64(pending->epoch) && c.payload == pending->commit;
     });
-    if (taken)
-        co_await m_client.mergePendingCommit(group.mlsGroupId);
-    else
+    if (!taken) {
         co_await m_client.clearPendingCommit(group.mlsGroupId);
+        co_return epoch;
+    }
+    co_await m_client.mergePendingCommit(group.mlsGroupId);
+    co_return qint64(co_await m_client.epochOf(group.mlsGroupId));
 }
 
 QCoro::Task<bool> GroupEngine::sendCommitWithRetry(GroupRecord group, Planner planner)

@@ -113,6 +113,8 @@ private:
 
     // MlsClient.commitAdd; a package whose own leaf key is not its verified device key is
     // ImpostorDevice.
+    // reconcilePendingCommit, giving the local epoch afterwards.
+    QCoro::Task<qint64> settlePendingCommit(GroupRecord group);
     QCoro::Task<NewMembersCommit> commitAddVerified(QByteArray mlsGroupId,
                                                     QList<VerifiedKeyPackage> packages,
                                                     QList<QByteArray> memberKeys);
