@@ -51,10 +51,16 @@ QCoro::Task<std::optional<DeviceRecord>> ComputerLinkConfirmer::onCodeText(QStri
     QPointer<ComputerLinkConfirmer> self(this);
     std::optional<DeviceRecord> confirmed;
     std::optional<QString> failure;
+    std::exception_ptr other;
     try {
         confirmed = co_await confirm(*code);
     } catch (const ApiException &error) {
         failure = linkFailureText(error);
+    } catch (const FormatException &) {
+        // A link id that cannot stand in a path, such as "..": never sent.
+        failure = QStringLiteral("Это не код подключения Kiveta");
+    } catch (...) {
+        other = std::current_exception();
     }
     if (!self || confirmed)
         co_return confirmed;
@@ -68,6 +74,9 @@ QCoro::Task<std::optional<DeviceRecord>> ComputerLinkConfirmer::onCodeText(QStri
             m_lastHandled.reset();
     });
     emit changed();
+    // A scanner left busy would take no code again.
+    if (other)
+        std::rethrow_exception(other);
     co_return std::nullopt;
 }
 

@@ -112,8 +112,9 @@ TEST_F(ComputerLinkTest, ThePhoneLinksTheComputerWhichJoinsItsChatsAndIsUnlinked
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(linked->linked);
     EXPECT_TRUE(linked->identityAnnounced);
-    runTask(offer.poll());
-    EXPECT_TRUE(confirmedOnComputer);
+    // The computer's own 2-second polling sees the confirmation.
+    EXPECT_TRUE(
+        kiveta::testing::waitUntil([&] { return confirmedOnComputer; }, std::chrono::seconds(6)));
 
     // The phone brings the computer into its chats; the computer then reads them.
     OwnComputerChats own(phone->engine(), DevicesApi(phone->client()), GroupsApi(phone->client()),
@@ -164,12 +165,14 @@ TEST_F(ComputerLinkTest, APhoneWithoutTheAccountKeySendsNothing)
                              "подтвердить компьютер нечем."));
     EXPECT_EQ(runTask(DeviceLinksApi(computer.client()).linkState(offer.code()->linkId)),
               LinkState::pending);
-    // The computer itself cannot confirm, and a dot segment never reaches the server.
+    // The computer itself cannot confirm, and a link id that cannot stand in a path is never
+    // sent.
     ComputerLinkConfirmer fromComputer(DeviceLinksApi(computer.client()), anna.userId(),
                                        signerOf(*phone), yes);
     EXPECT_FALSE(runTask(fromComputer.onCodeText(offer.code()->toText())));
     EXPECT_EQ(fromComputer.errorText(),
               QStringLiteral("Подключать компьютер можно только с телефона."));
-    EXPECT_THROW(runTask(scanner.confirm({QStringLiteral(".."), QStringLiteral("fp")})),
-                 FormatException);
+    EXPECT_FALSE(runTask(scanner.onCodeText(QStringLiteral("kiveta-link:1:..:fp"))));
+    EXPECT_EQ(scanner.errorText(), QStringLiteral("Это не код подключения Kiveta"));
+    EXPECT_FALSE(scanner.busy());
 }
