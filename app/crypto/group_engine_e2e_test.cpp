@@ -6,6 +6,7 @@
 #include "app/bridge/core_functions.h"
 #include "app/core/task_helpers.h"
 #include "app/crypto/crypto_test_support.h"
+#include "app/crypto/member_keys.h"
 #include "app/testing/run_task.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,18 @@ TEST_F(GroupEngineTest, ThreePeopleShareAGroupUntilOneIsRemoved)
         EXPECT_EQ(epochOf(person->device(), group), epochOf(anna.device(), group));
         EXPECT_TRUE(runTask(person->device().engine().processInvites()).joined.isEmpty());
     }
-    // Creating the group pinned the identities of the people added.
+    // Creating the group pinned the identities of the people added; Boris pinned nobody yet, and
+    // every member's leaf is vouched for or unproven, none broken.
     EXPECT_TRUE(anna.device().identities().trustedIdentityKeyOf(boris.userId()));
+    SignatureCheck verify = verifySignature;
+    for (TestPerson *person : {&anna, &boris}) {
+        const auto keys = runTask(verifiedMemberKeys(group, person->device().mls(),
+                                                     GroupsApi(person->device().client()),
+                                                     person->device().identities(), verify));
+        EXPECT_EQ(keys.size(), 3);
+        EXPECT_EQ(keys.value(memberOf(group, carol.userId()).deviceId),
+                  memberOf(group, carol.userId()).signaturePublicKey);
+    }
 
     const EncryptedMessage hello =
         runTask(anna.device().mls().encrypt(group.mlsGroupId, "Встречаемся в 7"));
