@@ -2,7 +2,8 @@
 
 #include "app/server/path_segment.h"
 
-#include <QUrlQuery>
+#include <QStringList>
+#include <QUrl>
 
 namespace kiveta {
 
@@ -82,11 +83,11 @@ QString GroupsApi::withQuery(const QString &path, const QueryItems &query)
 {
     if (query.isEmpty())
         return path;
-    QUrlQuery items;
+    QStringList items;
     for (const auto &[name, value] : query)
-        items.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    return path + QLatin1Char('?') + items.toString(QUrl::FullyEncoded);
+        items.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' +
+                                         QUrl::toPercentEncoding(value)));
+    return path + QLatin1Char('?') + items.join(QLatin1Char('&'));
 }
 
 QCoro::Task<nlohmann::json> GroupsApi::requestBody(QCoro::Task<HttpReply> request)
