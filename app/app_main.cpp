@@ -67,19 +67,6 @@ StartupSteps realSteps(engine::Engine &engine)
     return steps;
 }
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("неизвестная ошибка");
-    }
-}
-
 QCoro::Task<void> startOrQuit(AppRun *run, AppRun::Clock::time_point startedAt)
 {
     std::exception_ptr failure;

@@ -9,6 +9,19 @@ QString orNull(std::optional<qint64> value)
 }
 } // namespace
 
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("неизвестная ошибка");
+    }
+}
+
 AppException::AppException(QString typeName, QString text)
     : m_typeName(std::move(typeName))
     , m_text(std::move(text))

@@ -13,6 +13,11 @@
 
 namespace kiveta {
 
+// The text form of any failure: an application exception's own text, otherwise the message of a
+// standard exception. For what the user or a local note is told, never for the diagnostics
+// ring, which records type names only.
+QString failureText(std::exception_ptr error);
+
 class AppException : public std::exception
 {
 public:

@@ -6,19 +6,6 @@ namespace kiveta {
 
 namespace {
 const QString kEndReasonKey = QStringLiteral("session_end_reason");
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
-}
 } // namespace
 
 SessionStore::SessionStore(SecureStorage storage, Preferences &preferences, QObject *parent)
