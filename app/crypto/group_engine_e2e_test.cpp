@@ -381,3 +381,28 @@ TEST_F(GroupEngineTest, TheFirstMemberRemovesAReplacedDevicesLeaf)
     ASSERT_EQ(runTask(newComputer.engine().processInvites()).joined.size(), 1);
     EXPECT_EQ(epochOf(newComputer, group), epochOf(anna.device(), group));
 }
+
+TEST_F(GroupEngineTest, AddingPeopleRefusesAMemberBeforeClaimingAnything)
+{
+    TestPerson anna(backend), boris(backend), carol(backend);
+    GroupEngine &engine = anna.device().engine();
+    const GroupRecord group = runTask(engine.createGroupChat(std::nullopt, {boris.userId()}));
+    int changed = 0;
+    engine.onGroupChanged = [&](const GroupRecord &) { ++changed; };
+    DevicesApi borisDevices(boris.device().client());
+    const KeyPackageStatus before = runTask(borisDevices.keyPackageStatus());
+    try {
+        runTask(engine.addMembers(group, {carol.userId(), boris.userId()}));
+        ADD_FAILURE() << "a member was added twice";
+    } catch (const AlreadyInGroup &already) {
+        EXPECT_EQ(already.displayName, memberOf(group, boris.userId()).displayName);
+    }
+    EXPECT_EQ(runTask(borisDevices.keyPackageStatus()), before);
+    EXPECT_EQ(runTask(DevicesApi(carol.device().client()).keyPackageStatus()).available, 50);
+    EXPECT_FALSE(runTask(engine.addMembers(group, {})));
+
+    EXPECT_TRUE(runTask(engine.addMembers(group, {carol.userId()})));
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(runTask(carol.device().engine().processInvites()).joined.size(), 1);
+    EXPECT_EQ(epochOf(carol.device(), group), epochOf(anna.device(), group));
+}
