@@ -1,0 +1,24 @@
+#pragma once
+// The JSON text form of the cursor preferences, read tolerantly: what does not have the
+// expected shape is left out, and a value that does not read at all gives the empty map.
+
+#include "app/core/preferences.h"
+
+#include <QMap>
+#include <QString>
+
+namespace kiveta {
+
+// Key (chat id or topic key) to seq.
+using CursorMap = QMap<QString, qint64>;
+// Chat id to its topic cursors.
+using ChatCursorMaps = QMap<QString, CursorMap>;
+
+CursorMap readCursorMap(Preferences &preferences, const QString &key);
+ChatCursorMaps readChatCursorMaps(Preferences &preferences, const QString &key);
+// Write failures are left out: the previous value stays.
+QCoro::Task<void> writeCursorJson(Preferences &preferences, QString key, nlohmann::json value);
+nlohmann::json cursorJson(const CursorMap &cursors);
+nlohmann::json cursorJson(const ChatCursorMaps &chats);
+
+} // namespace kiveta
