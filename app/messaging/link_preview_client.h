@@ -1,0 +1,53 @@
+#pragma once
+// The HTTP client used only for link previews. Pages are fetched from whatever a user typed, so
+// it carries no session: its own network manager, no cookies, no bearer token. It speaks only
+// http and https, follows at most five redirects and checks every hop's address, refusing
+// loopback, private and link-local hosts so a link cannot reach into the user's network.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <optional>
+
+namespace kiveta {
+
+struct FetchedBody
+{
+    QByteArray bytes;
+    QUrl finalUrl;
+    std::optional<QByteArray> contentType;
+};
+
+class LinkPreviewClient
+{
+public:
+    enum class Hosts {
+        publicOnly,
+        // Tests serve their pages on loopback; nothing else may pass that the public rule refuses.
+        allowLoopbackForTests,
+    };
+
+    static constexpr int kMaxRedirects = 5;
+    static constexpr int kTimeoutMs = 5000;
+    static constexpr qint64 kReadChunk = 64 * 1024;
+
+    explicit LinkPreviewClient(Hosts hosts = Hosts::publicOnly);
+
+    // A GET whose body is read until it reaches `cap` (the last chunk stays whole); nothing on
+    // any failure, a status of 400 or above, or a refused hop.
+    QCoro::Task<std::optional<FetchedBody>> fetchLimited(QUrl url, qint64 cap);
+
+    static bool isPublicAddress(const QHostAddress &address);
+
+private:
+    QCoro::Task<bool> hostAllowed(QString host);
+    bool addressAllowed(const QHostAddress &address) const;
+
+    Hosts m_hosts;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace kiveta
