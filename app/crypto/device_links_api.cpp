@@ -1,6 +1,6 @@
 #include "app/crypto/device_links_api.h"
 
-#include "app/crypto/api_calls.h"
+#include "app/server/api_failure.h"
 #include "app/server/path_segment.h"
 
 namespace kiveta {
@@ -15,7 +15,7 @@ QString linkPath(const QString &linkId, const char *tail = "")
 
 QCoro::Task<LinkOffer> DeviceLinksApi::createLink()
 {
-    HttpRequest offer = api_calls::jsonRequest("POST", QStringLiteral("/devices/links"));
+    HttpRequest offer = jsonRequest("POST", QStringLiteral("/devices/links"));
     std::function<LinkOffer(const nlohmann::json &)> reader = readLinkOffer;
     co_return co_await requestJson<LinkOffer>(m_client.sendAuthorised(std::move(offer)),
                                               std::move(reader));
@@ -23,7 +23,7 @@ QCoro::Task<LinkOffer> DeviceLinksApi::createLink()
 
 QCoro::Task<LinkState> DeviceLinksApi::linkState(QString linkId)
 {
-    HttpRequest state = api_calls::jsonRequest("GET", linkPath(linkId, "/state"));
+    HttpRequest state = jsonRequest("GET", linkPath(linkId, "/state"));
     std::function<LinkState(const nlohmann::json &)> reader = readLinkState;
     co_return co_await requestJson<LinkState>(m_client.sendAuthorised(std::move(state)),
                                               std::move(reader));
@@ -31,7 +31,7 @@ QCoro::Task<LinkState> DeviceLinksApi::linkState(QString linkId)
 
 QCoro::Task<DeviceRecord> DeviceLinksApi::linkDevice(QString linkId)
 {
-    HttpRequest device = api_calls::jsonRequest("GET", linkPath(linkId));
+    HttpRequest device = jsonRequest("GET", linkPath(linkId));
     std::function<DeviceRecord(const nlohmann::json &)> reader = [](const nlohmann::json &json) {
         return readDeviceRecord(json.at("device"));
     };
@@ -46,7 +46,7 @@ QCoro::Task<DeviceRecord> DeviceLinksApi::confirmComputerLink(QString linkId, QB
     body["signature"] = signature.toBase64().toStdString();
     body["generation"] = generation;
     HttpRequest confirm =
-        api_calls::jsonRequest("POST", linkPath(linkId, "/confirm"), std::move(body));
+        jsonRequest("POST", linkPath(linkId, "/confirm"), std::move(body));
     std::function<DeviceRecord(const nlohmann::json &)> reader = readDeviceRecord;
     co_return co_await requestJson<DeviceRecord>(m_client.sendAuthorised(std::move(confirm)),
                                                  std::move(reader));

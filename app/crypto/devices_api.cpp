@@ -1,6 +1,6 @@
 #include "app/crypto/devices_api.h"
 
-#include "app/crypto/api_calls.h"
+#include "app/server/api_failure.h"
 #include "app/server/path_segment.h"
 
 namespace kiveta {
@@ -21,17 +21,17 @@ QCoro::Task<KeyPackageStatus> DevicesApi::uploadKeyPackages(QList<QByteArray> pa
     if (lastResort)
         body["lastResort"] = lastResort->toBase64().toStdString();
     HttpRequest request =
-        api_calls::jsonRequest("POST", QStringLiteral("/key-packages"), std::move(body));
+        jsonRequest("POST", QStringLiteral("/key-packages"), std::move(body));
     std::function<KeyPackageStatus(const nlohmann::json &)> reader = readKeyPackageStatus;
-    co_return co_await api_calls::requestAndDecode<KeyPackageStatus>(
+    co_return co_await requestJson<KeyPackageStatus>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
 QCoro::Task<KeyPackageStatus> DevicesApi::keyPackageStatus()
 {
-    HttpRequest request = api_calls::jsonRequest("GET", QStringLiteral("/key-packages/status"));
+    HttpRequest request = jsonRequest("GET", QStringLiteral("/key-packages/status"));
     std::function<KeyPackageStatus(const nlohmann::json &)> reader = readKeyPackageStatus;
-    co_return co_await api_calls::requestAndDecode<KeyPackageStatus>(
+    co_return co_await requestJson<KeyPackageStatus>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
@@ -43,9 +43,9 @@ QCoro::Task<DeviceRecord> DevicesApi::createDevice(QByteArray signaturePublicKey
     if (kind == DeviceKind::desktop)
         body["kind"] = "desktop";
     HttpRequest request =
-        api_calls::jsonRequest("POST", QStringLiteral("/devices"), std::move(body));
+        jsonRequest("POST", QStringLiteral("/devices"), std::move(body));
     std::function<DeviceRecord(const nlohmann::json &)> reader = readDeviceRecord;
-    co_return co_await api_calls::requestAndDecode<DeviceRecord>(
+    co_return co_await requestJson<DeviceRecord>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
@@ -55,25 +55,25 @@ QCoro::Task<DeviceRecord> DevicesApi::announceIdentity(QByteArray signature, qin
     body["signature"] = signature.toBase64().toStdString();
     body["generation"] = generation;
     HttpRequest request =
-        api_calls::jsonRequest("POST", QStringLiteral("/devices/announce"), std::move(body));
+        jsonRequest("POST", QStringLiteral("/devices/announce"), std::move(body));
     std::function<DeviceRecord(const nlohmann::json &)> reader = readDeviceRecord;
-    co_return co_await api_calls::requestAndDecode<DeviceRecord>(
+    co_return co_await requestJson<DeviceRecord>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
 QCoro::Task<QList<DeviceRecord>> DevicesApi::listDevices()
 {
-    HttpRequest request = api_calls::jsonRequest("GET", QStringLiteral("/devices"));
+    HttpRequest request = jsonRequest("GET", QStringLiteral("/devices"));
     std::function<DeviceRecord(const nlohmann::json &)> reader = readDeviceRecord;
-    co_return co_await api_calls::requestList<DeviceRecord>(
+    co_return co_await requestList<DeviceRecord>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
 QCoro::Task<void> DevicesApi::removeDevice(QString deviceId)
 {
     HttpRequest request =
-        api_calls::jsonRequest("DELETE", QStringLiteral("/devices/") + pathSegment(deviceId));
-    co_await api_calls::requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
+        jsonRequest("DELETE", QStringLiteral("/devices/") + pathSegment(deviceId));
+    co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
 }
 
 QCoro::Task<ClaimedKeyPackage> DevicesApi::claimKeyPackages(QString userId)
@@ -81,9 +81,9 @@ QCoro::Task<ClaimedKeyPackage> DevicesApi::claimKeyPackages(QString userId)
     nlohmann::ordered_json body;
     body["userId"] = userId.toStdString();
     HttpRequest request =
-        api_calls::jsonRequest("POST", QStringLiteral("/key-packages/claim"), std::move(body));
+        jsonRequest("POST", QStringLiteral("/key-packages/claim"), std::move(body));
     std::function<ClaimedKeyPackage(const nlohmann::json &)> reader = readClaimedKeyPackage;
-    co_return co_await api_calls::requestAndDecode<ClaimedKeyPackage>(
+    co_return co_await requestJson<ClaimedKeyPackage>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
@@ -99,12 +99,12 @@ DevicesApi::claimDeviceKeyPackages(QString userId, std::optional<QStringList> de
             ids.push_back(id.toStdString());
         body["deviceIds"] = std::move(ids);
     }
-    HttpRequest request = api_calls::jsonRequest(
+    HttpRequest request = jsonRequest(
         "POST", QStringLiteral("/key-packages/claim-devices"), std::move(body));
     std::function<ClaimedKeyPackages(const nlohmann::json &)> reader = readClaimedKeyPackages;
     bool routeUnknown = false;
     try {
-        co_return co_await api_calls::requestAndDecode<ClaimedKeyPackages>(
+        co_return co_await requestJson<ClaimedKeyPackages>(
             m_client.sendAuthorised(std::move(request)), std::move(reader));
     } catch (const ApiException &error) {
         if (!error.routeUnknown)

@@ -93,26 +93,28 @@ QString GroupsApi::withQuery(const QString &path, const QueryItems &query)
 QCoro::Task<nlohmann::json> GroupsApi::requestBody(QCoro::Task<HttpReply> request)
 {
     const HttpReply reply = co_await std::move(request);
-    std::optional<nlohmann::json> body;
-    const auto state = api_calls::bodyOf(reply, body);
-    if (state == api_calls::BodyState::empty)
+    if (reply.body.trimmed().isEmpty())
         throw emptyReplyError();
-    if (state == api_calls::BodyState::malformed)
+    std::optional<nlohmann::json> body = reply.json();
+    if (!body)
         throw unexpectedFormatError();
-    co_return std::move(*body);
+    if (body->is_null())
+        throw emptyReplyError();
+    nlohmann::json value = std::move(*body);
+    co_return value;
 }
 
 QCoro::Task<GroupRecord> GroupsApi::getGroup(QString groupId)
 {
     std::function<GroupRecord(const nlohmann::json &)> reader = readGroupRecord;
-    HttpRequest request = api_calls::jsonRequest("GET", groupPath(groupId));
-    co_return co_await api_calls::requestAndDecode<GroupRecord>(
+    HttpRequest request = jsonRequest("GET", groupPath(groupId));
+    co_return co_await requestJson<GroupRecord>(
         m_client.sendAuthorised(std::move(request)), std::move(reader));
 }
 
 QCoro::Task<QList<GroupRecord>> GroupsApi::listGroups()
 {
-    HttpRequest request = api_calls::jsonRequest("GET", QStringLiteral("/groups"));
+    HttpRequest request = jsonRequest("GET", QStringLiteral("/groups"));
     if (const GroupListCache *cache = listCacheOf(m_client))
         request.setHeader("If-None-Match", cache->entityTag);
     std::optional<HttpReply> reply;
@@ -196,7 +198,7 @@ QCoro::Task<GroupRecord> GroupsApi::createGroup(NewGroup group)
     body["commit"] = base64(group.commit);
     packWelcomes(body, group.welcomes);
     HttpRequest request =
-        api_calls::jsonRequest("POST", QStringLiteral("/groups"), std::move(body));
+        jsonRequest("POST", QStringLiteral("/groups"), std::move(body));
     co_return co_await sendForGroup(std::move(request), true);
 }
 
@@ -211,7 +213,7 @@ QCoro::Task<qint64> GroupsApi::postCommit(QString groupId, CommitPlan plan)
         body["removedDeviceIds"] = textList(plan.removedDeviceIds);
     packWelcomes(body, plan.welcomes);
     HttpRequest request =
-        api_calls::jsonRequest("POST", groupPath(groupId, "/commits"), std::move(body));
+        jsonRequest("POST", groupPath(groupId, "/commits"), std::move(body));
     std::optional<nlohmann::json> reply;
     std::optional<HttpFailure> failure;
     try {
@@ -249,7 +251,7 @@ QCoro::Task<GroupRecord> GroupsApi::resettleGroup(QString groupId, QByteArray co
     body["epoch"] = epoch;
     body["commit"] = base64(commit);
     HttpRequest request =
-        api_calls::jsonRequest("POST", groupPath(groupId, "/resettle"), std::move(body));
+        jsonRequest("POST", groupPath(groupId, "/resettle"), std::move(body));
     co_return co_await sendForGroup(std::move(request), false);
 }
 
@@ -264,8 +266,8 @@ QCoro::Task<void> GroupsApi::ackInvite(QString inviteId)
 {
     const QString path =
         QStringLiteral("/groups/invites/") + pathSegment(inviteId) + QStringLiteral("/ack");
-    HttpRequest request = api_calls::jsonRequest("POST", path);
-    co_await api_calls::requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
+    HttpRequest request = jsonRequest("POST", path);
+    co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
 }
 
 } // namespace kiveta

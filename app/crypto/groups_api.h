@@ -2,7 +2,7 @@
 // The REST calls under "/groups": group records and the list with its entity-tag cache, commits,
 // invites, creation and resettling. Holds only the authorised client.
 
-#include "app/crypto/api_calls.h"
+#include "app/server/api_failure.h"
 #include "app/crypto/api_records.h"
 #include "app/crypto/group_record.h"
 #include "app/server/api_client.h"
@@ -55,8 +55,8 @@ public:
     QCoro::Task<QList<T>> getJsonList(QString path, std::function<T(const nlohmann::json &)> reader,
                                       QueryItems query = {})
     {
-        HttpRequest request = api_calls::jsonRequest("GET", withQuery(path, query));
-        co_return co_await api_calls::requestList<T>(m_client.sendAuthorised(std::move(request)),
+        HttpRequest request = jsonRequest("GET", withQuery(path, query));
+        co_return co_await requestList<T>(m_client.sendAuthorised(std::move(request)),
                                                      std::move(reader));
     }
 

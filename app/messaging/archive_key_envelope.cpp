@@ -27,27 +27,6 @@ std::optional<QString> optionalText(const nlohmann::json &json, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-QCoro::Task<void> ignoreBody(QCoro::Task<HttpReply> request)
-{
-    std::optional<ApiException> failure;
-    try {
-        co_await std::move(request);
-    } catch (const HttpFailure &error) {
-        failure.emplace(apiErrorFrom(error));
-    }
-    if (failure)
-        throw *failure;
-}
-
-HttpRequest jsonRequest(QByteArray method, QString path, nlohmann::ordered_json body)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = std::move(body);
-    return request;
-}
-
 } // namespace
 
 QCoro::Task<StoredEnvelope> EnvelopeApi::get()
@@ -63,21 +42,21 @@ QCoro::Task<StoredEnvelope> EnvelopeApi::get()
 
 QCoro::Task<void> EnvelopeApi::put(QString envelope, QString identityPublicKey)
 {
-    HttpRequest request = jsonRequest("PUT", QStringLiteral("/auth/envelope"),
-                                      {{"envelope", envelope.toStdString()},
-                                       {"identityPublicKey", identityPublicKey.toStdString()}});
-    co_await ignoreBody(m_client.sendAuthorised(std::move(request)));
+    nlohmann::ordered_json body = {{"envelope", envelope.toStdString()},
+                                   {"identityPublicKey", identityPublicKey.toStdString()}};
+    HttpRequest request = jsonRequest("PUT", QStringLiteral("/auth/envelope"), std::move(body));
+    co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
 }
 
 QCoro::Task<void> EnvelopeApi::rewrap(QString envelope, QString expectedEnvelope,
                                       QString identityPublicKey, QString currentAuthKey)
 {
-    HttpRequest request = jsonRequest("POST", QStringLiteral("/auth/envelope/rewrap"),
-                                      {{"envelope", envelope.toStdString()},
-                                       {"expectedEnvelope", expectedEnvelope.toStdString()},
-                                       {"identityPublicKey", identityPublicKey.toStdString()},
-                                       {"currentAuthKey", currentAuthKey.toStdString()}});
-    co_await ignoreBody(m_client.sendAuthorised(std::move(request)));
+    nlohmann::ordered_json body = {{"envelope", envelope.toStdString()},
+                                   {"expectedEnvelope", expectedEnvelope.toStdString()},
+                                   {"identityPublicKey", identityPublicKey.toStdString()},
+                                   {"currentAuthKey", currentAuthKey.toStdString()}};
+    HttpRequest request = jsonRequest("POST", QStringLiteral("/auth/envelope/rewrap"), std::move(body));
+    co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
 }
 
 StoreArchiveKeys archiveKeySlots()
@@ -244,9 +223,9 @@ QCoro::Task<void> ArchiveKeyEnvelope::resetPasswordWithCode(QString code, QStrin
 
 QCoro::Task<void> ArchiveKeyEnvelope::requestResetCode(QString email)
 {
-    HttpRequest request = jsonRequest("POST", QStringLiteral("/auth/password/forgot"),
-                                      {{"email", email.toStdString()}});
-    co_await ignoreBody(m_client.sendPlain(std::move(request)));
+    nlohmann::ordered_json body = {{"email", email.toStdString()}};
+    HttpRequest request = jsonRequest("POST", QStringLiteral("/auth/password/forgot"), std::move(body));
+    co_await requestIgnoringBody(m_client.sendPlain(std::move(request)));
 }
 
 } // namespace kiveta

@@ -69,6 +69,27 @@ QString sanitizePath(const QString &path)
     return segments.join(QLatin1Char('/'));
 }
 
+QCoro::Task<void> requestIgnoringBody(QCoro::Task<HttpReply> request)
+{
+    std::optional<ApiException> failure;
+    try {
+        co_await std::move(request);
+    } catch (const HttpFailure &error) {
+        failure.emplace(apiErrorFrom(error));
+    }
+    if (failure)
+        throw *failure;
+}
+
+HttpRequest jsonRequest(QByteArray method, QString path, std::optional<nlohmann::ordered_json> body)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    return request;
+}
+
 QCoro::Task<bool> runOptionalStep(QString label, std::function<QCoro::Task<void>()> operation)
 {
     std::function<QCoro::Task<bool>()> wrapped = [operation]() -> QCoro::Task<bool> {

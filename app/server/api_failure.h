@@ -7,6 +7,7 @@
 #include "app/server/http_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -25,10 +26,11 @@ ApiException unexpectedFormatError();
 
 // Runs the request and hands the decoded body to the reader; maps failures as the REST wrappers
 // need: HTTP failures via apiErrorFrom, a body of the wrong shape to "Неожиданный формат ответа
-// сервера", an empty body to "Пустой ответ сервера".
+// сервера", a missing body to "Пустой ответ сервера" — or, with `nullIsEmpty`, hands the reader
+// null instead.
 template <typename T>
 QCoro::Task<T> requestJson(QCoro::Task<HttpReply> request,
-                           std::function<T(const nlohmann::json &)> reader)
+                           std::function<T(const nlohmann::json &)> reader, bool nullIsEmpty = false)
 {
     std::optional<HttpReply> reply;
     std::optional<ApiException> failure;
@@ -39,13 +41,17 @@ QCoro::Task<T> requestJson(QCoro::Task<HttpReply> request,
     }
     if (failure)
         throw *failure;
-    if (reply->body.trimmed().isEmpty())
+    std::optional<nlohmann::json> body;
+    if (!reply->body.trimmed().isEmpty()) {
+        body = reply->json();
+        if (!body)
+            throw unexpectedFormatError();
+    }
+    const bool empty = !body || body->is_null();
+    if (empty && !nullIsEmpty)
         throw emptyReplyError();
-    const auto body = reply->json();
-    if (!body || body->is_null())
-        throw unexpectedFormatError();
     try {
-        co_return reader(*body);
+        co_return reader(empty ? nlohmann::json() : *body);
     } catch (const nlohmann::json::exception &) {
         throw unexpectedFormatError();
     } catch (const FormatException &) {
@@ -56,6 +62,34 @@ QCoro::Task<T> requestJson(QCoro::Task<HttpReply> request,
         throw unexpectedFormatError();
     }
 }
+
+// A list of JSON objects, each read by the reader; a missing body is an empty list.
+template <typename T>
+QCoro::Task<QList<T>> requestList(QCoro::Task<HttpReply> request,
+                                  std::function<T(const nlohmann::json &)> reader)
+{
+    std::function<QList<T>(const nlohmann::json &)> listReader = [reader](const nlohmann::json &json) {
+        QList<T> items;
+        if (json.is_null())
+            return items;
+        if (!json.is_array())
+            throw FormatException(QStringLiteral("expected a list"));
+        items.reserve(static_cast<qsizetype>(json.size()));
+        for (const auto &element : json) {
+            if (!element.is_object())
+                throw FormatException(QStringLiteral("expected an object"));
+            items.append(reader(element));
+        }
+        return items;
+    };
+    co_return co_await requestJson<QList<T>>(std::move(request), std::move(listReader), true);
+}
+
+// A request whose reply body is not needed; only HTTP failures are mapped.
+QCoro::Task<void> requestIgnoringBody(QCoro::Task<HttpReply> request);
+
+HttpRequest jsonRequest(QByteArray method, QString path,
+                        std::optional<nlohmann::ordered_json> body = std::nullopt);
 
 // Returns the result, or none when the server refused (recorded under `optional` with the label)
 // or gave no reply (silent). Every other failure passes on.
