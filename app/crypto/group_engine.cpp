@@ -245,8 +245,8 @@ QCoro::Task<void> GroupEngine::discardLocalGroup(QByteArray mlsGroupId)
     }
 }
 
-QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, std::optional<QString> name,
-                                                 QStringList userIds)
+QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, bool isSolo,
+                                                 std::optional<QString> name, QStringList userIds)
 {
     QList<VerifiedKeyPackage> packages;
     for (const QString &userId : userIds)
@@ -258,17 +258,25 @@ QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, std::optional<QS
     const QByteArray mlsGroupId = co_await m_client.createGroup();
     std::exception_ptr error;
     try {
-        QList<QByteArray> noMembers;
-        const NewMembersCommit commit =
-            co_await commitAddVerified(mlsGroupId, packages, std::move(noMembers));
         NewGroup body;
         body.isDirect = isDirect;
+        body.isSolo = isSolo;
         body.name = name;
         body.mlsGroupId = mlsGroupId;
-        body.epoch = qint64(commit.epoch);
-        body.commit = commit.commit;
-        for (const auto &package : packages)
-            body.welcomes.append({package.deviceId, commit.welcome});
+        if (packages.isEmpty()) {
+            // A notes chat of a single device: its first commit only renews its own keys.
+            const CommitResult commit = co_await m_client.selfUpdateCommit(mlsGroupId);
+            body.epoch = qint64(commit.epoch);
+            body.commit = commit.commit;
+        } else {
+            QList<QByteArray> noMembers;
+            const NewMembersCommit commit =
+                co_await commitAddVerified(mlsGroupId, packages, std::move(noMembers));
+            body.epoch = qint64(commit.epoch);
+            body.commit = commit.commit;
+            for (const auto &package : packages)
+                body.welcomes.append({package.deviceId, commit.welcome});
+        }
         GroupRecord created = co_await m_groupsApi.createGroup(std::move(body));
         co_await m_client.mergePendingCommit(mlsGroupId);
         co_return created;
@@ -282,13 +290,18 @@ QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, std::optional<QS
 QCoro::Task<GroupRecord> GroupEngine::createGroupChat(std::optional<QString> name,
                                                       QStringList userIds)
 {
-    co_return co_await createWith(false, std::move(name), std::move(userIds));
+    co_return co_await createWith(false, false, std::move(name), std::move(userIds));
+}
+
+QCoro::Task<GroupRecord> GroupEngine::createSoloChat(std::optional<QString> name)
+{
+    co_return co_await createWith(false, true, std::move(name), QStringList());
 }
 
 QCoro::Task<GroupRecord> GroupEngine::createDirectChat(QString userId)
 {
     QStringList people{userId};
-    co_return co_await createWith(true, std::nullopt, std::move(people));
+    co_return co_await createWith(true, false, std::nullopt, std::move(people));
 }
 
 QCoro::Task<InviteResult> GroupEngine::processInvitesQueued()

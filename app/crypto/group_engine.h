@@ -86,6 +86,8 @@ public:
     // group is dropped again when the server refuses it.
     QCoro::Task<GroupRecord> createGroupChat(std::optional<QString> name, QStringList userIds);
     QCoro::Task<GroupRecord> createDirectChat(QString userId);
+    // A chat of this account alone, shared by its own devices.
+    QCoro::Task<GroupRecord> createSoloChat(std::optional<QString> name);
     QCoro::Task<void> discardLocalGroup(QByteArray mlsGroupId);
 
     QCoro::Task<InviteResult> processInvitesQueued();
@@ -120,7 +122,7 @@ private:
                                                     QList<QByteArray> memberKeys);
     QCoro::Task<std::optional<CommitPlan>> planAdd(GroupRecord group,
                                                    QList<VerifiedKeyPackage> packages);
-    QCoro::Task<GroupRecord> createWith(bool isDirect, std::optional<QString> name,
+    QCoro::Task<GroupRecord> createWith(bool isDirect, bool isSolo, std::optional<QString> name,
                                         QStringList userIds);
 
     const MlsClient &m_client;

@@ -406,3 +406,20 @@ TEST_F(GroupEngineTest, AddingPeopleRefusesAMemberBeforeClaimingAnything)
     ASSERT_EQ(runTask(carol.device().engine().processInvites()).joined.size(), 1);
     EXPECT_EQ(epochOf(carol.device(), group), epochOf(anna.device(), group));
 }
+
+TEST_F(GroupEngineTest, ANotesChatIsSharedByTheAccountsOwnDevicesOnly)
+{
+    TestPerson alone(backend);
+    const GroupRecord solo = runTask(alone.device().engine().createSoloChat(QStringLiteral("Заметки")));
+    EXPECT_TRUE(solo.isSolo);
+    EXPECT_EQ(solo.members.size(), 1) << "a single device starts the chat by itself";
+
+    TestPerson anna(backend);
+    TestDevice &phone = anna.addDevice(backend, backend.signIn(anna.account), true);
+    const GroupRecord notes = runTask(anna.device().engine().createSoloChat(std::nullopt));
+    EXPECT_TRUE(notes.isSolo);
+    EXPECT_EQ(notes.members.size(), 2);
+    ASSERT_EQ(runTask(phone.engine().processInvites()).joined.size(), 1);
+    const EncryptedMessage note = runTask(anna.device().mls().encrypt(notes.mlsGroupId, "купить карту"));
+    EXPECT_EQ(readMessage(phone, notes, note), "купить карту");
+}
