@@ -15,12 +15,11 @@ QString linkText(const std::optional<QUrl> &link)
 }
 
 // Holds the client for the whole fetch, so a composer closed meanwhile frees nothing in use.
-QCoro::Task<void> fetchFor(QPointer<LinkPreviewState> state, std::shared_ptr<LinkPreviewClient> client,
-                           QUrl link, std::function<void(std::optional<LinkPreview>)> show)
+QCoro::Task<void> fetchFor(std::shared_ptr<LinkPreviewClient> client, QUrl link,
+                           std::function<void(std::optional<LinkPreview>)> show)
 {
     std::optional<LinkPreview> preview = co_await fetchLinkPreview(*client, link);
-    if (state)
-        show(std::move(preview));
+    show(std::move(preview));
 }
 
 } // namespace
@@ -30,6 +29,8 @@ LinkPreviewState::LinkPreviewState(std::shared_ptr<LinkPreviewClient> client, QO
     , m_client(std::move(client))
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, before the user has stopped typing the link.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kDelay);
     connect(&m_timer, &QTimer::timeout, this, &LinkPreviewState::fetchCurrent);
 }
@@ -39,7 +40,7 @@ void LinkPreviewState::scheduleLinkPreview(const QString &text)
     if (m_editing)
         return;
     const std::optional<QUrl> link = firstPreviewLink(text);
-    if (linkText(link) == linkText(m_currentLink) && link.has_value() == m_currentLink.has_value())
+    if (linkText(link) == linkText(m_currentLink))
         return;
     m_timer.stop();
     m_currentLink = link;
@@ -76,7 +77,7 @@ void LinkPreviewState::fetchCurrent()
         self->m_loading = false;
         emit self->changed();
     };
-    spawnGuarded(fetchFor(self, m_client, link, show));
+    spawnGuarded(fetchFor(m_client, link, show));
 }
 
 } // namespace kiveta
