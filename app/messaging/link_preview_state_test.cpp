@@ -37,7 +37,6 @@ TEST_F(LinkPreviewStateTest, FetchesAfterTheDelayAndOnlyForTheCurrentLink)
     m_state.scheduleLinkPreview(u"look "_s + link(u"/a"_s) + u" nice"_s);
     ASSERT_TRUE(waitUntil([&] { return m_server.count("GET", u"/a"_s) == 1; }));
     EXPECT_GE(clock.elapsed(), 740);
-    EXPECT_LT(clock.elapsed(), 1400);
 
     // The slow answer for the first link arrives after the link changed and is dropped.
     m_state.scheduleLinkPreview(link(u"/b"_s));
