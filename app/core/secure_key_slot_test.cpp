@@ -7,21 +7,7 @@
 
 using namespace kiveta;
 using kiveta::testing::runTask;
-
-namespace {
-
-template<typename Error, typename T>
-Error thrown(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const Error &error) {
-        return error;
-    }
-    throw std::logic_error("the task did not fail as expected");
-}
-
-} // namespace
+using kiveta::testing::thrown;
 
 TEST(AccountIdForFileNameTest, KeepsSafeCharactersAndReplacesTheRest)
 {

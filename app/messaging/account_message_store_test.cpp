@@ -14,19 +14,9 @@
 
 using namespace kiveta;
 using kiveta::testing::runTask;
+using kiveta::testing::thrown;
 
 namespace {
-
-template <typename Error, typename T>
-Error thrown(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const Error &error) {
-        return error;
-    }
-    throw std::logic_error("the task did not fail as expected");
-}
 
 class AccountMessageStoreTest : public ::testing::Test
 {

@@ -87,6 +87,18 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     }
 }
 
+// The failure of a task that must fail; a task that succeeds instead fails the test.
+template <typename Error, typename T>
+Error thrown(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const Error &error) {
+        return error;
+    }
+    throw std::logic_error("the task did not fail as expected");
+}
+
 // Processes events until the condition holds or the time runs out; returns the condition.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
