@@ -3,11 +3,11 @@
 #include "app/core/preferences.h"
 #include "app/server/test_keys.h"
 #include "app/testing/canned_http_server.h"
+#include "app/core/key_store_test_support.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
 #include <QDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -38,7 +38,7 @@ class AccountAuthTest : public ::testing::Test
 {
 protected:
     AccountAuthTest()
-        : storage(QStringLiteral("kiveta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : storage(kiveta::testing::freshSecureStorage())
         , store(storage, preferences)
         , client(store, server.baseUrl())
         , authApi(client)

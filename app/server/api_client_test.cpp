@@ -5,11 +5,11 @@
 #include "app/server/auth_api.h"
 #include "app/server/test_keys.h"
 #include "app/testing/canned_http_server.h"
+#include "app/core/key_store_test_support.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
 #include <QDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -24,7 +24,7 @@ class ApiClientTest : public ::testing::Test
 {
 protected:
     ApiClientTest()
-        : storage(QStringLiteral("kiveta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : storage(kiveta::testing::freshSecureStorage())
         , store(storage, preferences)
         , client(store, server.baseUrl())
         , authApi(client)

@@ -5,6 +5,7 @@
 #include "app/server/api_failure.h"
 #include "app/server/test_keys.h"
 #include "app/testing/backend_fixture.h"
+#include "app/core/key_store_test_support.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
@@ -22,7 +23,7 @@ class SessionEndToEndTest : public ::testing::Test
 {
 protected:
     SessionEndToEndTest()
-        : storage(QStringLiteral("kiveta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : storage(kiveta::testing::freshSecureStorage())
         , store(storage, preferences)
         , client(store, backend.baseUrl())
         , authApi(client)

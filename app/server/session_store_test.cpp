@@ -1,11 +1,11 @@
 #include "app/server/session_store.h"
 
 #include "app/core/preferences.h"
+#include "app/core/key_store_test_support.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
 #include <QDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -17,7 +17,7 @@ class SessionStoreTest : public ::testing::Test
 {
 protected:
     SessionStoreTest()
-        : storage(QStringLiteral("kiveta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : storage(kiveta::testing::freshSecureStorage())
     {
     }
     ~SessionStoreTest() override { runTask(storage.remove(SessionStore::kEntry)); }
