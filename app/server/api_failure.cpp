@@ -90,16 +90,6 @@ HttpRequest jsonRequest(QByteArray method, QString path, std::optional<nlohmann:
     return request;
 }
 
-QCoro::Task<bool> runOptionalStep(QString label, std::function<QCoro::Task<void>()> operation)
-{
-    std::function<QCoro::Task<bool>()> wrapped = [operation]() -> QCoro::Task<bool> {
-        co_await operation();
-        co_return true;
-    };
-    const auto done = co_await runOptionalCall<bool>(std::move(label), std::move(wrapped));
-    co_return done.has_value();
-}
-
 std::pair<bool, QString> sessionFailureText(std::exception_ptr error, const QString &fallback)
 {
     try {

@@ -112,8 +112,6 @@ QCoro::Task<std::optional<T>> runOptionalCall(QString label, std::function<QCoro
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> runOptionalStep(QString label, std::function<QCoro::Task<void>()> operation);
-
 // What a screen shows for a failed session step, and whether it records it.
 std::pair<bool, QString> sessionFailureText(std::exception_ptr error, const QString &fallback);
 
