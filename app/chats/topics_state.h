@@ -11,6 +11,9 @@
 
 namespace kiveta {
 
+struct Message;
+struct TopicOpEntry;
+
 struct TopicsState
 {
     // In the order the topics were first seen; ids are unique.
@@ -21,6 +24,12 @@ struct TopicsState
     QHash<QString, QSet<QString>> unsetFields{};
     // Topic id to the orders of its confirmed values that came from a snapshot.
     QHash<QString, TopicViewState> snapshotOrders{};
+
+    // Replays the operations by order number. Each field keeps its latest write: a value set by
+    // an operation always beats one that came from a snapshot, and between two of one kind the
+    // higher order wins. Snapshots carried by any operation add or update the topics they list.
+    static TopicsState applyOps(QList<TopicOpEntry> entries);
+    static TopicsState fromMessages(const QList<Message> &messages);
 
     bool isEmpty() const { return topics.isEmpty(); }
     bool operator==(const TopicsState &) const = default;
