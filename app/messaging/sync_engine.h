@@ -1,0 +1,143 @@
+#pragma once
+// The session's engine that moves messages between this device and the server: encrypting and
+// keeping outgoing messages in the outbox until the server has them, and fetching, decrypting
+// and attributing the messages of a group into the history. The work of one group runs in one
+// queue, one task after another.
+
+#include "app/bridge/mls_client.h"
+#include "app/core/app_enums.h"
+#include "app/core/write_chain.h"
+#include "app/crypto/commit_feed.h"
+#include "app/crypto/group_record.h"
+#include "app/crypto/identity_statement.h"
+#include "app/crypto/trusted_identity_store.h"
+#include "app/messaging/account_message_store.h"
+#include "app/messaging/message.h"
+#include "app/messaging/messages_api.h"
+#include "app/messaging/outbox_entry.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kiveta {
+
+// What the session start hands the engine; the client and the identity store must outlive it.
+struct SyncEngineSetup
+{
+    using CommitTask = std::function<QCoro::Task<qint64>(CommitFeed &)>;
+
+    TrustedIdentityStore *trustedIdentities = nullptr;
+    SignatureCheck signatureVerifier{};
+    // Runs the task in the group engine's queue with the group's pending commits.
+    std::function<QCoro::Task<qint64>(GroupRecord, CommitTask)> runWithPendingCommits{};
+    std::function<QCoro::Task<GroupRecord>(QString)> getGroup{};
+    const MlsClient *mlsClient = nullptr;
+    MessagesApi messagesApi;
+    AccountMessageStore messageStore;
+    QString ownDeviceId{};
+    QString ownUserId{};
+};
+
+class SyncEngineEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    // Once per group the server answered 404 for.
+    void groupGone(const QString &groupId);
+    // A fetch of the group finished.
+    void groupChanged(const QString &groupId);
+};
+
+class SyncEngine
+{
+public:
+    // Transient refusals of one entry after which it waits for the user's retry.
+    static constexpr std::uint32_t kRefusalLimit = 9;
+
+    explicit SyncEngine(SyncEngineSetup setup);
+    ~SyncEngine();
+    SyncEngine(const SyncEngine &) = delete;
+    SyncEngine &operator=(const SyncEngine &) = delete;
+
+    const SyncEngineEvents &events() const;
+    QSet<QString> goneGroups() const;
+
+    // Stores the encrypted entry, calls onQueued once it is in the outbox file, then sends it.
+    QCoro::Task<void> send(GroupRecord group, MessagePayload payload,
+                           std::function<void()> onQueued = {});
+    // Encrypted for the group's current epoch; nothing is stored.
+    QCoro::Task<OutboxEntry> prepareOutgoing(GroupRecord group, MessagePayload payload);
+    // All entries are written to the outbox in one step.
+    QCoro::Task<QList<OutboxEntry>> prepareMany(GroupRecord group, QList<MessagePayload> payloads);
+    // A held entry is posted only when forced; an entry already being posted is not posted again.
+    QCoro::Task<DeliveryState> sendEntry(OutboxEntry entry, bool force = false);
+    QCoro::Task<void> markSent(OutboxEntry entry, Micros receivedAt, qint64 seq);
+    // Drops the entry when the refusal is permanent; past the refusal limit it is held for the
+    // user's retry instead.
+    QCoro::Task<void> recordSendFailure(OutboxEntry entry, bool permanent, QString reason);
+    // The number of entries the server took.
+    QCoro::Task<qint64> flushGroupQueued(QString groupId);
+    QCoro::Task<qint64> flushAllOutboxes();
+    void markGroupGone(const QString &groupId);
+
+    // The chat's history followed by its pending outbox entries.
+    QCoro::Task<QList<Message>> messagesOf(QString groupId);
+
+    // After every earlier task of the group on this message store; a failed task does not block
+    // later ones.
+    template <typename T>
+    QCoro::Task<T> runInGroupQueue(QString groupId, std::function<QCoro::Task<T>()> task);
+
+private:
+    struct State;
+    // Shared with the calls in flight, which may outlive the engine.
+    std::shared_ptr<State> m_state;
+
+    // The queues are kept per message store, so two engines over one store share them; the
+    // table outlives every engine.
+    QString queueStoreKey() const;
+    static std::shared_ptr<ChainLink> enterQueue(const QString &store, const QString &groupId,
+                                                 std::shared_ptr<ChainLink> &mine);
+    static void leaveQueue(const QString &store, const QString &groupId,
+                           const std::shared_ptr<ChainLink> &mine);
+};
+
+template <typename T>
+QCoro::Task<T> SyncEngine::runInGroupQueue(QString groupId, std::function<QCoro::Task<T>()> task)
+{
+    const QString store = queueStoreKey();
+    std::shared_ptr<ChainLink> mine;
+    const std::shared_ptr<ChainLink> previous = enterQueue(store, groupId, mine);
+    if (previous)
+        co_await previous->wait();
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        try {
+            co_await task();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        leaveQueue(store, groupId, mine);
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        try {
+            result.emplace(co_await task());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        leaveQueue(store, groupId, mine);
+        if (error)
+            std::rethrow_exception(error);
+        T value = std::move(*result);
+        co_return value;
+    }
+}
+
+} // namespace kiveta

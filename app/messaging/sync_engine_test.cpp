@@ -1,0 +1,407 @@
+// The send side of the sync engine against a canned server: the posted bodies, what every answer
+// makes of an outbox entry, flushes, restarts over the same store files and the group queue.
+
+#include "app/messaging/sync_engine.h"
+
+#include "app/bridge/native_core_test_support.h"
+#include "app/core/crash_log.h"
+#include "app/core/key_store_test_support.h"
+#include "app/crypto/crypto_test_support.h"
+#include "app/testing/canned_http_server.h"
+#include "app/testing/temp_app_folders.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using kiveta::testing::CannedAnswer;
+using kiveta::testing::CannedHttpServer;
+using kiveta::testing::runTask;
+using kiveta::testing::SignedInClient;
+
+namespace {
+
+const QString kGroup = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kOtherGroup = QStringLiteral("fedcba9876543210fedcba9876543210");
+const QString kDevice = QStringLiteral("d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0");
+const QByteArray kAccepted = R"({"seq":5,"receivedAt":"2026-12-31T09:00:00.000Z"})";
+
+nlohmann::json bodyOf(const kiveta::testing::CannedRequest &request)
+{
+    return nlohmann::json::parse(request.body.toStdString());
+}
+
+MessagePayload textPayload(const QString &text)
+{
+    MessagePayload payload;
+    payload.text = text;
+    return payload;
+}
+
+QCoro::Task<int> slowFailure(QStringList &log)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    log.append(QStringLiteral("first"));
+    throw std::runtime_error("failed");
+}
+
+QCoro::Task<int> quickTask(QStringList &log)
+{
+    log.append(QStringLiteral("second"));
+    co_return 2;
+}
+
+QCoro::Task<void> sendThenFlag(SyncEngine &engine, GroupRecord group, MessagePayload payload,
+                               bool &sent)
+{
+    co_await engine.send(std::move(group), std::move(payload));
+    sent = true;
+}
+
+class SyncEngineSendTest : public ::testing::Test
+{
+protected:
+    SyncEngineSendTest()
+    {
+        kiveta::testing::startNativeCoreOnce();
+        m_mls.emplace(runTask(openMlsClient(QByteArray(16, 'a'),
+                                            m_mlsDir.filePath(QStringLiteral("mls_state.bin")),
+                                            QByteArray(32, '\x31'))));
+        group = groupRecord(kGroup);
+        other = groupRecord(kOtherGroup);
+        Session session;
+        session.accessToken = QStringLiteral("token");
+        session.refreshToken = QStringLiteral("refresh");
+        session.userId = QStringLiteral("u1");
+        m_client = std::make_unique<SignedInClient>(server.baseUrl(), QDir(m_folders.root()), session);
+        engine = makeEngine();
+    }
+
+    ~SyncEngineSendTest() override
+    {
+        engine.reset();
+        runTask(SecureKeySlot(kAccount, QStringLiteral("message_log"), m_storage).remove());
+    }
+
+    GroupRecord groupRecord(const QString &id)
+    {
+        GroupRecord made;
+        made.id = id;
+        made.mlsGroupId = runTask(m_mls->createGroup());
+        return made;
+    }
+
+    std::unique_ptr<SyncEngine> makeEngine()
+    {
+        SyncEngineSetup setup{
+            .trustedIdentities = nullptr,
+            .signatureVerifier = {},
+            .runWithPendingCommits = {},
+            .getGroup = {},
+            .mlsClient = &*m_mls,
+            .messagesApi = MessagesApi(m_client->client()),
+            .messageStore = store(),
+            .ownDeviceId = kDevice,
+            .ownUserId = QStringLiteral("u1"),
+        };
+        setup.getGroup = [this](QString id) -> QCoro::Task<GroupRecord> {
+            return knownGroup(id == kGroup ? group : other);
+        };
+        setup.runWithPendingCommits = [this](GroupRecord, SyncEngineSetup::CommitTask) {
+            ++drains;
+            return commitOnDrain ? moveEpoch(group) : noCommits();
+        };
+        return std::make_unique<SyncEngine>(std::move(setup));
+    }
+
+    static QCoro::Task<GroupRecord> knownGroup(GroupRecord record) { co_return record; }
+    static QCoro::Task<qint64> noCommits() { co_return 0; }
+
+    // Another epoch of the group, as a commit of another member would bring.
+    QCoro::Task<qint64> moveEpoch(GroupRecord record)
+    {
+        const CommitResult commit = co_await m_mls->selfUpdateCommit(record.mlsGroupId);
+        co_await m_mls->mergePendingCommit(record.mlsGroupId);
+        co_return qint64(commit.epoch);
+    }
+
+    // One store for the test and the engines, as the session has: two stores opening the same
+    // files for the first time would each make a key.
+    AccountMessageStore store() const { return m_store; }
+
+    OutboxEntry queued(const GroupRecord &target, const MessagePayload &payload)
+    {
+        const OutboxEntry entry = runTask(engine->prepareOutgoing(target, payload));
+        runTask(store().appendOutbox(entry));
+        return entry;
+    }
+
+    QList<OutboxRecord> outbox() const { return runTask(runTask(store().openOutbox())->entries()); }
+    QList<Message> history(const QString &id = kGroup) const { return runTask(store().readPage(id)); }
+    int posts() const { return server.count("POST", QStringLiteral("/groups/")); }
+
+    void answerPost(int status, QByteArray body = {}, bool keep = false)
+    {
+        server.answer({"POST", QStringLiteral("/groups/"), status, std::move(body)}, keep);
+    }
+
+    inline static const QString kAccount = QStringLiteral("sync-user");
+    kiveta::testing::TempAppFolders m_folders;
+    QTemporaryDir m_mlsDir;
+    const SecureStorage m_storage = kiveta::testing::freshSecureStorage();
+    const AccountMessageStore m_store{kAccount, m_storage};
+    std::optional<MlsClient> m_mls;
+    CannedHttpServer server;
+    std::unique_ptr<SignedInClient> m_client;
+    GroupRecord group;
+    GroupRecord other;
+    int drains = 0;
+    bool commitOnDrain = false;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+} // namespace
+
+TEST_F(SyncEngineSendTest, SentMessagesAreStoredAsOwnWithTheServersSeqAndLeaveTheOutbox)
+{
+    MessagePayload reaction;
+    reaction.reaction = ReactionPayload{3, QStringLiteral("👍"), false};
+    MessagePayload withFile = textPayload(QStringLiteral("фото"));
+    AttachmentRecord file;
+    file.storageKey = QStringLiteral("key1");
+    withFile.files = {file};
+
+    struct Case
+    {
+        const char *name;
+        MessagePayload payload;
+        bool silent;
+        bool attachments;
+    };
+    const Case cases[] = {
+        {"plain text", textPayload(QStringLiteral("привет")), false, false},
+        {"reaction without the service flag", reaction, true, false},
+        {"a file", withFile, false, true},
+    };
+    for (const Case &c : cases) {
+        answerPost(201, kAccepted);
+        bool queuedFirst = false;
+        const int before = posts();
+        runTask(engine->send(group, c.payload, [&] { queuedFirst = posts() == before; }));
+        EXPECT_TRUE(queuedFirst) << c.name;
+        const nlohmann::json body = bodyOf(server.requests().last());
+        EXPECT_EQ(body.contains("silent"), c.silent) << c.name;
+        EXPECT_EQ(body.contains("attachments"), c.attachments) << c.name;
+        if (c.attachments) {
+            EXPECT_EQ(body["attachments"], nlohmann::json::array({"key1"})) << c.name;
+        }
+        EXPECT_EQ(body["epoch"], 0) << c.name;
+        EXPECT_TRUE(outbox().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(server.requests().last().path, QStringLiteral("/groups/") + kGroup + "/messages");
+    const QList<Message> stored = history();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].seq, 5);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].senderDeviceId, kDevice);
+    EXPECT_EQ(stored[0].time, *parseIso(QStringLiteral("2026-12-31T09:00:00.000Z")));
+    EXPECT_EQ(stored[0].payload, withFile);
+}
+
+TEST_F(SyncEngineSendTest, EveryAnswerDecidesWhatTheEntryBecomes)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        bool drop;
+        qint64 entryEpoch;
+        DeliveryState outcome;
+        bool kept;
+        std::uint32_t refusals;
+        std::optional<qint64> storedSeq;
+    };
+    const Case cases[] = {
+        {"epoch ahead of the server's", 409, R"({"currentEpoch":7})", false, 9, DeliveryState::refused, false, 0, {}},
+        {"generation taken", 409, R"({"collision":true})", false, 0, DeliveryState::taken, false, 0, {}},
+        {"accepted before, seq named", 409, R"({"seq":12})", false, 0, DeliveryState::done, false, 0, 12},
+        {"accepted before, no seq", 409, "", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"accepted before, body not an object", 409, "[1]", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"refused for good", 400, R"({"message":"bad"})", false, 0, DeliveryState::refused, false, 0, {}},
+        {"unauthorised", 401, R"({"message":"no"})", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"time-out", 408, "", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"rate limited", 429, "", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"server error", 503, "", false, 0, DeliveryState::waiting, true, 1, {}},
+        {"empty success body", 201, "", false, 0, DeliveryState::waiting, true, 0, {}},
+        // Last: the client may try a dropped POST again, so this answer stays.
+        {"no reply", 0, "", true, 0, DeliveryState::waiting, true, 0, {}},
+    };
+    for (const Case &c : cases) {
+        OutboxEntry entry = queued(group, textPayload(QString::fromLatin1(c.name)));
+        if (c.entryEpoch != entry.epoch) {
+            entry.epoch = c.entryEpoch;
+            runTask(store().appendOutbox(entry));
+        }
+        CannedAnswer answer{"POST", QStringLiteral("/groups/"), c.status, c.body};
+        answer.dropConnection = c.drop;
+        server.answer(answer, c.drop);
+        const qsizetype storedBefore = history().size();
+        EXPECT_EQ(runTask(engine->sendEntry(entry)), c.outcome) << c.name;
+
+        const QList<OutboxRecord> left = outbox();
+        EXPECT_EQ(left.size(), c.kept ? 1 : 0) << c.name;
+        if (!left.isEmpty()) {
+            EXPECT_EQ(left[0].refusals, c.refusals) << c.name;
+            EXPECT_FALSE(left[0].held) << c.name;
+            runTask(store().dropOutboxEntry(entry.id));
+        }
+        const QList<Message> stored = history();
+        EXPECT_EQ(stored.size(), storedBefore + (c.storedSeq ? 1 : 0)) << c.name;
+        if (c.storedSeq && !stored.isEmpty()) {
+            EXPECT_EQ(stored.last().seq, *c.storedSeq) << c.name;
+            EXPECT_EQ(stored.last().time, fromMillis(toMillis(entry.created))) << c.name;
+        }
+    }
+    EXPECT_EQ(drains, 0);
+    EXPECT_TRUE(engine->goneGroups().isEmpty());
+}
+
+TEST_F(SyncEngineSendTest, AGoneGroupIsAnnouncedOnceAndItsEntriesDropped)
+{
+    QStringList announced;
+    QObject::connect(&engine->events(), &SyncEngineEvents::groupGone,
+                     [&](const QString &id) { announced.append(id); });
+    answerPost(404, R"({"message":"group not found"})", true);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(runTask(engine->sendEntry(queued(group, textPayload("x")))),
+                  DeliveryState::refused);
+    EXPECT_EQ(announced, QStringList{kGroup});
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(SyncEngineSendTest, TransientRefusalsHoldTheEntryForTheUsersRetryInsteadOfDroppingIt)
+{
+    const OutboxEntry entry = queued(group, textPayload(QStringLiteral("не потеряется")));
+    answerPost(500, R"({"message":"down"})", true);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(runTask(engine->sendEntry(entry)), DeliveryState::waiting);
+    QList<OutboxRecord> left = outbox();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].held);
+    EXPECT_EQ(left[0].refusals, 10u);
+    const std::vector<CrashRecord> log = CrashLog().readAll();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().source, CrashSource::delivery);
+    EXPECT_TRUE(log.back().error.contains(QStringLiteral("сообщение не ушло: отказ 500; отказов 10")));
+
+    const QList<Message> pending = runTask(engine->messagesOf(kGroup));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_TRUE(pending[0].held);
+    EXPECT_EQ(pending[0].outboxId, entry.id);
+
+    const int before = posts();
+    EXPECT_EQ(runTask(engine->flushAllOutboxes()), 0);
+    EXPECT_EQ(posts(), before);
+
+    CannedHttpServer recovered;
+    SignedInClient client(recovered.baseUrl(), QDir(m_folders.root()), Session{"t", "r", "u1", {}, {}});
+    recovered.answer({"POST", QStringLiteral("/groups/"), 201, kAccepted});
+    engine.reset();
+    SyncEngineSetup setup{.mlsClient = &*m_mls,
+                          .messagesApi = MessagesApi(client.client()),
+                          .messageStore = store(),
+                          .ownDeviceId = kDevice,
+                          .ownUserId = QStringLiteral("u1")};
+    SyncEngine retrying(std::move(setup));
+    const OutboxEntry held = runTask(store().outboxEntries()).first();
+    EXPECT_EQ(runTask(retrying.sendEntry(held, true)), DeliveryState::done);
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(history().size(), 1);
+}
+
+TEST_F(SyncEngineSendTest, EntriesOfAnEpochTheGroupHasLeftAreEncryptedAgainAsNewEntries)
+{
+    const OutboxEntry old = queued(group, textPayload(QStringLiteral("написано офлайн")));
+    runTask(moveEpoch(group));
+    answerPost(201, kAccepted);
+    EXPECT_EQ(runTask(engine->flushGroupQueued(kGroup)), 1);
+    EXPECT_EQ(drains, 1);
+    const nlohmann::json body = bodyOf(server.requests().last());
+    EXPECT_EQ(body["epoch"], old.epoch + 1);
+    EXPECT_NE(body["ciphertext"], old.ciphertext.toBase64().toStdString());
+    EXPECT_TRUE(outbox().isEmpty());
+    ASSERT_EQ(history().size(), 1);
+    EXPECT_EQ(history()[0].payload.text, QStringLiteral("написано офлайн"));
+
+    // The server knows commits this device has not applied yet: they are drained, then the entry
+    // goes out for the new epoch.
+    commitOnDrain = true;
+    const OutboxEntry behind = queued(group, textPayload(QStringLiteral("вдогонку")));
+    answerPost(409, R"({"currentEpoch":2})");
+    server.answer({"POST", QStringLiteral("/groups/"), 201, R"({"seq":6})"});
+    EXPECT_EQ(runTask(engine->sendEntry(behind)), DeliveryState::done);
+    EXPECT_EQ(bodyOf(server.requests().last())["epoch"], behind.epoch + 1);
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(history().last().seq, 6);
+}
+
+TEST_F(SyncEngineSendTest, AnEntryIsPostedOnceEvenWhenAFlushMeetsItWhileItIsSent)
+{
+    server.answer({"POST", QStringLiteral("/groups/"), 201, kAccepted, 300});
+    bool sent = false;
+    auto sending = sendThenFlag(*engine, group, textPayload(QStringLiteral("один раз")), sent);
+    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return !outbox().isEmpty(); }));
+    EXPECT_EQ(runTask(engine->flushAllOutboxes()), 0);
+    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return sent; }));
+    EXPECT_EQ(runTask(engine->flushAllOutboxes()), 0);
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(history().size(), 1);
+
+    // Removing or refusing an entry that is gone already changes nothing.
+    const OutboxEntry gone = runTask(engine->prepareOutgoing(group, textPayload("x")));
+    runTask(engine->markSent(gone, nowMicros(), 9));
+    runTask(engine->recordSendFailure(gone, true, QStringLiteral("отказ 400")));
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(SyncEngineSendTest, AnEntryWrittenBeforeTheProcessDiedIsSentOnceByTheNextEngine)
+{
+    const OutboxEntry first = queued(group, textPayload(QStringLiteral("до сбоя")));
+    queued(other, textPayload(QStringLiteral("другой чат")));
+    const OutboxEntry third = queued(group, textPayload(QStringLiteral("после")));
+    engine = makeEngine();
+    answerPost(201, R"({"seq":1})");
+    answerPost(201, R"({"seq":2})");
+    answerPost(201, R"({"seq":1})");
+    EXPECT_EQ(runTask(engine->flushAllOutboxes()), 3);
+    QStringList order;
+    for (const auto &request : server.requests())
+        order.append(QString::fromStdString(bodyOf(request)["ciphertext"].get<std::string>()));
+    EXPECT_EQ(order.first(), QString::fromLatin1(first.ciphertext.toBase64()));
+    EXPECT_EQ(order.at(1), QString::fromLatin1(third.ciphertext.toBase64()));
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(history(kGroup).size(), 2);
+    EXPECT_EQ(history(kOtherGroup).size(), 1);
+    engine = makeEngine();
+    EXPECT_EQ(runTask(engine->flushAllOutboxes()), 0);
+    EXPECT_EQ(posts(), 3);
+}
+
+TEST_F(SyncEngineSendTest, TasksOfOneGroupRunInTurnEvenAfterAFailureOthersDoNotWait)
+{
+    QStringList ran;
+    std::function<QCoro::Task<int>()> failing = [&ran] { return slowFailure(ran); };
+    std::function<QCoro::Task<int>()> second = [&ran] { return quickTask(ran); };
+    std::function<QCoro::Task<int>()> elsewhere = second;
+    auto a = engine->runInGroupQueue<int>(kGroup, failing);
+    auto b = engine->runInGroupQueue<int>(kGroup, second);
+    auto c = engine->runInGroupQueue<int>(kOtherGroup, elsewhere);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("second")});
+    EXPECT_THROW(runTask(std::move(a)), std::runtime_error);
+    EXPECT_EQ(runTask(std::move(b)), 2);
+    EXPECT_EQ(runTask(std::move(c)), 2);
+    EXPECT_EQ(ran, (QStringList{"second", "first", "second"}));
+}
