@@ -413,19 +413,24 @@ TEST_F(ReceiptControllerTest, FollowsTheRealtimeNotices)
     auto controller = makeController();
     controller->listenRealtime(realtime);
 
-    // A reconnection reads the setting again and sends what waits.
+    // A reconnection reads the setting again and sends what a failure left waiting.
+    answerSettings(true, 2);
+    answerPut(500, R"({"message":"boom"})");
+    controller->armChatTimer(m_group);
+    runTask(controller->sendNow(kGroup));
+    ASSERT_TRUE(controller->isPending(kGroup));
     answerSettings(true, 2);
     m_server.answer({"PUT", kReceiptsPath, 200, R"({"accepted":true,"revision":1})"}, true);
     emit realtime.connected();
-    ASSERT_TRUE(waitUntil([&] { return controller->enabledSwitch().value() == true; }));
-    EXPECT_EQ(puts(), 0) << "nothing waited";
+    ASSERT_TRUE(waitUntil([&] { return puts() == 2 && !controller->isPending(kGroup); }));
+    EXPECT_EQ(settingsFetches(), 2);
 
     emit realtime.receiptSettingsChanged(ReceiptSettingsChanged{{}, true, 1});
     EXPECT_EQ(controller->enabledSwitch().value(), std::optional<bool>(true)) << "an older version";
     m_accountKey = QByteArray("archive");
     emit realtime.receiptSettingsChanged(ReceiptSettingsChanged{{}, false, 3});
     EXPECT_EQ(controller->enabledSwitch().value(), std::optional<bool>(false));
-    ASSERT_TRUE(waitUntil([&] { return puts() == 1 && !controller->isPending(kGroup); }));
+    ASSERT_TRUE(waitUntil([&] { return puts() == 3 && !controller->isPending(kGroup); }));
     EXPECT_EQ(lastPut()["mode"], "account");
     EXPECT_EQ(lastPut()["version"], 3);
 
