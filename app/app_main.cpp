@@ -8,6 +8,8 @@
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
 #include "app/core/tray_and_window.h"
+#include "app/messaging/attachment_store.h"
+#include "app/messaging/photo_preparation.h"
 #include "app/server/native_keys.h"
 #include "app/server/session_store.h"
 #include "app/ui/home/key_store_gate.h"
@@ -58,6 +60,11 @@ StartupSteps realSteps(engine::Engine &engine)
     StartupSteps steps;
     steps.startNativeCore = &startNativeCore;
     steps.drainNativePanics = &drainNativePanics;
+    steps.cleanAttachmentCache = [] {
+        // Photos prepared for a message that was never sent are not kept across runs.
+        removePreparedPhotos();
+        return cleanAttachmentCache();
+    };
     steps.keys = nativeCoreKeys();
     steps.setUpTrayAndWindow = [&engine] { return setUpTrayAndWindow(engine.channels()); };
     steps.exitRecords = [&engine] {

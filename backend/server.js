@@ -1,6 +1,6 @@
 'use strict';
 // Command line: node server.js --port 0 --data <folder> [--public-url URL] [--test-hooks]
-//   [--access-ttl-seconds N] [--archive-limit-bytes N]. The first line of stdout is "listening 127.0.0.1:<port>".
+//   [--access-ttl-seconds N] [--archive-limit-bytes N] [--attachment-limit-bytes N]. The first line of stdout is "listening 127.0.0.1:<port>".
 const path = require('node:path');
 const { startBackend } = require('./src/app');
 
@@ -19,12 +19,14 @@ function parseArgs(argv) {
     else if (arg === '--test-hooks') options.testHooks = true;
     else if (arg === '--access-ttl-seconds') options.accessTtlMs = Number.parseInt(value(), 10) * 1000;
     else if (arg === '--archive-limit-bytes') options.archiveLimitBytes = Number.parseInt(value(), 10);
+    else if (arg === '--attachment-limit-bytes') options.attachmentLimitBytes = Number.parseInt(value(), 10);
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!options.dataDir) throw new Error('--data <folder> is required');
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) throw new Error('bad --port');
   if ('accessTtlMs' in options && !(options.accessTtlMs > 0)) throw new Error('bad --access-ttl-seconds');
   if ('archiveLimitBytes' in options && !(options.archiveLimitBytes > 0)) throw new Error('bad --archive-limit-bytes');
+  if ('attachmentLimitBytes' in options && !(options.attachmentLimitBytes > 0)) throw new Error('bad --attachment-limit-bytes');
   return options;
 }
 

@@ -35,6 +35,7 @@ const { createFaults, testHookRoutes } = require('./routes/testhooks');
 
 const DEFAULT_ACCESS_TTL_MS = 15 * 60 * 1000;
 const DEFAULT_ARCHIVE_LIMIT_BYTES = 256 * 1024 * 1024;
+const DEFAULT_ATTACHMENT_LIMIT_BYTES = 100 * 1024 * 1024;
 
 function loadPepper(dataDir) {
   const file = path.join(dataDir, 'pepper.key');
@@ -78,7 +79,7 @@ function mountApi(ctx, app) {
 // Starts listening on 127.0.0.1 and resolves to { port, close }.
 async function startBackend({
   dataDir, port = 0, publicUrl = null, testHooks = false, accessTtlMs = DEFAULT_ACCESS_TTL_MS,
-  archiveLimitBytes = DEFAULT_ARCHIVE_LIMIT_BYTES,
+  archiveLimitBytes = DEFAULT_ARCHIVE_LIMIT_BYTES, attachmentLimitBytes = DEFAULT_ATTACHMENT_LIMIT_BYTES,
 }) {
   fs.mkdirSync(dataDir, { recursive: true });
   const app = express();
@@ -86,7 +87,7 @@ async function startBackend({
   app.set('etag', false);
   const httpServer = http.createServer(app);
   const ctx = {
-    config: { dataDir, testHooks, accessTtlMs, publicUrl, archiveLimitBytes },
+    config: { dataDir, testHooks, accessTtlMs, publicUrl, archiveLimitBytes, attachmentLimitBytes },
     db: openDatabase(dataDir),
     pepper: loadPepper(dataDir),
     limiter: new RateLimiter(),

@@ -1,6 +1,8 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const http = require('node:http');
 const { startServer, call, register, openSocket } = require('./support');
 
 let server;
@@ -28,6 +30,25 @@ test('injected faults answer, delay or drop the next matching requests, then sto
   assert.equal((await call(server, 'GET', '/users/me', { token: user.token })).status, 200, 'other methods pass');
   await call(server, 'DELETE', '/_test/faults');
   assert.equal((await call(server, 'GET', '/users/me', { token: user.token })).status, 200);
+});
+
+test('a cut reply sends its head and its first bytes, then closes', async () => {
+  const user = await register(server);
+  const data = crypto.randomBytes(200000);
+  const slot = (await call(server, 'POST', '/attachments/upload-url', { token: user.token, body: { sizeBytes: data.length } })).json;
+  await call(server, 'PUT', slot.url, { raw: data });
+  const link = (await call(server, 'GET', `/attachments/${slot.storageKey}/download-url`, { token: user.token })).json.url;
+  await call(server, 'POST', '/_test/faults', { body: { path: '/blobs/', method: 'GET', cutAfterBytes: 70000 } });
+  const received = await new Promise((resolve) => {
+    const request = http.get(link, (res) => {
+      let bytes = 0;
+      res.on('data', (chunk) => { bytes += chunk.length; });
+      res.on('close', () => resolve({ status: res.statusCode, bytes, complete: res.complete }));
+    });
+    request.on('error', () => {});
+  });
+  assert.deepEqual(received, { status: 200, bytes: 70000, complete: false });
+  assert.deepEqual((await call(server, 'GET', link)).bytes, data, 'the next request is whole');
 });
 
 test('the mail hook and the socket drop serve the client tests', async () => {

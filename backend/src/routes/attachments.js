@@ -7,8 +7,6 @@ const express = require('express');
 const { newId } = require('../crypto');
 const { bad, body, integer, notFound, pathId, HttpError, nowIso } = require('../http');
 
-const MAX_ATTACHMENT_BYTES = 100 * 1024 * 1024;
-
 function attachmentsRoutes(ctx) {
   const { db, urls } = ctx;
   const blobDir = path.join(ctx.config.dataDir, 'blobs');
@@ -23,7 +21,8 @@ function attachmentsRoutes(ctx) {
 
   router.post('/upload-url', (req, res) => {
     const size = integer(body(req), 'sizeBytes', { min: 1 });
-    if (size > MAX_ATTACHMENT_BYTES) throw new HttpError(413, 'too_large', 'attachments are at most 100 MiB');
+    const limit = ctx.config.attachmentLimitBytes;
+    if (size > limit) throw new HttpError(413, 'too_large', `attachments are at most ${limit / (1024 * 1024)} MiB`);
     const storageKey = newId();
     q.insert.run(storageKey, req.auth.accountId, size, nowIso());
     res.json({ storageKey, url: urls.make(`/blobs/${storageKey}`, 'put', storageKey) });

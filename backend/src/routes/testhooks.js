@@ -3,6 +3,25 @@
 const express = require('express');
 const { body, text, integer, flag, notFound } = require('../http');
 
+// Lets the reply's head and its first `limit` body bytes out, then closes the connection: a
+// transfer interrupted midway.
+function cutReplyAfter(req, res, limit) {
+  let sent = 0;
+  const write = res.write.bind(res);
+  res.write = (chunk, encoding, callback) => {
+    const bytes = Buffer.isBuffer(chunk) ? chunk : Buffer.from(chunk, typeof encoding === 'string' ? encoding : 'utf8');
+    if (sent + bytes.length < limit) {
+      sent += bytes.length;
+      return write(bytes, typeof encoding === 'function' ? encoding : callback);
+    }
+    res.write = () => false;
+    res.end = () => res;
+    write(bytes.subarray(0, limit - sent), () => req.socket.end());
+    sent = limit;
+    return false;
+  };
+}
+
 function createFaults() {
   const faults = [];
   // Runs before every /api route: the first matching fault answers, delays or drops the request.
@@ -17,6 +36,10 @@ function createFaults() {
     if (fault.count <= 0) faults.splice(index, 1);
     const act = () => {
       if (fault.drop) req.socket.destroy();
+      else if (fault.cutAfterBytes !== undefined) {
+        cutReplyAfter(req, res, fault.cutAfterBytes);
+        next();
+      }
       else if (fault.status) res.status(fault.status).json({ message: 'injected failure', error: 'injected' });
       else next();
     };
@@ -43,6 +66,7 @@ function testHookRoutes(ctx, faults) {
       status: integer(input, 'status', { min: 400, max: 599, optional: true }),
       delayMs: integer(input, 'delayMs', { max: 60000, optional: true }),
       drop: flag(input, 'drop', { optional: true }),
+      cutAfterBytes: integer(input, 'cutAfterBytes', { min: 0, optional: true }),
       count: integer(input, 'count', { min: 1, max: 1000, optional: true }) ?? 1,
     });
     res.json({ ok: true });
