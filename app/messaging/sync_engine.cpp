@@ -2,9 +2,15 @@
 
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_log.h"
+#include "app/core/shared_result.h"
+#include "app/crypto/group_failure_text.h"
+#include "app/crypto/identity_verification.h"
+#include "app/messaging/history_assembly.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_id.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace kiveta {
@@ -46,6 +52,64 @@ bool isGoneEntry(const CoreError &error)
     return error.message.contains(QStringLiteral("not found"));
 }
 
+// The native core keeps a decrypted message's material under this mark until it is dropped.
+QString holdMark(const QString &groupId, qint64 seq)
+{
+    return groupId + QLatin1Char('|') + QString::number(seq);
+}
+
+std::optional<MemberRecord> memberWithKey(const QList<MemberRecord> &members, const QByteArray &key)
+{
+    for (const MemberRecord &member : members)
+        if (member.signaturePublicKey == key)
+            return member;
+    return std::nullopt;
+}
+
+QString proofMemoKey(const MemberRecord &member)
+{
+    QStringList parts{member.deviceId, member.userId,
+                      QString::fromLatin1(member.signaturePublicKey.toBase64())};
+    if (member.deviceSignatureKey)
+        parts.append(QString::fromLatin1(member.deviceSignatureKey->toBase64()));
+    if (member.identityPublicKey)
+        parts.append(QString::fromLatin1(member.identityPublicKey->toBase64()));
+    parts.append(QString::number(member.identityGeneration.value_or(0)));
+    return parts.join(QLatin1Char('|'));
+}
+
+// A message whose body this device cannot show: deleted, or not decrypted.
+Message emptyMessage(const QString &groupId, const ServerMessage &message, bool decrypted)
+{
+    Message made;
+    made.groupId = groupId;
+    made.seq = message.seq;
+    made.time = message.receivedAt;
+    made.payload.service = message.silent;
+    made.decrypted = decrypted;
+    return made;
+}
+
+QCoro::Task<std::optional<GroupRecord>> lookUpGroup(
+    std::function<QCoro::Task<GroupRecord>(QString)> getGroup, QString groupId)
+{
+    std::optional<GroupRecord> group;
+    if (!getGroup)
+        co_return group;
+    try {
+        group.emplace(co_await getGroup(std::move(groupId)));
+    } catch (...) {
+    }
+    co_return group;
+}
+
+struct Decrypted
+{
+    Message message;
+    // Came from the native decrypt, so material is held under its mark.
+    bool fromDecrypt = false;
+};
+
 } // namespace
 
 struct SyncEngine::State
@@ -64,7 +128,54 @@ struct SyncEngine::State
     // The last record seen of each group, for the re-encryption of entries of older epochs.
     std::map<QString, GroupRecord> knownGroups;
 
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kFreshGroupAge = std::chrono::seconds(30);
+    static constexpr std::size_t kProofMemoLimit = 200;
+
+    std::map<QString, std::shared_ptr<SharedResult<MemberProof>>> identityMemo;
+    std::map<QString, std::pair<Clock::time_point,
+                                std::shared_ptr<SharedResult<std::optional<GroupRecord>>>>>
+        groupCache;
+    // Per group: the last stored seq and the own epoch when a fetch stopped for a commit.
+    std::map<QString, std::pair<qint64, qint64>> waitingForCommit;
+    std::map<QString, QString> lastWaitLog;
+    std::map<QString, QString> lastCommitLog;
+    std::map<QString, QString> lastDecryptLog;
+    QSet<QString> unprovenLogged;
+    std::map<QString, qint64> retryEpoch;
+    std::map<QString, QSet<qint64>> retriedSeqs;
+    std::optional<QByteArray> ownSignatureKey;
+    // A fetch per group that waits for its turn in the queue; later asks share it.
+    std::map<QString, std::shared_ptr<SharedResult<qint64>>> queuedFetches;
+
     const MlsClient &mls() const { return *setup.mlsClient; }
+
+    // True when the key differs from the last one logged for the group, which it becomes.
+    static bool isNewLogKey(std::map<QString, QString> &last, const QString &groupId,
+                            const QString &key)
+    {
+        const auto found = last.find(groupId);
+        if (found != last.end() && found->second == key)
+            return false;
+        last[groupId] = key;
+        return true;
+    }
+
+    static QCoro::Task<void> logDecrypt(QString text)
+    {
+        co_await CrashLog().reportError(std::move(text), CrashSource::decrypt);
+    }
+
+    static QCoro::Task<std::optional<qint64>> epochNow(std::shared_ptr<State> self,
+                                                       QByteArray mlsGroupId)
+    {
+        std::optional<qint64> epoch;
+        try {
+            epoch = qint64(co_await self->mls().epochOf(std::move(mlsGroupId)));
+        } catch (...) {
+        }
+        co_return epoch;
+    }
     const AccountMessageStore &store() const { return setup.messageStore; }
 
     void markGroupGone(const QString &groupId)
@@ -377,6 +488,467 @@ struct SyncEngine::State
                 ++done;
         co_return done;
     }
+
+    // The next pending commit, applied; none when there is none or it failed (logged once per
+    // commit, wanted epoch and failure).
+    static QCoro::Task<std::optional<qint64>> applyNextCommit(std::shared_ptr<State> self,
+                                                              QString groupId, CommitFeed &feed,
+                                                              std::optional<qint64> wanted)
+    {
+        const std::optional<qint64> epoch = feed.nextEpoch();
+        if (!epoch)
+            co_return std::nullopt;
+        std::optional<qint64> applied;
+        std::exception_ptr failure;
+        try {
+            applied = co_await feed.next();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return applied;
+        const QString kind = describeGroupFailure(failure);
+        const qint64 target = wanted.value_or(*epoch);
+        const QString key = QStringLiteral("%1|%2|%3").arg(*epoch).arg(target).arg(kind);
+        if (isNewLogKey(self->lastCommitLog, groupId, key))
+            co_await logDecrypt(QStringLiteral("коммит не применился: эпоха %1, ждём ради %2; %3")
+                                    .arg(*epoch)
+                                    .arg(target)
+                                    .arg(kind));
+        co_return std::nullopt;
+    }
+
+    static QCoro::Task<qint64> fetchLoop(std::shared_ptr<State> self, GroupRecord group,
+                                         CommitFeed &feed)
+    {
+        qint64 total = 0;
+        for (;;) {
+            const FetchPageResult page = co_await fetchPage(self, group, feed);
+            total += page.count;
+            if (page.stop)
+                co_return total;
+            if (!page.more)
+                break;
+        }
+        while (feed.nextEpoch())
+            if (!co_await applyNextCommit(self, group.id, feed, std::nullopt))
+                break;
+        co_return total;
+    }
+
+    static QCoro::Task<qint64> fetchInQueue(std::shared_ptr<State> self, GroupRecord group,
+                                            std::shared_ptr<bool> started)
+    {
+        *started = true;
+        self->queuedFetches.erase(group.id);
+        std::optional<qint64> total;
+        if (self->setup.runWithPendingCommits) {
+            const auto loopStarted = std::make_shared<bool>(false);
+            SyncEngineSetup::CommitTask loop = [self, group, loopStarted](CommitFeed &feed) {
+                *loopStarted = true;
+                return fetchLoop(self, group, feed);
+            };
+            std::exception_ptr failure;
+            try {
+                total = co_await self->setup.runWithPendingCommits(group, std::move(loop));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // A runner that failed before the loop (the commits could not be listed) still
+            // lets the messages be fetched; a failure of the loop itself is the fetch's.
+            if (failure && *loopStarted)
+                std::rethrow_exception(failure);
+        }
+        if (!total) {
+            CommitFeed none;
+            none.client = self->setup.mlsClient;
+            none.mlsGroupId = group.mlsGroupId;
+            total = co_await fetchLoop(self, group, none);
+        }
+        const qint64 count = *total + co_await retryUndecrypted(self, group);
+        emit self->events.groupChanged(group.id);
+        co_return count;
+    }
+
+    static QCoro::Task<FetchPageResult> fetchPage(std::shared_ptr<State> self, GroupRecord group,
+                                                  CommitFeed &feed)
+    {
+        const qint64 after = co_await self->store().lastSeq(group.id);
+
+        if (const auto waiting = self->waitingForCommit.find(group.id);
+            waiting != self->waitingForCommit.end()) {
+            const auto [waitSeq, waitEpoch] = waiting->second;
+            const std::optional<qint64> epoch = co_await epochNow(self, group.mlsGroupId);
+            if (!feed.nextEpoch() && waitSeq == after && epoch == waitEpoch)
+                co_return FetchPageResult{0, false, true};
+            self->waitingForCommit.erase(group.id);
+        }
+
+        try {
+            const QStringList held = co_await self->mls().heldKeys();
+            const QString prefix = group.id + QLatin1Char('|');
+            QStringList stale;
+            for (const QString &mark : held) {
+                if (!mark.startsWith(prefix))
+                    continue;
+                bool isNumber = false;
+                const qint64 seq = mark.mid(prefix.size()).toLongLong(&isNumber);
+                if (isNumber && seq <= after)
+                    stale.append(mark);
+            }
+            if (!stale.isEmpty())
+                co_await self->mls().dropHeldKeys(std::move(stale));
+        } catch (...) {
+        }
+
+        const QList<ServerMessage> page =
+            co_await self->setup.messagesApi.listMessages(group.id, after, kPageSize);
+        if (page.isEmpty())
+            co_return FetchPageResult{};
+        const QList<qint64> storedList = co_await self->store().storedSeqs(group.id);
+        // Grows with every message of the page, so a seq the server repeats is stored once.
+        QSet<qint64> stored(storedList.begin(), storedList.end());
+
+        QList<Message> toStore;
+        qint64 smallest = page.first().seq;
+        for (const ServerMessage &m : page)
+            smallest = std::min(smallest, m.seq);
+        for (qint64 seq = after + 1; seq < smallest; ++seq) {
+            if (stored.contains(seq))
+                continue;
+            Message gap;
+            gap.groupId = group.id;
+            gap.seq = seq;
+            gap.time = page.first().receivedAt;
+            gap.payload.service = true;
+            gap.decrypted = true;
+            toStore.append(gap);
+            stored.insert(seq);
+        }
+
+        QList<OutboxEntry> outbox = co_await self->store().outboxEntries(group.id);
+        std::optional<qint64> ownEpoch = co_await epochNow(self, group.mlsGroupId);
+        QList<qint64> toRemove;
+        QStringList marks;
+        QStringList sentIds;
+        qint64 count = 0;
+        bool stop = false;
+        for (const ServerMessage &m : page) {
+            const bool fromThisDevice = m.senderDeviceId == self->setup.ownDeviceId;
+            if (fromThisDevice) {
+                const auto match = std::find_if(outbox.begin(), outbox.end(), [&m](const auto &e) {
+                    return e.epoch == m.epoch && e.generation == m.generation &&
+                           e.ciphertext == m.ciphertext;
+                });
+                if (match != outbox.end()) {
+                    if (!stored.contains(m.seq)) {
+                        Message own = Message::fromOutboxEntry(*match, self->setup.ownDeviceId);
+                        own.seq = m.seq;
+                        own.time = m.receivedAt;
+                        own.outboxId.reset();
+                        own.held = false;
+                        toStore.append(own);
+                        stored.insert(m.seq);
+                        ++count;
+                    }
+                    sentIds.append(match->id);
+                    outbox.erase(match);
+                    continue;
+                }
+            }
+            if (stored.contains(m.seq)) {
+                if (m.deleted)
+                    toRemove.append(m.seq);
+                continue;
+            }
+            if (ownEpoch && !m.deleted) {
+                while (*ownEpoch < m.epoch) {
+                    const std::optional<qint64> applied =
+                        co_await applyNextCommit(self, group.id, feed, m.epoch);
+                    if (!applied)
+                        break;
+                    ownEpoch = *applied;
+                }
+                if (*ownEpoch < m.epoch) {
+                    const QString key =
+                        QStringLiteral("%1|%2|%3").arg(m.seq).arg(m.epoch).arg(*ownEpoch);
+                    if (isNewLogKey(self->lastWaitLog, group.id, key))
+                        co_await logDecrypt(
+                            QStringLiteral("ждём коммита: № %1, эпоха сообщения %2, своя %3")
+                                .arg(m.seq)
+                                .arg(m.epoch)
+                                .arg(*ownEpoch));
+                    stop = true;
+                    break;
+                }
+            }
+            Decrypted result;
+            if (m.deleted) {
+                result.message = emptyMessage(group.id, m, true);
+                result.message.senderDeviceId = m.senderDeviceId.value_or(QString());
+                result.message.own = m.senderDeviceId == self->setup.ownDeviceId ||
+                                     m.senderUserId == self->setup.ownUserId;
+                result.message.deleted = true;
+            } else {
+                std::optional<Message> fallback;
+                if (fromThisDevice) {
+                    // This device cannot read its own ciphertext back once the entry is gone.
+                    fallback = emptyMessage(group.id, m, m.silent);
+                    fallback->senderDeviceId = self->setup.ownDeviceId;
+                    fallback->own = true;
+                }
+                result = co_await decrypt(self, group, m, std::move(fallback));
+            }
+            toStore.append(result.message);
+            stored.insert(m.seq);
+            if (result.fromDecrypt && result.message.decrypted)
+                marks.append(holdMark(group.id, m.seq));
+            ++count;
+        }
+
+        // The page goes to the history as one write; only then do the outbox entries it
+        // confirms leave the outbox, so a crash in between loses nothing.
+        if (!toStore.isEmpty())
+            co_await self->store().appendHistoryPage(toStore);
+        for (const QString &id : sentIds) {
+            co_await self->store().removeOutboxEntry(id);
+            self->settled.insert(id);
+        }
+        if (!marks.isEmpty()) {
+            try {
+                co_await self->mls().dropHeldKeys(std::move(marks));
+            } catch (...) {
+            }
+        }
+        const QList<qint64> removals = co_await pendingDeletes(self, group.id, toRemove);
+        co_await self->store().deleteMessages(group.id, removals);
+        if (stop && ownEpoch) {
+            const qint64 last = co_await self->store().lastSeq(group.id);
+            self->waitingForCommit[group.id] = {last, *ownEpoch};
+        } else {
+            self->waitingForCommit.erase(group.id);
+        }
+        co_return FetchPageResult{count, page.size() >= kPageSize, stop};
+    }
+
+    static QCoro::Task<Decrypted> decrypt(std::shared_ptr<State> self, GroupRecord group,
+                                          ServerMessage m, std::optional<Message> ownFallback)
+    {
+        const QString mark = holdMark(group.id, m.seq);
+        std::optional<DecryptedMessage> plain;
+        std::exception_ptr failure;
+        for (int attempt = 0; attempt < 2 && !plain; ++attempt) {
+            try {
+                plain = co_await self->mls().decrypt(group.mlsGroupId, m.ciphertext, mark);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (plain) {
+            Message attributed = co_await attribute(self, group, m, *plain);
+            co_return Decrypted{std::move(attributed), true};
+        }
+        if (ownFallback)
+            co_return Decrypted{*ownFallback, false};
+        const QString text = describeGroupFailure(failure);
+        const std::optional<qint64> epoch = co_await epochNow(self, group.mlsGroupId);
+        const QString ownText = epoch ? QString::number(*epoch) : QStringLiteral("неизвестна");
+        const QString key = QStringLiteral("%1|%2|%3").arg(text).arg(m.epoch).arg(ownText);
+        if (isNewLogKey(self->lastDecryptLog, group.id, key))
+            co_await logDecrypt(
+                QStringLiteral("не расшифровано: %1; № %2, эпоха сообщения %3, своя %4")
+                    .arg(text)
+                    .arg(m.seq)
+                    .arg(m.epoch)
+                    .arg(ownText));
+        // Without a key that signed it, the message belongs to nobody, whatever the server says.
+        co_return Decrypted{emptyMessage(group.id, m, false), false};
+    }
+
+    static QCoro::Task<Message> attribute(std::shared_ptr<State> self, GroupRecord group,
+                                          ServerMessage m, DecryptedMessage plain)
+    {
+        const std::optional<QByteArray> key =
+            plain.senderKey && !plain.senderKey->isEmpty() ? plain.senderKey : std::nullopt;
+        std::optional<MemberRecord> member;
+        if (key)
+            member = memberWithKey(group.members, *key);
+        MemberProof proof = MemberProof::broken;
+        if (member)
+            proof = co_await memberProof(self, *member);
+        if (proof == MemberProof::broken && key) {
+            const std::optional<GroupRecord> fresh = co_await freshGroup(self, group.id);
+            if (fresh) {
+                if (const std::optional<MemberRecord> again = memberWithKey(fresh->members, *key)) {
+                    member = again;
+                    proof = co_await memberProof(self, *again);
+                }
+            }
+        }
+        const QString named = m.senderDeviceId.value_or(QString());
+        if (member && member->deviceId != named)
+            co_await logDecrypt(QStringLiteral("автор не сошёлся: № %1, подпись у %2, сервер назвал %3")
+                                    .arg(m.seq)
+                                    .arg(member->deviceId, named));
+        const bool accepted = proof != MemberProof::broken;
+        bool ownKey = false;
+        if (key) {
+            const std::optional<QByteArray> mine = co_await ownSignature(self);
+            ownKey = mine && *mine == *key;
+        }
+        Message message;
+        message.groupId = group.id;
+        message.seq = m.seq;
+        message.own = ownKey || (member && accepted && member->userId == self->setup.ownUserId);
+        if (member && accepted)
+            message.senderDeviceId = member->deviceId;
+        else if (ownKey)
+            message.senderDeviceId = self->setup.ownDeviceId;
+        message.time = m.receivedAt;
+        message.payload = decodeMessageBody(plain.plaintext);
+        message.decrypted = true;
+        if (member && !accepted) {
+            co_await logDecrypt(QStringLiteral("личность автора не подтверждена: № %1, устройство %2")
+                                    .arg(m.seq)
+                                    .arg(member->deviceId));
+        } else if (member && proof == MemberProof::unproven &&
+                   !self->unprovenLogged.contains(group.id + QLatin1Char('|') + member->deviceId)) {
+            // Accepted on first sight only: told once per device and group.
+            self->unprovenLogged.insert(group.id + QLatin1Char('|') + member->deviceId);
+            co_await logDecrypt(QStringLiteral("личность автора не доказана: № %1, устройство %2")
+                                    .arg(m.seq)
+                                    .arg(member->deviceId));
+        }
+        co_return message;
+    }
+
+    static QCoro::Task<std::optional<QByteArray>> ownSignature(std::shared_ptr<State> self)
+    {
+        if (!self->ownSignatureKey) {
+            try {
+                self->ownSignatureKey = co_await self->mls().signaturePublicKey();
+            } catch (...) {
+            }
+        }
+        std::optional<QByteArray> key = self->ownSignatureKey;
+        co_return key;
+    }
+
+    static QCoro::Task<MemberProof> memberProof(std::shared_ptr<State> self, MemberRecord member)
+    {
+        const QString key = proofMemoKey(member);
+        if (self->identityMemo.size() > kProofMemoLimit)
+            self->identityMemo.clear();
+        std::shared_ptr<SharedResult<MemberProof>> proof;
+        if (const auto found = self->identityMemo.find(key); found != self->identityMemo.end()) {
+            proof = found->second;
+        } else {
+            const TrustedIdentity pinned = self->setup.trustedIdentities
+                                               ? self->setup.trustedIdentities->trustedIdentityOf(member.userId)
+                                               : TrustedIdentity{};
+            proof = SharedResult<MemberProof>::start(
+                verifyMemberProof(member, pinned, self->setup.signatureVerifier));
+            self->identityMemo[key] = proof;
+        }
+        const MemberProof verdict = co_await proof->wait();
+        co_return verdict;
+    }
+
+    static QCoro::Task<std::optional<GroupRecord>> freshGroup(std::shared_ptr<State> self,
+                                                              QString groupId)
+    {
+        const Clock::time_point now = Clock::now();
+        std::shared_ptr<SharedResult<std::optional<GroupRecord>>> lookup;
+        if (const auto found = self->groupCache.find(groupId);
+            found != self->groupCache.end() && now - found->second.first < kFreshGroupAge) {
+            lookup = found->second.second;
+        } else {
+            lookup = SharedResult<std::optional<GroupRecord>>::start(
+                lookUpGroup(self->setup.getGroup, groupId));
+            self->groupCache[groupId] = {now, lookup};
+        }
+        std::optional<GroupRecord> group = co_await lookup->wait();
+        co_return group;
+    }
+
+    static QCoro::Task<qint64> retryUndecrypted(std::shared_ptr<State> self, GroupRecord group)
+    {
+        const QList<qint64> undecrypted = co_await self->store().undecryptedSeqs(group.id);
+        QSet<qint64> &retried = self->retriedSeqs[group.id];
+        QSet<qint64> candidates;
+        for (const qint64 seq : undecrypted)
+            if (!retried.contains(seq))
+                candidates.insert(seq);
+        if (candidates.isEmpty())
+            co_return 0;
+        const std::optional<qint64> epoch = co_await epochNow(self, group.mlsGroupId);
+        if (!epoch)
+            co_return 0;
+        if (const auto last = self->retryEpoch.find(group.id);
+            last != self->retryEpoch.end() && last->second == *epoch)
+            co_return 0;
+        self->retryEpoch[group.id] = *epoch;
+        const qint64 smallest = *std::min_element(candidates.begin(), candidates.end());
+        const QList<ServerMessage> page =
+            co_await self->setup.messagesApi.listMessages(group.id, smallest - 1, std::nullopt);
+        QList<Message> recovered;
+        for (const ServerMessage &e : page) {
+            if (!candidates.contains(e.seq))
+                continue;
+            if (!e.deleted && e.epoch > *epoch)
+                continue;
+            if (!e.deleted && e.epoch >= *epoch - 1) {
+                const Decrypted result = co_await decrypt(self, group, e, std::nullopt);
+                if (result.message.decrypted) {
+                    recovered.append(result.message);
+                    continue;
+                }
+            }
+            self->retriedSeqs[group.id].insert(e.seq);
+        }
+        if (!recovered.isEmpty())
+            co_await self->store().appendHistoryPage(recovered);
+        co_return qint64(recovered.size());
+    }
+
+    static QCoro::Task<QList<qint64>> pendingDeletes(std::shared_ptr<State> self, QString groupId,
+                                                     QList<qint64> seqs)
+    {
+        if (seqs.isEmpty())
+            co_return QList<qint64>();
+        const QList<Message> history = co_await self->store().readPage(groupId);
+        co_return plainSeqsAmong(seqs, history);
+    }
+
+    static QCoro::Task<qint64> syncDeletions(std::shared_ptr<State> self, QString groupId)
+    {
+        std::optional<QList<qint64>> deleted;
+        try {
+            deleted = co_await self->setup.messagesApi.listDeleted(groupId);
+        } catch (const ApiException &) {
+        }
+        if (!deleted)
+            co_return 0;
+        const QList<Message> history = co_await self->store().readPage(groupId);
+        const qint64 removed = co_await self->store().deleteMessages(
+            groupId, plainSeqsAmong(*deleted, history));
+        const QSet<qint64> deletedSeqs(deleted->begin(), deleted->end());
+        QSet<qint64> known = deletedSeqs;
+        for (const Message &message : history)
+            if (message.deleted)
+                known.insert(message.seq);
+        // An own edit of a message that is gone would show its text again on other devices.
+        for (const Message &message : history) {
+            if (!message.own || message.deleted || deletedSeqs.contains(message.seq) ||
+                !message.payload.edit || !known.contains(message.payload.edit->to))
+                continue;
+            try {
+                co_await self->setup.messagesApi.deleteMessage(groupId, message.seq);
+            } catch (const ApiException &) {
+            }
+        }
+        co_return removed;
+    }
 };
 
 SyncEngine::SyncEngine(SyncEngineSetup setup)
@@ -462,6 +1034,62 @@ QCoro::Task<qint64> SyncEngine::flushAllOutboxes()
         done += co_await runInGroupQueue<qint64>(groupId, std::move(task));
     }
     co_return done;
+}
+
+QCoro::Task<qint64> SyncEngine::fetchGroup(GroupRecord group)
+{
+    const std::shared_ptr<State> self = m_state;
+    self->knownGroups[group.id] = group;
+    std::shared_ptr<SharedResult<qint64>> fetch;
+    if (const auto queued = self->queuedFetches.find(group.id); queued != self->queuedFetches.end()) {
+        fetch = queued->second;
+    } else {
+        const auto started = std::make_shared<bool>(false);
+        std::function<QCoro::Task<qint64>()> task = [self, group, started] {
+            return State::fetchInQueue(self, group, started);
+        };
+        fetch = SharedResult<qint64>::start(runInGroupQueue<qint64>(group.id, std::move(task)));
+        if (!*started && !fetch->done())
+            self->queuedFetches[group.id] = fetch;
+    }
+    const qint64 count = co_await fetch->wait();
+    co_return count;
+}
+
+QCoro::Task<FetchPageResult> SyncEngine::fetchPage(GroupRecord group, CommitFeed &commits)
+{
+    return State::fetchPage(m_state, std::move(group), commits);
+}
+
+QCoro::Task<Message> SyncEngine::decryptAndCheck(GroupRecord group, ServerMessage message,
+                                                 std::optional<Message> ownFallback)
+{
+    const Decrypted result =
+        co_await State::decrypt(m_state, std::move(group), std::move(message), std::move(ownFallback));
+    co_return result.message;
+}
+
+QCoro::Task<qint64> SyncEngine::retryUndecrypted(GroupRecord group)
+{
+    return State::retryUndecrypted(m_state, std::move(group));
+}
+
+QCoro::Task<qint64> SyncEngine::syncDeletionsQueued(QString groupId)
+{
+    std::function<QCoro::Task<qint64>()> task = [self = m_state, groupId] {
+        return State::syncDeletions(self, groupId);
+    };
+    return runInGroupQueue<qint64>(groupId, std::move(task));
+}
+
+QCoro::Task<qint64> SyncEngine::syncDeletions(QString groupId)
+{
+    return State::syncDeletions(m_state, std::move(groupId));
+}
+
+QCoro::Task<QList<qint64>> SyncEngine::pendingDeletes(QString groupId, QList<qint64> seqs)
+{
+    return State::pendingDeletes(m_state, std::move(groupId), std::move(seqs));
 }
 
 void SyncEngine::markGroupGone(const QString &groupId)

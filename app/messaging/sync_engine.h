@@ -15,6 +15,7 @@
 #include "app/messaging/message.h"
 #include "app/messaging/messages_api.h"
 #include "app/messaging/outbox_entry.h"
+#include "app/messaging/server_message.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -43,6 +44,16 @@ struct SyncEngineSetup
     QString ownUserId{};
 };
 
+// One page of a group's fetch: messages newly stored, whether the page was full, and whether the
+// fetch stopped to wait for a commit this device cannot apply yet.
+struct FetchPageResult
+{
+    qint64 count = 0;
+    bool more = false;
+    bool stop = false;
+    bool operator==(const FetchPageResult &) const = default;
+};
+
 class SyncEngineEvents : public QObject
 {
     Q_OBJECT
@@ -58,6 +69,7 @@ class SyncEngine
 public:
     // Transient refusals of one entry after which it waits for the user's retry.
     static constexpr std::uint32_t kRefusalLimit = 9;
+    static constexpr int kPageSize = 100;
 
     explicit SyncEngine(SyncEngineSetup setup);
     ~SyncEngine();
@@ -84,6 +96,23 @@ public:
     QCoro::Task<qint64> flushGroupQueued(QString groupId);
     QCoro::Task<qint64> flushAllOutboxes();
     void markGroupGone(const QString &groupId);
+
+    // Stores the server's messages after the last stored seq, applying the group's pending
+    // commits where a message needs them, then retries placeholders. A fetch asked for while
+    // another of the group still waits for its turn shares that one.
+    QCoro::Task<qint64> fetchGroup(GroupRecord group);
+    QCoro::Task<FetchPageResult> fetchPage(GroupRecord group, CommitFeed &commits);
+    // The author is the member whose leaf key signed the message, never the server's word; a
+    // message nobody's proven key signed is stored without a sender. Undecryptable: the own
+    // fallback when given, else a placeholder.
+    QCoro::Task<Message> decryptAndCheck(GroupRecord group, ServerMessage message,
+                                         std::optional<Message> ownFallback = std::nullopt);
+    // Placeholders are tried again once per change of the own epoch.
+    QCoro::Task<qint64> retryUndecrypted(GroupRecord group);
+    QCoro::Task<qint64> syncDeletionsQueued(QString groupId);
+    QCoro::Task<qint64> syncDeletions(QString groupId);
+    // Reactions, edits, topic operations, pins and service messages stay in history.
+    QCoro::Task<QList<qint64>> pendingDeletes(QString groupId, QList<qint64> seqs);
 
     // The chat's history followed by its pending outbox entries.
     QCoro::Task<QList<Message>> messagesOf(QString groupId);
