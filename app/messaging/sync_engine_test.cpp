@@ -1,12 +1,15 @@
-// The send side of the sync engine against a canned server: the posted bodies, what every answer
-// makes of an outbox entry, flushes, restarts over the same store files and the group queue.
+// The sync engine against a canned server and local MLS groups: the posted bodies, what every
+// answer makes of an outbox entry, flushes, restarts over the same store files and the group
+// queue; fetched pages, their authors, gaps, own messages and waits for commits.
 
 #include "app/messaging/sync_engine.h"
 
+#include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/crash_log.h"
 #include "app/core/key_store_test_support.h"
 #include "app/crypto/crypto_test_support.h"
+#include "app/messaging/message_body.h"
 #include "app/testing/canned_http_server.h"
 #include "app/testing/temp_app_folders.h"
 
@@ -51,6 +54,12 @@ QCoro::Task<int> quickTask(QStringList &log)
 {
     log.append(QStringLiteral("second"));
     co_return 2;
+}
+
+QCoro::Task<int> holdQueue()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_return 0;
 }
 
 QCoro::Task<void> sendThenFlag(SyncEngine &engine, GroupRecord group, MessagePayload payload,
@@ -404,4 +413,298 @@ TEST_F(SyncEngineSendTest, TasksOfOneGroupRunInTurnEvenAfterAFailureOthersDoNotW
     EXPECT_EQ(runTask(std::move(b)), 2);
     EXPECT_EQ(runTask(std::move(c)), 2);
     EXPECT_EQ(ran, (QStringList{"second", "first", "second"}));
+}
+
+namespace {
+
+const QString kAnnaDevice = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+const QString kBorisDevice = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+const QString kCarolDevice = QStringLiteral("cccccccccccccccccccccccccccccccc");
+const char *const kReceived = "2026-12-31T09:00:00.000Z";
+
+struct Listed
+{
+    qint64 seq;
+    QString device;
+    QString user;
+    EncryptedMessage sealed;
+    bool deleted = false;
+};
+
+QByteArray listJson(const QList<Listed> &messages)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const Listed &m : messages)
+        list.push_back({{"seq", m.seq},
+                        {"senderDeviceId", m.device.toStdString()},
+                        {"senderUserId", m.user.toStdString()},
+                        {"epoch", m.sealed.epoch},
+                        {"generation", m.sealed.generation},
+                        {"ciphertext", m.deleted ? "" : m.sealed.ciphertext.toBase64().toStdString()},
+                        {"receivedAt", kReceived},
+                        {"deletedAt", m.deleted ? nlohmann::json(kReceived) : nlohmann::json()},
+                        {"silent", false}});
+    return QByteArray::fromStdString(list.dump());
+}
+
+// Boris's engine over a group of three devices whose MLS states live in this process.
+class SyncEngineFetchTest : public ::testing::Test
+{
+protected:
+    SyncEngineFetchTest()
+    {
+        kiveta::testing::startNativeCoreOnce();
+        anna.emplace(open('A'));
+        boris.emplace(open('B'));
+        carol.emplace(open('C'));
+        group.id = kGroup;
+        group.mlsGroupId = runTask(anna->createGroup());
+        const QList<KeyPackageInput> joining{
+            {runTask(boris->newKeyPackage()), runTask(boris->signaturePublicKey())},
+            {runTask(carol->newKeyPackage()), runTask(carol->signaturePublicKey())}};
+        const NewMembersCommit added = runTask(anna->commitAdd(group.mlsGroupId, joining, {}));
+        runTask(anna->mergePendingCommit(group.mlsGroupId));
+        runTask(boris->joinFromWelcome(added.welcome));
+        runTask(carol->joinFromWelcome(added.welcome));
+        group.members = {member(kAnnaDevice, "ua", *anna), member(kBorisDevice, "ub", *boris),
+                         member(kCarolDevice, "uc", *carol)};
+
+        Session session{"token", "refresh", "ub", {}, {}};
+        client = std::make_unique<SignedInClient>(server.baseUrl(), QDir(folders.root()), session);
+        identities.emplace(client->preferences(), QStringLiteral("ub"));
+        // Carol's account is known, so a leaf of hers that nothing vouches for is refused.
+        runTask(identities->remember(QStringLiteral("uc"), kCarolDevice, std::nullopt, 1,
+                                     QByteArray(32, 'k')));
+        SyncEngineSetup setup{
+            .trustedIdentities = &*identities,
+            .signatureVerifier = verifySignature,
+            .runWithPendingCommits = {},
+            .getGroup = {},
+            .mlsClient = &*boris,
+            .messagesApi = MessagesApi(client->client()),
+            .messageStore = store,
+            .ownDeviceId = kBorisDevice,
+            .ownUserId = QStringLiteral("ub"),
+        };
+        setup.getGroup = [this](QString) { return sameGroup(group); };
+        engine = std::make_unique<SyncEngine>(std::move(setup));
+    }
+
+    ~SyncEngineFetchTest() override
+    {
+        engine.reset();
+        runTask(SecureKeySlot(kAccount, QStringLiteral("message_log"), storage).remove());
+    }
+
+    static QCoro::Task<GroupRecord> sameGroup(GroupRecord record) { co_return record; }
+
+    MlsClient open(char seed)
+    {
+        return runTask(openMlsClient(QByteArray(16, seed),
+                                     mlsDir.filePath(QStringLiteral("mls_%1.bin").arg(seed)),
+                                     QByteArray(32, '\x32')));
+    }
+
+    static MemberRecord member(const QString &device, const char *user, const MlsClient &mls)
+    {
+        MemberRecord made;
+        made.deviceId = device;
+        made.userId = QString::fromLatin1(user);
+        made.signaturePublicKey = runTask(mls.signaturePublicKey());
+        return made;
+    }
+
+    EncryptedMessage sealed(const MlsClient &from, const QString &body)
+    {
+        MessagePayload payload;
+        payload.text = body;
+        return runTask(from.encrypt(group.mlsGroupId, encodeMessagePayload(payload)));
+    }
+
+    void answerList(const QList<Listed> &messages)
+    {
+        server.answer({"GET", QStringLiteral("/groups/"), 200, listJson(messages)});
+    }
+
+    CommitFeed feedOf(QList<GroupCommit> commits) const
+    {
+        CommitFeed feed;
+        feed.client = &*boris;
+        feed.mlsGroupId = group.mlsGroupId;
+        feed.commits = std::move(commits);
+        return feed;
+    }
+
+    QList<Message> history() const { return runTask(store.readPage(kGroup)); }
+    int lists() const { return server.count("GET", QStringLiteral("/groups/")); }
+
+    static QStringList decryptLog(qsizetype from)
+    {
+        QStringList lines;
+        const std::vector<CrashRecord> log = CrashLog().readAll();
+        for (std::size_t i = std::size_t(from); i < log.size(); ++i)
+            if (log[i].source == CrashSource::decrypt)
+                lines.append(log[i].error);
+        return lines;
+    }
+
+    inline static const QString kAccount = QStringLiteral("fetch-user");
+    kiveta::testing::TempAppFolders folders;
+    QTemporaryDir mlsDir;
+    const SecureStorage storage = kiveta::testing::freshSecureStorage();
+    const AccountMessageStore store{kAccount, storage};
+    std::optional<MlsClient> anna, boris, carol;
+    GroupRecord group;
+    CannedHttpServer server;
+    std::unique_ptr<SignedInClient> client;
+    std::optional<TrustedIdentityStore> identities;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+} // namespace
+
+TEST_F(SyncEngineFetchTest, AuthorsComeFromTheSigningLeafAndItsProofNeverFromTheServer)
+{
+    const EncryptedMessage fromAnna = sealed(*anna, QStringLiteral("от Анны"));
+    const EncryptedMessage posing = sealed(*anna, QStringLiteral("под чужим именем"));
+    const EncryptedMessage fromCarol = sealed(*carol, QStringLiteral("без подтверждения"));
+    EncryptedMessage garbage = fromAnna;
+    garbage.ciphertext = QByteArray(40, 'x');
+    answerList({{3, kAnnaDevice, "ua", fromAnna},
+                {4, kCarolDevice, "uc", posing},
+                {5, kCarolDevice, "uc", fromCarol},
+                {6, QStringLiteral("dddddddddddddddddddddddddddddddd"), "ub", garbage},
+                {6, kAnnaDevice, "ua", fromAnna},
+                {8, kAnnaDevice, "ua", fromAnna, true}});
+    const qsizetype logged = qsizetype(CrashLog().readAll().size());
+    CommitFeed none = feedOf({});
+    EXPECT_EQ(runTask(engine->fetchPage(group, none)), (FetchPageResult{5, false, false}));
+    EXPECT_EQ(server.requests().last().path,
+              QStringLiteral("/groups/") + kGroup + QStringLiteral("/messages?after=0&limit=100"));
+
+    struct Stored
+    {
+        qint64 seq;
+        QString sender;
+        QString text;
+        bool decrypted;
+        bool deleted;
+        bool service;
+    };
+    const QList<Stored> expected = {
+        {1, "", "", true, false, true},
+        {2, "", "", true, false, true},
+        {3, kAnnaDevice, "от Анны", true, false, false},
+        {4, kAnnaDevice, "под чужим именем", true, false, false},
+        {5, "", "без подтверждения", true, false, false},
+        {6, "", "", false, false, false},
+        {8, kAnnaDevice, "", true, true, false},
+    };
+    const QList<Message> stored = history();
+    ASSERT_EQ(stored.size(), expected.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const Stored &want = expected[i];
+        EXPECT_EQ(stored[i].seq, want.seq);
+        EXPECT_EQ(stored[i].senderDeviceId, want.sender) << want.seq;
+        EXPECT_EQ(stored[i].payload.text, want.text) << want.seq;
+        EXPECT_EQ(stored[i].decrypted, want.decrypted) << want.seq;
+        EXPECT_EQ(stored[i].deleted, want.deleted) << want.seq;
+        EXPECT_EQ(stored[i].payload.service, want.service) << want.seq;
+        // Nothing here is Boris's, least of all the message the server says his account sent.
+        EXPECT_FALSE(stored[i].own) << want.seq;
+    }
+    const QStringList lines = decryptLog(logged);
+    const QStringList wanted = {
+        QStringLiteral("личность автора не доказана: № 3, устройство ") + kAnnaDevice,
+        QStringLiteral("автор не сошёлся: № 4, подпись у ") + kAnnaDevice +
+            QStringLiteral(", сервер назвал ") + kCarolDevice,
+        QStringLiteral("личность автора не подтверждена: № 5, устройство ") + kCarolDevice,
+        QStringLiteral("не расшифровано: "),
+    };
+    ASSERT_EQ(lines.size(), wanted.size()) << lines.join('\n').toStdString();
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(wanted[i])) << lines[i].toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("№ 6, эпоха сообщения 1, своя 1")));
+    for (const QString &mark : runTask(boris->heldKeys()))
+        EXPECT_FALSE(mark.startsWith(kGroup)) << mark.toStdString();
+}
+
+TEST_F(SyncEngineFetchTest, OwnMessagesAreTakenFromTheOutboxAndOthersOfThisDeviceFallBack)
+{
+    const OutboxEntry pending = runTask(engine->prepareOutgoing(group, MessagePayload{.text = "моё"}));
+    runTask(store.appendOutbox(pending));
+    EncryptedMessage own{pending.ciphertext, std::uint64_t(pending.epoch),
+                         std::uint32_t(pending.generation)};
+    EncryptedMessage lost = own;
+    lost.ciphertext = QByteArray(40, 'y');
+    answerList({{1, kBorisDevice, "ub", own}, {2, kBorisDevice, "ub", lost}});
+    CommitFeed none = feedOf({});
+    EXPECT_EQ(runTask(engine->fetchPage(group, none)).count, 2);
+    const QList<Message> stored = history();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].payload.text, QStringLiteral("моё"));
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].time, *parseIso(QString::fromLatin1(kReceived)));
+    EXPECT_TRUE(stored[1].own);
+    EXPECT_EQ(stored[1].senderDeviceId, kBorisDevice);
+    EXPECT_FALSE(stored[1].decrypted);
+    EXPECT_TRUE(runTask(store.outboxEntries()).isEmpty());
+}
+
+TEST_F(SyncEngineFetchTest, AMessageFromALaterEpochWaitsForItsCommitWithoutAskingAgain)
+{
+    const CommitResult second = runTask(anna->selfUpdateCommit(group.mlsGroupId));
+    runTask(anna->mergePendingCommit(group.mlsGroupId));
+    const CommitResult third = runTask(anna->selfUpdateCommit(group.mlsGroupId));
+    runTask(anna->mergePendingCommit(group.mlsGroupId));
+    const EncryptedMessage later = sealed(*anna, QStringLiteral("из третьей эпохи"));
+    ASSERT_EQ(later.epoch, 3u);
+
+    answerList({{1, kAnnaDevice, "ua", later}});
+    CommitFeed upToSecond = feedOf({{second.commit, qint64(second.epoch)}});
+    const qsizetype logged = qsizetype(CrashLog().readAll().size());
+    EXPECT_EQ(runTask(engine->fetchPage(group, upToSecond)), (FetchPageResult{0, false, true}));
+    EXPECT_EQ(runTask(boris->epochOf(group.mlsGroupId)), 2u);
+    EXPECT_EQ(decryptLog(logged),
+              QStringList{QStringLiteral("ждём коммита: № 1, эпоха сообщения 3, своя 2")});
+
+    CommitFeed nothingNew = feedOf({});
+    EXPECT_EQ(runTask(engine->fetchPage(group, nothingNew)), (FetchPageResult{0, false, true}));
+    EXPECT_EQ(lists(), 1);
+
+    answerList({{1, kAnnaDevice, "ua", later}});
+    CommitFeed withThird = feedOf({{third.commit, qint64(third.epoch)}});
+    EXPECT_EQ(runTask(engine->fetchPage(group, withThird)), (FetchPageResult{1, false, false}));
+    ASSERT_EQ(history().size(), 1);
+    EXPECT_EQ(history()[0].payload.text, QStringLiteral("из третьей эпохи"));
+}
+
+TEST_F(SyncEngineFetchTest, FullPagesAreFollowedByTheNextAndHintsWhileOneWaitsShareIt)
+{
+    const EncryptedMessage any = sealed(*anna, QStringLiteral("удалено"));
+    QList<Listed> full;
+    for (qint64 seq = 1; seq <= 100; ++seq)
+        full.append({seq, kAnnaDevice, "ua", any, true});
+    answerList(full);
+    answerList({{101, kAnnaDevice, "ua", any, true}});
+    QStringList changed;
+    QObject::connect(&engine->events(), &SyncEngineEvents::groupChanged,
+                     [&](const QString &id) { changed.append(id); });
+
+    // The queue is busy, so three hints wait for one fetch.
+    std::function<QCoro::Task<int>()> hold = [] { return holdQueue(); };
+    auto busy = engine->runInGroupQueue<int>(kGroup, hold);
+    auto first = engine->fetchGroup(group);
+    auto second = engine->fetchGroup(group);
+    auto third = engine->fetchGroup(group);
+    runTask(std::move(busy));
+    EXPECT_EQ(runTask(std::move(first)), 101);
+    EXPECT_EQ(runTask(std::move(second)), 101);
+    EXPECT_EQ(runTask(std::move(third)), 101);
+    EXPECT_EQ(changed, QStringList{kGroup});
+    QStringList paths;
+    for (const auto &request : server.requests())
+        paths.append(request.path.section(QLatin1Char('?'), 1));
+    EXPECT_EQ(paths, (QStringList{"after=0&limit=100", "after=100&limit=100"}));
+    EXPECT_EQ(runTask(store.storedSeqs(kGroup)).size(), 101);
 }
