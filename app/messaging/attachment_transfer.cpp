@@ -217,7 +217,7 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile)
                 mode = Mode::refused;
             }
         }
-        const QByteArray data = raw->readAll();
+        const QByteArray data = raw->isOpen() ? raw->readAll() : QByteArray();
         if (mode == Mode::writing) {
             if (part.write(data) != data.size()) {
                 writeFailed = true;

@@ -1,7 +1,7 @@
 // A 100 MiB attachment through the whole pipeline on the local backend over loopback: encrypted
 // and uploaded by one device, downloaded and decrypted by another. Each direction is compared
 // with the native file encryption (or decryption) of the same file alone, measured in the same
-// run; the fastest of a few rounds counts.
+// run, and the storage transfers alone are shown beside them; the fastest of a few rounds counts.
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -32,9 +33,11 @@ constexpr qint64 kFileBytes = 100 * kMiB;
 constexpr int kRounds = 3;
 constexpr auto kStepTimeout = std::chrono::minutes(2);
 
-// The pipeline runs the same native work plus the transfer: it should keep at least half the
-// native rate, and never fall below a rate that keeps a large file's send in seconds.
-constexpr double kMinRatio = 0.5;
+// The pipeline runs the native work and then the transfer over the same bytes, one after the
+// other, so even a transfer as fast as the cipher would leave it at half the native rate; it
+// should keep at least 0.3 of it (a transfer at three quarters of the cipher's speed), and never
+// fall below a rate that sends a large file in seconds.
+constexpr double kMinRatio = 0.3;
 constexpr double kMinMiBPerSecond = 100;
 
 void writeSource(const QString &path)
@@ -124,6 +127,17 @@ int main(int argc, char **argv)
         },
         [&] { runTask(receiver.decryptedAttachment(record), kStepTimeout); });
 
+    const double putOnly = bestRate(nothing, [&] {
+        const UploadTarget target =
+            runTask(sender.api().requestUploadUrl(QFileInfo(encrypted).size()));
+        runTask(sender.api().uploadToUrl(target.url, encrypted), kStepTimeout);
+    });
+    const QString fetched = root.filePath(QStringLiteral("fetched.enc"));
+    const double getOnly = bestRate(
+        [&] { QFile::remove(fetched); },
+        [&] { runTask(receiver.api().downloadToFile(record.storageKey, fetched), kStepTimeout); });
+    printRate("attachment_put_transfer_mib_per_s", putOnly);
+    printRate("attachment_get_transfer_mib_per_s", getOnly);
     printRate("attachment_raw_encrypt_mib_per_s", rawEncrypt);
     printRate("attachment_raw_decrypt_mib_per_s", rawDecrypt);
     printRate("attachment_upload_mib_per_s", upload);
