@@ -35,7 +35,9 @@ QCoro::Task<std::optional<QByteArray>> AccountKeys::loadArchiveKey() const
         if (!state->archiveMasterKey)
             state->archiveMasterKey = key;
     }
-    co_return state->archiveMasterKey;
+    // A copy: returning the member itself would move the held key out of it.
+    std::optional<QByteArray> key = state->archiveMasterKey;
+    co_return key;
 }
 
 QCoro::Task<std::optional<QByteArray>> AccountKeys::signWithAccountKey(QByteArray message) const

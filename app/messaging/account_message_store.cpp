@@ -5,6 +5,7 @@
 #include "app/core/app_folders.h"
 #include "app/core/file_lock_map.h"
 #include "app/core/shared_result.h"
+#include "app/messaging/archive_writer.h"
 #include "app/messaging/chained_result.h"
 #include "app/messaging/history_assembly.h"
 #include "app/messaging/message_body.h"
@@ -118,13 +119,16 @@ struct CachedPage
 
 struct AccountMessageStore::State
 {
-    State(const QString &accountId_, SecureStorage storage)
+    State(const QString &accountId_, SecureStorage storage,
+          std::shared_ptr<const ArchiveWriter> archiveWriter_)
         : accountId(accountId_)
         , keySlot(accountId_, QStringLiteral("message_log"), std::move(storage))
+        , archiveWriter(std::move(archiveWriter_))
     {}
 
     QString accountId;
     SecureKeySlot keySlot;
+    std::shared_ptr<const ArchiveWriter> archiveWriter;
     HistoryHandle history;
     OutboxHandle outbox;
     std::shared_ptr<SharedResult<HistoryHandle>> openingHistory;
@@ -242,7 +246,8 @@ struct AccountMessageStore::State
         co_return count;
     }
 
-    static QCoro::Task<void> appendHistory(std::shared_ptr<State> self, QList<Message> messages)
+    static QCoro::Task<void> appendHistory(std::shared_ptr<State> self, QList<Message> messages,
+                                           bool archive)
     {
         const HistoryHandle log = co_await openHistory(self);
         QList<LogEntry> entries;
@@ -254,6 +259,10 @@ struct AccountMessageStore::State
                 co_await log->append(entry);
         };
         co_await self->historyWrites.run(std::move(job));
+        if (!archive || !self->archiveWriter)
+            co_return;
+        for (const Message &message : messages)
+            co_await self->archiveWriter->write(message);
     }
 
     static QCoro::Task<QList<Message>> readPage(std::shared_ptr<State> self, QString chatId)
@@ -311,6 +320,8 @@ struct AccountMessageStore::State
             co_return signedSeq(removed);
         };
         const qint64 removed = co_await runChained(self->historyWrites, std::move(remove));
+        if (self->archiveWriter)
+            co_await self->archiveWriter->deleteEntries(chatId, seqs);
         co_return removed;
     }
 
@@ -362,8 +373,9 @@ struct AccountMessageStore::State
     }
 };
 
-AccountMessageStore::AccountMessageStore(const QString &accountId, SecureStorage storage)
-    : m_state(std::make_shared<State>(accountId, std::move(storage)))
+AccountMessageStore::AccountMessageStore(const QString &accountId, SecureStorage storage,
+                                         std::shared_ptr<const ArchiveWriter> archiveWriter)
+    : m_state(std::make_shared<State>(accountId, std::move(storage), std::move(archiveWriter)))
 {}
 
 QString AccountMessageStore::outboxPath() const
@@ -429,16 +441,17 @@ QCoro::Task<std::uint32_t> AccountMessageStore::countRefusal(QString id) const
     return State::countRefusal(m_state, std::move(id));
 }
 
-QCoro::Task<void> AccountMessageStore::appendHistory(Message message) const
+QCoro::Task<void> AccountMessageStore::appendHistory(Message message, bool archive) const
 {
     QList<Message> messages;
     messages.append(std::move(message));
-    return State::appendHistory(m_state, std::move(messages));
+    return State::appendHistory(m_state, std::move(messages), archive);
 }
 
-QCoro::Task<void> AccountMessageStore::appendHistoryPage(QList<Message> messages) const
+QCoro::Task<void> AccountMessageStore::appendHistoryPage(QList<Message> messages,
+                                                         bool archive) const
 {
-    return State::appendHistory(m_state, std::move(messages));
+    return State::appendHistory(m_state, std::move(messages), archive);
 }
 
 QCoro::Task<qint64> AccountMessageStore::lastSeq(QString chatId) const

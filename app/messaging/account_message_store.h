@@ -18,6 +18,8 @@
 
 namespace kiveta {
 
+class ArchiveWriter;
+
 // The native record of an entry: no refusals and not held, which the outbox itself keeps.
 OutboxRecord outboxRecordOf(const OutboxEntry &entry);
 // FormatException for a creation time outside the range of date-times.
@@ -30,7 +32,9 @@ public:
     // Chats kept in the page cache, least recently read dropped first.
     static constexpr qsizetype kCachedChats = 3;
 
-    explicit AccountMessageStore(const QString &accountId, SecureStorage storage = SecureStorage());
+    // Stored history messages are also written to the server archive through the writer.
+    explicit AccountMessageStore(const QString &accountId, SecureStorage storage = SecureStorage(),
+                                 std::shared_ptr<const ArchiveWriter> archiveWriter = nullptr);
 
     // In the support folder, created on the way.
     QString outboxPath() const;
@@ -57,9 +61,10 @@ public:
     QCoro::Task<std::uint32_t> countRefusal(QString id) const;
 
     // History writes run one after another, so the messages of one page are written as one
-    // batch that no other write of this store interleaves.
-    QCoro::Task<void> appendHistory(Message message) const;
-    QCoro::Task<void> appendHistoryPage(QList<Message> messages) const;
+    // batch that no other write of this store interleaves. With `archive` each message then goes
+    // to the archive writer (messages read back from the archive do not).
+    QCoro::Task<void> appendHistory(Message message, bool archive = true) const;
+    QCoro::Task<void> appendHistoryPage(QList<Message> messages, bool archive = true) const;
     // 0 without messages.
     QCoro::Task<qint64> lastSeq(QString chatId) const;
     QCoro::Task<QList<qint64>> storedSeqs(QString chatId) const;
@@ -68,7 +73,8 @@ public:
     QCoro::Task<QList<Message>> readPage(QString chatId) const;
     // The chat's newest messages, at most count, oldest first.
     QCoro::Task<QList<Message>> latest(QString chatId, qint32 count) const;
-    // The number removed; an empty list is not sent to the history.
+    // The number removed; an empty list is not sent to the history. The archive's entries of the
+    // seqs go after the local removal.
     QCoro::Task<qint64> deleteMessages(QString chatId, QList<qint64> seqs) const;
     QCoro::Task<qint64> removeChat(QString chatId) const;
 

@@ -1,0 +1,111 @@
+#include "app/messaging/archive_flags.h"
+
+#include "app/core/app_exceptions.h"
+#include "app/core/write_chain.h"
+
+#include <map>
+
+namespace kiveta {
+
+namespace {
+
+// Process-wide: every holder of one account's flags shares the chain of the cursor preference.
+WriteChain &chainOf(const QString &key)
+{
+    static std::map<QString, WriteChain> chains;
+    return chains[key];
+}
+
+} // namespace
+
+ArchiveFlags::ArchiveFlags(const QString &accountId, Preferences &preferences)
+    : m_told(QStringLiteral("archive_told_") + accountId)
+    , m_asked(QStringLiteral("archive_asked_") + accountId)
+    , m_restored(QStringLiteral("archive_restored_") + accountId)
+    , m_cursor(QStringLiteral("archive_cursor_") + accountId)
+    , m_preferences(&preferences)
+{}
+
+bool ArchiveFlags::flag(const QString &key) const
+{
+    try {
+        return m_preferences->getBool(key).value_or(false);
+    } catch (const FormatException &) {
+        return false;
+    }
+}
+
+QCoro::Task<void> ArchiveFlags::setFlag(QString key) const
+{
+    Preferences *preferences = m_preferences;
+    try {
+        co_await preferences->setBool(key, true);
+    } catch (const std::exception &) {
+    }
+}
+
+bool ArchiveFlags::told() const
+{
+    return flag(m_told);
+}
+
+bool ArchiveFlags::asked() const
+{
+    return flag(m_asked);
+}
+
+bool ArchiveFlags::restored() const
+{
+    return flag(m_restored);
+}
+
+CursorMap ArchiveFlags::cursors() const
+{
+    return readCursorMap(*m_preferences, m_cursor);
+}
+
+QCoro::Task<void> ArchiveFlags::markTold() const
+{
+    return setFlag(m_told);
+}
+
+QCoro::Task<void> ArchiveFlags::markAsked() const
+{
+    return setFlag(m_asked);
+}
+
+QCoro::Task<void> ArchiveFlags::markRestored() const
+{
+    return setFlag(m_restored);
+}
+
+QCoro::Task<void> ArchiveFlags::raiseCursor(QString groupId, qint64 seq) const
+{
+    Preferences *preferences = m_preferences;
+    QString key = m_cursor;
+    WriteChain::Job raise = [preferences, key, groupId, seq]() -> QCoro::Task<void> {
+        CursorMap cursors = readCursorMap(*preferences, key);
+        const auto current = cursors.constFind(groupId);
+        if (current != cursors.constEnd() && *current >= seq)
+            co_return;
+        cursors.insert(groupId, seq);
+        nlohmann::json stored = cursorJson(cursors);
+        co_await writeCursorJson(*preferences, key, std::move(stored));
+    };
+    return chainOf(m_cursor).run(std::move(raise));
+}
+
+QCoro::Task<void> ArchiveFlags::forgetCursors() const
+{
+    Preferences *preferences = m_preferences;
+    QString key = m_cursor;
+    WriteChain::Job forget = [preferences, key]() -> QCoro::Task<void> {
+        try {
+            co_await preferences->remove(key);
+        } catch (const std::exception &) {
+        }
+    };
+    return chainOf(m_cursor).run(std::move(forget));
+}
+
+} // namespace kiveta
