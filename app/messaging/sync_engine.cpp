@@ -1,13 +1,20 @@
 #include "app/messaging/sync_engine.h"
 
+#include "app/chats/topics_state.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_log.h"
+#include "app/core/guarded_task.h"
 #include "app/core/shared_result.h"
 #include "app/crypto/group_failure_text.h"
 #include "app/crypto/identity_verification.h"
 #include "app/messaging/history_assembly.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_id.h"
+#include "app/messaging/topic_follow_up.h"
+#include "app/messaging/topic_snapshot.h"
+
+#include <QCoro/QCoroTimer>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
@@ -147,6 +154,10 @@ struct SyncEngine::State
     std::optional<QByteArray> ownSignatureKey;
     // A fetch per group that waits for its turn in the queue; later asks share it.
     std::map<QString, std::shared_ptr<SharedResult<qint64>>> queuedFetches;
+    TopicFollowUpSchedule topicSchedule;
+    // Groups whose answer to an ask for topics is being prepared: one at a time.
+    QSet<QString> topicAnswering;
+    QRandomGenerator topicAskRandom = QRandomGenerator::securelySeeded();
 
     const MlsClient &mls() const { return *setup.mlsClient; }
 
@@ -949,6 +960,117 @@ struct SyncEngine::State
         }
         co_return removed;
     }
+
+    static QCoro::Task<void> send(std::shared_ptr<State> self, GroupRecord group,
+                                  MessagePayload payload, std::function<void()> onQueued)
+    {
+        const OutboxEntry entry =
+            co_await prepareOutgoing(self, std::move(group), std::move(payload), nowMicros());
+        co_await self->store().appendOutbox(entry);
+        if (onQueued)
+            onQueued();
+        co_await sendEntry(self, entry, false);
+    }
+
+    static QCoro::Task<QList<OutboxEntry>>
+    prepareMany(std::shared_ptr<State> self, GroupRecord group, QList<MessagePayload> payloads)
+    {
+        QList<OutboxEntry> entries;
+        for (const MessagePayload &payload : payloads)
+            entries.append(co_await prepareOutgoing(self, group, payload, nowMicros()));
+        co_await self->store().appendOutboxEntries(entries);
+        co_return entries;
+    }
+
+    static QCoro::Task<QList<Message>> messagesOf(std::shared_ptr<State> self, QString groupId)
+    {
+        QList<Message> messages = co_await self->store().readPage(groupId);
+        const QList<OutboxEntry> pending = co_await self->store().outboxEntries(groupId);
+        for (const OutboxEntry &entry : pending)
+            messages.append(Message::fromOutboxEntry(entry, self->setup.ownDeviceId));
+        co_return messages;
+    }
+
+    static MessagePayload servicePayload(const TopicOp &op)
+    {
+        return MessagePayload{.topicOp = op, .service = true};
+    }
+
+    static QCoro::Task<void> sendTopicSnapshot(std::shared_ptr<State> self, GroupRecord group,
+                                               QList<MessagePayload> extraPayloads)
+    {
+        const TopicsState topics = TopicsState::fromMessages(co_await messagesOf(self, group.id));
+        const TopicOpMeasure measure = [](const TopicOp &op) {
+            return encodeMessagePayload(servicePayload(op)).size();
+        };
+        QList<MessagePayload> payloads = std::move(extraPayloads);
+        for (const TopicOp &part : splitTopicSnapshot(topics, randomMessageId(), measure))
+            payloads.append(servicePayload(part));
+        const QList<OutboxEntry> entries = co_await prepareMany(self, group, std::move(payloads));
+        for (const OutboxEntry &entry : entries)
+            co_await sendEntry(self, entry, false);
+    }
+
+    static QCoro::Task<void> answerTopicAsk(std::shared_ptr<State> self, GroupRecord group)
+    {
+        if (group.isSolo)
+            co_return;
+        QList<MessagePayload> noExtras;
+        co_await sendTopicSnapshot(self, std::move(group), std::move(noExtras));
+    }
+
+    std::chrono::milliseconds topicAnswerDelay()
+    {
+        if (setup.topicAnswerDelay)
+            return setup.topicAnswerDelay();
+        return std::chrono::milliseconds(2000 + topicAskRandom.bounded(6000));
+    }
+
+    static QCoro::Task<void> topicFollowUp(std::shared_ptr<State> self, GroupRecord group)
+    {
+        const QString deviceId = self->setup.ownDeviceId;
+        bool answer = false;
+        try {
+            const QList<Message> messages = co_await messagesOf(self, group.id);
+            const Micros now = nowMicros();
+            if (shouldAskTopics(messages, group.joinedAtSeq, now, deviceId)) {
+                // A failed ask is made again at the next look.
+                MessagePayload ask = topicAskPayload();
+                std::function<void()> noCallback;
+                try {
+                    co_await send(self, group, std::move(ask), std::move(noCallback));
+                } catch (...) {
+                }
+            }
+            self->topicSchedule.noteLack(group.id,
+                                         lacksTopics(messages, group.joinedAtSeq, deviceId), now);
+            answer = pendingTopicAsk(messages, group.joinedAtSeq, deviceId) &&
+                     !self->topicAnswering.contains(group.id);
+        } catch (...) {
+        }
+        if (!answer)
+            co_return;
+        self->topicAnswering.insert(group.id);
+        try {
+            co_await QCoro::sleepFor(self->topicAnswerDelay());
+            // Another device's answer may have come in meanwhile.
+            const QList<Message> again = co_await messagesOf(self, group.id);
+            if (pendingTopicAsk(again, group.joinedAtSeq, deviceId))
+                co_await answerTopicAsk(self, group);
+        } catch (...) {
+        }
+        self->topicAnswering.remove(group.id);
+    }
+
+    // The topic follow-up runs after the fetch has left the group's queue and on its own.
+    static QCoro::Task<qint64> followedUp(std::shared_ptr<State> self, GroupRecord group,
+                                          QCoro::Task<qint64> fetch)
+    {
+        const qint64 count = co_await std::move(fetch);
+        if (self->topicSchedule.isDue(group, count, nowMicros()))
+            spawnGuarded(topicFollowUp(self, group), CrashSource::sync);
+        co_return count;
+    }
 };
 
 SyncEngine::SyncEngine(SyncEngineSetup setup)
@@ -970,13 +1092,7 @@ QSet<QString> SyncEngine::goneGroups() const
 QCoro::Task<void> SyncEngine::send(GroupRecord group, MessagePayload payload,
                                    std::function<void()> onQueued)
 {
-    const std::shared_ptr<State> self = m_state;
-    const OutboxEntry entry =
-        co_await State::prepareOutgoing(self, std::move(group), std::move(payload), nowMicros());
-    co_await self->store().appendOutbox(entry);
-    if (onQueued)
-        onQueued();
-    co_await State::sendEntry(self, entry, false);
+    return State::send(m_state, std::move(group), std::move(payload), std::move(onQueued));
 }
 
 QCoro::Task<OutboxEntry> SyncEngine::prepareOutgoing(GroupRecord group, MessagePayload payload)
@@ -987,12 +1103,7 @@ QCoro::Task<OutboxEntry> SyncEngine::prepareOutgoing(GroupRecord group, MessageP
 QCoro::Task<QList<OutboxEntry>> SyncEngine::prepareMany(GroupRecord group,
                                                         QList<MessagePayload> payloads)
 {
-    const std::shared_ptr<State> self = m_state;
-    QList<OutboxEntry> entries;
-    for (const MessagePayload &payload : payloads)
-        entries.append(co_await State::prepareOutgoing(self, group, payload, nowMicros()));
-    co_await self->store().appendOutboxEntries(entries);
-    co_return entries;
+    return State::prepareMany(m_state, std::move(group), std::move(payloads));
 }
 
 QCoro::Task<DeliveryState> SyncEngine::sendEntry(OutboxEntry entry, bool force)
@@ -1048,7 +1159,8 @@ QCoro::Task<qint64> SyncEngine::fetchGroup(GroupRecord group)
         std::function<QCoro::Task<qint64>()> task = [self, group, started] {
             return State::fetchInQueue(self, group, started);
         };
-        fetch = SharedResult<qint64>::start(runInGroupQueue<qint64>(group.id, std::move(task)));
+        fetch = SharedResult<qint64>::start(
+            State::followedUp(self, group, runInGroupQueue<qint64>(group.id, std::move(task))));
         if (!*started && !fetch->done())
             self->queuedFetches[group.id] = fetch;
     }
@@ -1099,12 +1211,23 @@ void SyncEngine::markGroupGone(const QString &groupId)
 
 QCoro::Task<QList<Message>> SyncEngine::messagesOf(QString groupId)
 {
-    const std::shared_ptr<State> self = m_state;
-    QList<Message> messages = co_await self->store().readPage(groupId);
-    const QList<OutboxEntry> pending = co_await self->store().outboxEntries(groupId);
-    for (const OutboxEntry &entry : pending)
-        messages.append(Message::fromOutboxEntry(entry, self->setup.ownDeviceId));
-    co_return messages;
+    return State::messagesOf(m_state, std::move(groupId));
+}
+
+QCoro::Task<void> SyncEngine::topicFollowUp(GroupRecord group)
+{
+    return State::topicFollowUp(m_state, std::move(group));
+}
+
+QCoro::Task<void> SyncEngine::answerTopicAsk(GroupRecord group)
+{
+    return State::answerTopicAsk(m_state, std::move(group));
+}
+
+QCoro::Task<void> SyncEngine::sendTopicSnapshot(GroupRecord group,
+                                                QList<MessagePayload> extraPayloads)
+{
+    return State::sendTopicSnapshot(m_state, std::move(group), std::move(extraPayloads));
 }
 
 QString SyncEngine::queueStoreKey() const

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ struct SyncEngineSetup
     AccountMessageStore messageStore;
     QString ownDeviceId{};
     QString ownUserId{};
+    // The wait before answering another device's ask for a chat's topics, which spreads the
+    // answers of several devices; empty: 2 s plus a random part below 6 s.
+    std::function<std::chrono::milliseconds()> topicAnswerDelay{};
 };
 
 // One page of a group's fetch: messages newly stored, whether the page was full, and whether the
@@ -116,6 +120,15 @@ public:
 
     // The chat's history followed by its pending outbox entries.
     QCoro::Task<QList<Message>> messagesOf(QString groupId);
+
+    // Asks for the chat's topics while this device lacks them after joining late, and answers
+    // another device's ask when the answers given since do not carry what this device knows.
+    // Never fails.
+    QCoro::Task<void> topicFollowUp(GroupRecord group);
+    // The chat's topics as a snapshot; nothing for a notes chat.
+    QCoro::Task<void> answerTopicAsk(GroupRecord group);
+    // The extra payloads, then the chat's topics in as many parts as they need, stored together.
+    QCoro::Task<void> sendTopicSnapshot(GroupRecord group, QList<MessagePayload> extraPayloads);
 
     // After every earlier task of the group on this message store; a failed task does not block
     // later ones.
