@@ -259,10 +259,8 @@ struct AccountMessageStore::State
                 co_await log->append(entry);
         };
         co_await self->historyWrites.run(std::move(job));
-        if (!archive || !self->archiveWriter)
-            co_return;
-        for (const Message &message : messages)
-            co_await self->archiveWriter->write(message);
+        if (archive && self->archiveWriter)
+            co_await self->archiveWriter->writeAll(std::move(messages));
     }
 
     static QCoro::Task<QList<Message>> readPage(std::shared_ptr<State> self, QString chatId)

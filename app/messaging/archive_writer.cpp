@@ -3,7 +3,8 @@
 #include "app/bridge/core_functions.h"
 #include "app/messaging/archive_entry_codec.h"
 
-#include <type_traits>
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace kiveta {
@@ -82,6 +83,28 @@ QCoro::Task<bool> ArchiveWriter::writeNow(std::shared_ptr<State> state, Message 
 QCoro::Task<bool> ArchiveWriter::write(Message message) const
 {
     return writeNow(m_state, std::move(message));
+}
+
+QCoro::Task<void> ArchiveWriter::writeAll(QList<Message> messages) const
+{
+    const std::shared_ptr<State> state = m_state;
+    for (qsizetype first = 0; first < messages.size(); first += kWritesAhead) {
+        std::vector<QCoro::Task<bool>> window;
+        const qsizetype end = std::min(messages.size(), first + kWritesAhead);
+        for (qsizetype i = first; i < end; ++i)
+            window.push_back(writeNow(state, messages[i]));
+        std::exception_ptr failure;
+        for (QCoro::Task<bool> &write : window) {
+            try {
+                co_await std::move(write);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> ArchiveWriter::deleteEntries(QString groupId, QList<qint64> seqs) const

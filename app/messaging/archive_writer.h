@@ -38,8 +38,9 @@ struct BackfillResult
 class ArchiveWriter
 {
 public:
-    // Downloads of one page under way at once.
+    // Downloads of one page, or writes of a stored page, under way at once.
     static constexpr qsizetype kDownloadsAhead = 8;
+    static constexpr qsizetype kWritesAhead = 8;
 
     ArchiveWriter(ArchiveApi api, AccountKeys keys);
 
@@ -58,6 +59,9 @@ public:
     // False when the archive cannot be written or refused the entry; a message with nothing
     // worth keeping counts as written. Native failures (naming, sealing) pass on.
     QCoro::Task<bool> write(Message message) const;
+    // A page of stored messages, a few writes at a time: their order does not matter to the
+    // archive. The first native failure passes on once the writes under way have ended.
+    QCoro::Task<void> writeAll(QList<Message> messages) const;
     // Also while the archive is full; a refused delete does not stop the others.
     QCoro::Task<void> deleteEntries(QString groupId, QList<qint64> seqs) const;
     // Every entry, page by page, in the server's order: messages to `onMessage` (counted),
