@@ -3,6 +3,7 @@
 // socket (100 by default). The sockets live in worker threads so that the listening side does not
 // limit the figure. Loopback only, bounded in count and time. Prints one BENCH line per figure.
 //   node bench/fanout.js [--messages N] [--sockets N] [--concurrency N] [--workers N] [--posters N]
+const fs = require('node:fs');
 const { performance } = require('node:perf_hooks');
 const { Worker, isMainThread, parentPort, workerData } = require('node:worker_threads');
 const support = require('../test/support');
@@ -52,6 +53,16 @@ async function post({ server, token, groupId, count, concurrency, firstGeneratio
   parentPort.postMessage({ sent });
 }
 
+// CPU time (user + system) the server process has used, in ms; null where /proc is not available.
+function serverCpuMs(child) {
+  try {
+    const fields = fs.readFileSync(`/proc/${child.pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+  } catch {
+    return null;
+  }
+}
+
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 
 async function inBatches(count, size, make) {
@@ -97,6 +108,7 @@ async function main() {
     await Promise.all(pools.map((p) => p.ready));
 
     const started = now();
+    const cpuBefore = serverCpuMs(server.child);
     const share = Math.ceil(messages / posters);
     const results = await Promise.all(Array.from({ length: posters }, (_, p) => new Promise((resolve, reject) => {
       const worker = new Worker(__filename, {
@@ -113,6 +125,7 @@ async function main() {
     const sentAt = new Map(sent.map(([seq, t0]) => [seq, t0]));
     const postTimes = sent.map(([, , took]) => took);
     const arrivals = (await Promise.all(pools.map((p) => p.done))).flat();
+    const cpuUsed = serverCpuMs(server.child) - cpuBefore;
     const lastArrival = arrivals.reduce((max, [, at]) => Math.max(max, at), started);
     await Promise.all(pools.map((p) => p.worker.terminate()));
 
@@ -124,7 +137,8 @@ async function main() {
       process.stdout.write(`BENCH backend_fanout_delivery_p99 ${percentile(deliveries, 99).toFixed(1)} ms target < 50\n`);
     }
     process.stdout.write(`BENCH backend_post_roundtrip_p99 ${percentile(postTimes, 99).toFixed(1)} ms target < 50\n`);
-    process.stdout.write(`# ${messages} posts in ${postedIn.toFixed(0)} ms, ${arrivals.length} deliveries, concurrency ${concurrency}\n`);
+    process.stdout.write(`# ${messages} posts in ${postedIn.toFixed(0)} ms, ${arrivals.length} deliveries, concurrency ${concurrency}`
+      + `${Number.isFinite(cpuUsed) ? `, server CPU ${((cpuUsed * 1000) / messages).toFixed(0)} us per post` : ''}\n`);
   } finally {
     clearTimeout(deadline);
     await server.stop();

@@ -5,7 +5,7 @@ const path = require('node:path');
 const http = require('node:http');
 const crypto = require('node:crypto');
 const express = require('express');
-const { openDatabase } = require('./db');
+const { openDatabase, startCheckpoints } = require('./db');
 const { RateLimiter } = require('./ratelimit');
 const { createMail } = require('./mail');
 const { createSessions } = require('./sessions');
@@ -54,14 +54,15 @@ function mountApi(ctx, app) {
   api.use('/archive-blob', archiveBlobRoutes(ctx));
   api.use(express.json({ limit: '1mb' }));
   api.use('/auth', authRoutes(ctx));
-  // Everything below needs a bearer, checked once per request.
+  // Everything below needs a bearer, checked once per request. The message routes, the busiest,
+  // come first: none of the routers after them serves any of their paths.
   api.use(ctx.sessions.middleware);
+  api.use('/groups/:id/messages', messagesRoutes(ctx));
   api.use('/devices/links', linksRoutes(ctx));
   api.use('/devices', devicesRoutes(ctx));
   api.use('/key-packages', keyPackagesRoutes(ctx));
   api.use('/groups', invitesRoutes(ctx));
   api.use('/groups/:id/commits', commitsRoutes(ctx));
-  api.use('/groups/:id/messages', messagesRoutes(ctx));
   api.use('/groups/:id/receipts', receiptsRoutes(ctx));
   api.use('/groups/:id/place', placesRoutes(ctx));
   api.use('/groups', groupsRoutes(ctx));
@@ -93,6 +94,7 @@ async function startBackend({
     limiter: new RateLimiter(),
     mail: createMail(dataDir),
   };
+  ctx.checkpoints = startCheckpoints(ctx.db);
   ctx.sessions = createSessions(ctx);
   ctx.accounts = createAccounts(ctx);
   ctx.archive = createArchiveData(ctx.db);
@@ -117,6 +119,7 @@ async function startBackend({
       await ctx.realtime.close();
       httpServer.closeAllConnections();
       await new Promise((resolve) => httpServer.close(() => resolve()));
+      await ctx.checkpoints.stop();
       ctx.db.close();
     })();
     return closing;

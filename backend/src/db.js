@@ -1,6 +1,7 @@
 'use strict';
 // SQLite storage of the service: one database file under the data folder, WAL mode.
 const path = require('node:path');
+const { Worker } = require('node:worker_threads');
 const Database = require('better-sqlite3');
 
 const SCHEMA = `
@@ -208,13 +209,36 @@ CREATE TABLE IF NOT EXISTS places (
 );
 `;
 
+// Commits only append to the log: checkpoints are left to startCheckpoints.
 function openDatabase(dataDir) {
   const db = new Database(path.join(dataDir, 'kiveta.db'));
   db.pragma('journal_mode = WAL');
   db.pragma('synchronous = NORMAL');
   db.pragma('foreign_keys = ON');
+  db.pragma('wal_autocheckpoint = 0');
   db.exec(SCHEMA);
   return db;
 }
 
-module.exports = { openDatabase };
+// A checkpoint copies the log into the database file and waits for the disk: tens of milliseconds
+// that would hold up every request behind it. A worker thread does them on a connection of its
+// own. Only when the log has grown long under sustained writes does this connection reset it,
+// which copies the little not yet copied and waits for the disk once. stop() resolves once the
+// worker's connection is closed.
+function startCheckpoints(db) {
+  const worker = new Worker(path.join(__dirname, 'checkpoint_worker.js'), { workerData: { file: db.name } });
+  worker.unref();
+  worker.on('error', (err) => process.stderr.write(`checkpoints stopped: ${err.stack}\n`));
+  worker.on('message', () => {
+    if (db.open) db.pragma('wal_checkpoint(TRUNCATE)');
+  });
+  const exited = new Promise((resolve) => worker.once('exit', resolve));
+  return {
+    stop() {
+      worker.postMessage('stop');
+      return exited;
+    },
+  };
+}
+
+module.exports = { openDatabase, startCheckpoints };

@@ -101,10 +101,15 @@ function createGroupsStore(ctx) {
         q.addPending.run(groupId, deviceId, accountId);
       }
     })();
-    for (const groupId of groups) ctx.realtime.toDevices(memberDevices(groupId), 'group:updated', { groupId });
+    for (const groupId of groups) {
+      membersChanged(groupId);
+      ctx.realtime.toGroup(groupId, 'group:updated', { groupId });
+    }
   }
 
   const memberDevices = (groupId) => q.memberDevices.all(groupId);
+  // Call after every committed change of a group's members: the group's realtime room follows.
+  const membersChanged = (groupId) => ctx.realtime.syncGroup(groupId, memberDevices(groupId));
 
   return {
     get: (id) => q.group.get(id),
@@ -113,6 +118,7 @@ function createGroupsStore(ctx) {
     forRoute,
     listFor,
     memberDevices,
+    membersChanged,
     pendingRows: (groupId) => q.pending.all(groupId),
     addMember,
     removeMember: (groupId, deviceId) => {

@@ -1,29 +1,48 @@
 'use strict';
 // Socket.IO namespace "/realtime": authenticated by the access token in the handshake; rooms per
-// account, session and device carry the fan-out. Events are hints; clients fetch the truth by REST.
+// account, session, device and group carry the fan-out. A socket is in the room of each group its
+// device is a member of, so a group event goes to one room. Events are hints; clients fetch the
+// truth by REST.
 const { Server } = require('socket.io');
 
+const NAMESPACE = '/realtime';
 const RENEW_AHEAD_MS = 60 * 1000;
 
-// The TCP socket under a WebSocket connection (null if the transport is not the one we expect).
-function tcpSocketOf(socket) {
-  const raw = socket.conn && socket.conn.transport && socket.conn.transport.socket && socket.conn.transport.socket._socket;
-  return raw && typeof raw.cork === 'function' ? raw : null;
+// One event as it travels on a WebSocket connection: a Socket.IO event packet of the namespace
+// ("2/realtime,[name, payload]") in an Engine.IO message packet ("4..."), in one unmasked text frame.
+function eventFrame(event, payload) {
+  const data = Buffer.from(`42${NAMESPACE},${JSON.stringify([event, payload])}`);
+  let header;
+  if (data.length < 126) {
+    header = Buffer.from([0x81, data.length]);
+  } else if (data.length < 0x10000) {
+    header = Buffer.from([0x81, 126, data.length >> 8, data.length & 0xff]);
+  } else {
+    header = Buffer.alloc(10);
+    header[0] = 0x81;
+    header[1] = 127;
+    header.writeBigUInt64BE(BigInt(data.length), 2);
+  }
+  return Buffer.concat([header, data]);
 }
 
-// Writes a burst of frames to one connection in one system call instead of one call per frame:
-// the socket is corked until the end of the current tick.
-function corkForTick(raw) {
-  raw.cork();
-  process.nextTick(() => raw.uncork());
+// The TCP socket under an open WebSocket connection whose transport has nothing queued, so bytes
+// written to it now arrive after everything sent before; null otherwise.
+function idleTcpSocketOf(socket) {
+  const transport = socket.conn && socket.conn.readyState === 'open' ? socket.conn.transport : null;
+  if (!transport || transport.name !== 'websocket' || !transport.writable) return null;
+  const ws = transport.socket;
+  const raw = ws && ws.readyState === 1 ? ws._socket : null;
+  return raw && !raw.destroyed ? raw : null;
 }
 
 function createRealtime(ctx, httpServer) {
   const io = new Server(httpServer, { transports: ['websocket'], serveClient: false, maxHttpBufferSize: 1e5 });
-  const nsp = io.of('/realtime');
+  const nsp = io.of(NAMESPACE);
   const timers = new Map();
   const pending = [];
   const sessionRow = ctx.db.prepare('SELECT * FROM sessions WHERE id = ?');
+  const groupsOfDevice = ctx.db.prepare('SELECT group_id FROM group_members WHERE device_id = ?').pluck();
 
   function clearTimers(socket) {
     for (const timer of timers.get(socket.id) || []) clearTimeout(timer);
@@ -58,45 +77,99 @@ function createRealtime(ctx, httpServer) {
     }
   });
 
+  const deviceRoom = (deviceId) => `device:${deviceId}`;
+  const groupRoom = (groupId) => `group:${groupId}`;
+  const deviceRooms = (deviceId) => [deviceRoom(deviceId), ...groupsOfDevice.all(deviceId).map(groupRoom)];
+
   nsp.on('connection', (socket) => {
     socket.join([`account:${socket.data.accountId}`, `session:${socket.data.sessionId}`]);
-    if (socket.data.deviceId) socket.join(`device:${socket.data.deviceId}`);
+    if (socket.data.deviceId) socket.join(deviceRooms(socket.data.deviceId));
     armTimers(socket, sessionRow.get(socket.data.sessionId));
     socket.on('disconnect', () => clearTimers(socket));
-    // Frames queued while the previous write was under way leave together on the next drain.
-    const raw = tcpSocketOf(socket);
-    if (raw) socket.conn.transport.on('drain', () => corkForTick(raw));
   });
 
-  // Events of one event-loop turn are sent together after it, with every receiving connection
-  // corked, so that a burst costs one write per connection.
+  // Events of one event-loop turn are sent together after it. Each event is encoded once; each
+  // connection gets the frames of all its events in one write, and connections that get the same
+  // events share the bytes. A connection whose transport is busy gets them through Socket.IO, which
+  // queues them behind what it already holds.
   function flush() {
     const batch = pending.splice(0);
-    const rooms = new Set(batch.flatMap(([targets]) => targets));
-    const sockets = new Set();
-    for (const room of rooms) for (const id of nsp.adapter.rooms.get(room) || []) sockets.add(id);
-    for (const id of sockets) {
-      const raw = nsp.sockets.get(id) && tcpSocketOf(nsp.sockets.get(id));
-      if (raw) corkForTick(raw);
+    if (batch.length === 0) return;
+    const eventsOf = new Map();
+    batch.forEach(([targets, except], index) => {
+      const excluded = new Set();
+      for (const room of except) for (const id of nsp.adapter.rooms.get(room) || []) excluded.add(id);
+      for (const room of targets) {
+        for (const id of nsp.adapter.rooms.get(room) || []) {
+          if (excluded.has(id)) continue;
+          const events = eventsOf.get(id);
+          if (!events) eventsOf.set(id, [index]);
+          else if (events[events.length - 1] !== index) events.push(index);
+        }
+      }
+    });
+    const frames = [];
+    const shared = new Map();
+    for (const [id, events] of eventsOf) {
+      const socket = nsp.sockets.get(id);
+      if (!socket) continue;
+      const raw = idleTcpSocketOf(socket);
+      if (!raw) {
+        for (const index of events) socket.emit(batch[index][2], batch[index][3]);
+        continue;
+      }
+      const key = events.join(',');
+      let bytes = shared.get(key);
+      if (!bytes) {
+        bytes = Buffer.concat(events.map((index) => (frames[index] ??= eventFrame(batch[index][2], batch[index][3]))));
+        shared.set(key, bytes);
+      }
+      raw.write(bytes);
     }
-    for (const [targets, event, payload] of batch) nsp.to(targets).emit(event, payload);
   }
 
-  function send(targets, event, payload) {
-    if (pending.push([targets, event, payload]) === 1) setImmediate(flush);
+  function send(targets, event, payload, except = []) {
+    if (pending.push([targets, except, event, payload]) === 1) setImmediate(flush);
   }
 
-  const deviceRooms = (deviceIds) => deviceIds.map((id) => `device:${id}`);
+  // Moves the sockets of the group's room to match its member devices. Events queued before the
+  // change leave first, to the members they were meant for.
+  function syncGroup(groupId, memberDeviceIds) {
+    flush();
+    const room = groupRoom(groupId);
+    const members = new Set(memberDeviceIds);
+    for (const id of nsp.adapter.rooms.get(room) || []) {
+      const socket = nsp.sockets.get(id);
+      if (socket && !members.has(socket.data.deviceId)) socket.leave(room);
+    }
+    for (const deviceId of members) {
+      for (const id of nsp.adapter.rooms.get(deviceRoom(deviceId)) || []) {
+        const socket = nsp.sockets.get(id);
+        if (socket && socket.data.deviceId === deviceId) socket.join(room);
+      }
+    }
+  }
 
   return {
     toDevices(deviceIds, event, payload) {
-      if (deviceIds.length > 0) send(deviceRooms(deviceIds), event, payload);
+      if (deviceIds.length > 0) send(deviceIds.map(deviceRoom), event, payload);
     },
+    // To the member devices of a group, leaving out the devices in `exceptDeviceIds`.
+    toGroup(groupId, event, payload, exceptDeviceIds = []) {
+      send([groupRoom(groupId)], event, payload, exceptDeviceIds.map(deviceRoom));
+    },
+    syncGroup,
     toAccount(accountId, event, payload) {
       send([`account:${accountId}`], event, payload);
     },
     bindDevice(sessionId, deviceId) {
-      nsp.in(`session:${sessionId}`).socketsJoin(`device:${deviceId}`);
+      flush();
+      const rooms = deviceRooms(deviceId);
+      for (const id of nsp.adapter.rooms.get(`session:${sessionId}`) || []) {
+        const socket = nsp.sockets.get(id);
+        socket.data.deviceId = deviceId;
+        socket.join(rooms);
+      }
     },
     // A refresh gives the session a new access token; sockets keep their connection, with timers
     // for the new expiry (the client reconnects with the new token anyway).

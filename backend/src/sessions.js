@@ -4,6 +4,8 @@ const { newId, newToken, sha256Hex } = require('./crypto');
 const { HttpError, nowIso } = require('./http');
 
 const REFRESH_TTL_MS = 60 * 24 * 3600 * 1000;
+const CACHE_MS = 1000;
+const CACHE_MAX = 10000;
 
 const unauthorized = (message = 'unauthorized', code = 'unauthorized') => new HttpError(401, code, message);
 
@@ -21,8 +23,22 @@ function createSessions(ctx) {
   const accountSessions = db.prepare("SELECT id FROM sessions WHERE account_id = ? AND state = 'active'");
   const deviceSessions = db.prepare("SELECT id FROM sessions WHERE device_id = ? AND state = 'active'");
   const bindDevice = db.prepare('UPDATE sessions SET device_id = ? WHERE id = ?');
-  const withAccount = db.prepare(`SELECT s.id AS s_id, s.state AS s_state, s.access_expires AS s_expires, s.device_id AS s_device, a.*
-    FROM sessions s JOIN accounts a ON a.id = s.account_id WHERE s.access_hash = ?`);
+  const accountRow = db.prepare('SELECT * FROM accounts WHERE id = ?');
+
+  // Sessions by access token digest, kept for a moment since a busy client sends many requests a
+  // second. Every change of a session row clears them all (changed()), so a closed, rotated or
+  // rebound session is never served from here.
+  const cache = new Map();
+  function byAccessCached(hash) {
+    const now = Date.now();
+    const hit = cache.get(hash);
+    if (hit && hit.until > now) return hit.session;
+    const session = byAccess.get(hash);
+    if (cache.size >= CACHE_MAX) cache.clear();
+    if (session) cache.set(hash, { session: Object.freeze(session), until: now + CACHE_MS });
+    return session;
+  }
+  const changed = () => cache.clear();
 
   function issue(accountId, proofKey, deviceId = null) {
     const accessToken = newToken();
@@ -41,12 +57,15 @@ function createSessions(ctx) {
     const now = Date.now();
     rotate.run(sha256Hex(accessToken), now + ctx.config.accessTtlMs, sha256Hex(refreshToken), now + REFRESH_TTL_MS,
       prevRefreshHash, requestId, now, proofKey, session.id);
+    changed();
     ctx.realtime.sessionRenewed(session.id);
     return { accessToken, refreshToken, userId: session.account_id };
   }
 
   function close(sessionId, reason, state = 'closed') {
-    if (setState.run(state, sessionId).changes > 0) ctx.realtime.closeSession(sessionId, reason);
+    if (setState.run(state, sessionId).changes === 0) return;
+    changed();
+    ctx.realtime.closeSession(sessionId, reason);
   }
 
   function closeAccount(accountId, reason, exceptId = null) {
@@ -66,22 +85,30 @@ function createSessions(ctx) {
   // Resolves a bearer or socket token to its live session, or throws 401.
   function resolveAccess(token) {
     if (typeof token !== 'string' || token.length === 0 || token.length > 256) throw unauthorized();
-    const session = byAccess.get(sha256Hex(token));
+    const session = byAccessCached(sha256Hex(token));
     if (!session) throw unauthorized();
     checkLive(session.state, session.access_expires);
     return session;
   }
 
-  // Bearer authentication: one lookup gives the session and its account.
+  // Bearer authentication: one lookup gives the session; the account row, which most routes do not
+  // need, is read when a route first asks for it.
   function middleware(req, _res, next) {
     const match = /^Bearer (\S{1,256})$/.exec(req.get('authorization') || '');
     if (!match) throw unauthorized();
-    const row = withAccount.get(sha256Hex(match[1]));
-    if (!row) throw unauthorized();
-    checkLive(row.s_state, row.s_expires);
-    const { s_id: id, s_state: state, s_expires: expires, s_device: deviceId, ...account } = row;
-    req.auth = { session: { id, state, access_expires: expires, device_id: deviceId, account_id: account.id }, account,
-      accountId: account.id, deviceId };
+    const session = byAccessCached(sha256Hex(match[1]));
+    if (!session) throw unauthorized();
+    checkLive(session.state, session.access_expires);
+    let account;
+    req.auth = {
+      session,
+      accountId: session.account_id,
+      deviceId: session.device_id,
+      get account() {
+        account ??= accountRow.get(session.account_id);
+        return account;
+      },
+    };
     next();
   }
 
@@ -106,7 +133,11 @@ function createSessions(ctx) {
     optionalBearer,
     byRefresh: (token) => byRefresh.get(sha256Hex(token)),
     byPrevRefresh: (token) => byPrevRefresh.get(sha256Hex(token)),
-    bindDevice: (sessionId, deviceId) => bindDevice.run(deviceId, sessionId),
+    bindDevice: (sessionId, deviceId) => {
+      bindDevice.run(deviceId, sessionId);
+      changed();
+    },
+    changed,
     unauthorized,
   };
 }

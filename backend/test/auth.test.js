@@ -127,6 +127,7 @@ test('expired access tokens and closed sessions answer 401', async () => {
 
   const renewed = await call(server, 'POST', '/auth/refresh', { body: refreshBody(user.session, user.proof) });
   assert.equal(renewed.status, 200);
+  assert.equal((await call(server, 'GET', '/auth/envelope', { token: renewed.json.accessToken })).status, 200);
   await call(server, 'POST', '/auth/logout', { body: { refreshToken: renewed.json.refreshToken } });
   assert.equal((await call(server, 'GET', '/auth/envelope', { token: renewed.json.accessToken })).status, 401);
   assert.equal((await call(server, 'POST', '/auth/refresh', { body: refreshBody(renewed.json, user.proof) })).status, 401);

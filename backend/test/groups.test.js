@@ -1,7 +1,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, call, randomKey, member, createGroup, openSocket, nextEvent, pause, addDevice } = require('./support');
+const { startServer, call, randomKey, member, createGroup, openSocket, nextEvent, pause, addDevice, register } = require('./support');
 
 let server;
 before(async () => {
@@ -127,6 +127,34 @@ test('leaving turns the account\'s devices into pending removals', async () => {
   });
   assert.equal(settle.status, 200);
   assert.deepEqual((await call(server, 'GET', `/groups/${group.id}`, { token: owner.token })).json.pendingRemovals, []);
+});
+
+test('group events follow the membership of the sockets already connected', async () => {
+  const [owner, guest, leaver, swapper] = [await member(server), await member(server), await member(server), await member(server)];
+  const late = await register(server);
+  const sockets = await Promise.all([guest, leaver, swapper, late].map((u) => openSocket(server, u.token)));
+  const group = await createGroup(server, owner, [guest, leaver, swapper]);
+  late.device = await addDevice(server, late);
+  let epoch = 1;
+  const commit = (body) => call(server, 'POST', `/groups/${group.id}/commits`, { token: owner.token, body: { epoch: ++epoch, payload: randomKey(), ...body } });
+  let generation = 0;
+  async function heard() {
+    const { seq } = (await call(server, 'POST', `/groups/${group.id}/messages`, {
+      token: owner.token, body: { epoch, generation: generation++, ciphertext: randomKey() },
+    })).json;
+    await pause(150);
+    return sockets.map((s) => s.received.some((e) => e.event === 'message:new' && e.payload.seq === seq));
+  }
+
+  assert.deepEqual(await heard(), [true, true, true, false]);
+  assert.equal((await commit({ addedDeviceIds: [late.device.id], welcome: randomKey(), welcomeFor: [late.device.id] })).status, 200);
+  assert.deepEqual(await heard(), [true, true, true, true], 'a device bound and added after its socket connected');
+  assert.equal((await call(server, 'POST', `/groups/${group.id}/leave`, { token: leaver.token })).status, 200);
+  assert.equal((await addDevice(server, swapper)).replacedPrevious, true);
+  assert.deepEqual(await heard(), [true, false, false, true], 'left, and replaced by a device outside the group');
+  assert.equal((await commit({ removedDeviceIds: [guest.device.id] })).status, 200);
+  assert.deepEqual(await heard(), [false, false, false, true]);
+  sockets.forEach((s) => s.close());
 });
 
 test('rename and avatar: the avatar URL points at this server and serves the bytes', async () => {

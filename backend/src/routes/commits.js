@@ -76,11 +76,12 @@ function commitsRoutes(ctx) {
       return true;
     })();
     if (!applied) throw conflict('epoch_taken', 'the group is at another epoch', { currentEpoch: groups.get(group.id).epoch });
-    const notified = groups.memberDevices(group.id).filter((d) => d !== req.auth.deviceId && !welcomedIds.includes(d));
-    realtime.toDevices(notified, 'group:commit', { groupId: group.id, epoch });
+    if (addedIds.length || removedIds.length) groups.membersChanged(group.id);
+    const notNotified = [req.auth.deviceId, ...welcomedIds];
+    realtime.toGroup(group.id, 'group:commit', { groupId: group.id, epoch }, notNotified);
     realtime.toDevices(welcomedIds, 'group:invite', { groupId: group.id });
     realtime.toDevices(removedIds.filter((id) => members.has(id)), 'group:removed', { groupId: group.id });
-    if (addedIds.length || removedIds.length) realtime.toDevices(notified, 'group:updated', { groupId: group.id });
+    if (addedIds.length || removedIds.length) realtime.toGroup(group.id, 'group:updated', { groupId: group.id }, notNotified);
     res.json({ epoch });
   });
 

@@ -30,7 +30,7 @@ function groupsRoutes(ctx) {
     return req.auth.deviceId;
   };
   const reply = (req, res, group, status = 200) => res.status(status).json(groups.view(groups.get(group.id), req.auth.accountId));
-  const updated = (groupId) => realtime.toDevices(groups.memberDevices(groupId), 'group:updated', { groupId });
+  const updated = (groupId) => realtime.toGroup(groupId, 'group:updated', { groupId });
 
   router.get('/', (req, res) => {
     const list = groups.listFor(req.auth).map((g) => groups.view(g, req.auth.accountId));
@@ -72,6 +72,7 @@ function groupsRoutes(ctx) {
       q.commit.run(id, epoch, commit, deviceId);
       storeInvites(db, id, epoch, welcomed);
     })();
+    groups.membersChanged(id);
     realtime.toDevices(welcomed.map((w) => w.device.id), 'group:invite', { groupId: id });
     reply(req, res, { id }, 201);
   });
@@ -112,6 +113,7 @@ function groupsRoutes(ctx) {
         groups.addPending(group.id, deviceId, req.auth.accountId);
       }
     })();
+    groups.membersChanged(group.id);
     realtime.toDevices(own, 'group:removed', { groupId: group.id });
     updated(group.id);
     res.json({ ok: true });
@@ -136,6 +138,7 @@ function groupsRoutes(ctx) {
       groups.addMember(group.id, deviceId, req.auth.accountId, group.seq);
       q.commit.run(group.id, epoch, commit, deviceId);
     })();
+    groups.membersChanged(group.id);
     realtime.toDevices(before, 'group:removed', { groupId: group.id });
     reply(req, res, group);
   });

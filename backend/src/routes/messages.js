@@ -34,11 +34,11 @@ function messagesRoutes(ctx) {
   const { db, groups, realtime } = ctx;
   const router = express.Router({ mergeParams: true });
   const q = {
-    lastSeq: db.prepare('SELECT seq FROM groups WHERE id = ?'),
     same: db.prepare('SELECT * FROM messages WHERE group_id = ? AND sender_device_id = ? AND epoch = ? AND generation = ?'),
     insert: db.prepare(`INSERT INTO messages (group_id, seq, sender_device_id, sender_account_id, epoch, generation, ciphertext,
       received_at, silent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
-    bump: db.prepare('UPDATE groups SET seq = ?, message_count = message_count + 1, last_message_at = ? WHERE id = ?'),
+    bump: db.prepare(`UPDATE groups SET seq = seq + 1, message_count = message_count + 1, last_message_at = ? WHERE id = ?
+      RETURNING seq`).pluck(),
     attach: db.prepare('INSERT OR IGNORE INTO message_attachments (group_id, storage_key) VALUES (?, ?)'),
     upload: db.prepare('SELECT * FROM attachments WHERE storage_key = ?'),
     page: db.prepare('SELECT * FROM messages WHERE group_id = ? AND seq > ? ORDER BY seq LIMIT ?'),
@@ -48,15 +48,29 @@ function messagesRoutes(ctx) {
     uncount: db.prepare('UPDATE groups SET message_count = message_count - 1 WHERE id = ?'),
   };
 
-  const post = db.transaction((groupId, sender, fields) => {
-    const seq = q.lastSeq.get(groupId).seq + 1;
+  const store = db.transaction((groupId, sender, fields) => {
     const receivedAt = nowIso();
+    const seq = q.bump.get(receivedAt, groupId);
     q.insert.run(groupId, seq, sender.deviceId, sender.accountId, fields.epoch, fields.generation, fields.ciphertext, receivedAt,
       fields.silent ? 1 : 0);
-    q.bump.run(seq, receivedAt, groupId);
     for (const key of fields.attachments) q.attach.run(groupId, key);
     return { seq, receivedAt };
   });
+
+  // Stores a message; a sender's epoch and generation taken before is told apart as a resend of the
+  // same message or a collision. The unique key finds those, so a fresh message costs no lookup.
+  function post(groupId, sender, fields) {
+    try {
+      return store(groupId, sender, fields);
+    } catch (err) {
+      if (err.code !== 'SQLITE_CONSTRAINT_UNIQUE') throw err;
+    }
+    const earlier = q.same.get(groupId, sender.deviceId, fields.epoch, fields.generation);
+    if (earlier.ciphertext === fields.ciphertext) {
+      throw conflict('already_accepted', 'this message was accepted before', { seq: earlier.seq, receivedAt: earlier.received_at });
+    }
+    throw conflict('generation_taken', 'another message uses this epoch and generation', { collision: true });
+  }
 
   router.post('/', (req, res) => {
     const group = groups.forRoute(req);
@@ -72,15 +86,10 @@ function messagesRoutes(ctx) {
       if (!upload || !upload.uploaded || upload.account_id !== req.auth.accountId) throw bad(`attachment ${key} is not uploaded`);
     }
     if (epoch > group.epoch) throw conflict('epoch_ahead', 'the message is from a later epoch', { currentEpoch: group.epoch });
-    const earlier = q.same.get(group.id, req.auth.deviceId, epoch, generation);
-    if (earlier && earlier.ciphertext === ciphertext) {
-      throw conflict('already_accepted', 'this message was accepted before', { seq: earlier.seq, receivedAt: earlier.received_at });
-    }
-    if (earlier) throw conflict('generation_taken', 'another message uses this epoch and generation', { collision: true });
     const sender = { deviceId: req.auth.deviceId, accountId: req.auth.accountId };
     const result = post(group.id, sender, { epoch, generation, ciphertext, attachments, silent });
-    const others = groups.memberDevices(group.id).filter((d) => d !== req.auth.deviceId);
-    realtime.toDevices(others, 'message:new', { groupId: group.id, seq: result.seq, ...(silent ? { silent: true } : {}) });
+    realtime.toGroup(group.id, 'message:new', { groupId: group.id, seq: result.seq, ...(silent ? { silent: true } : {}) },
+      [req.auth.deviceId]);
     res.status(201).json(result);
   });
 
@@ -107,7 +116,7 @@ function messagesRoutes(ctx) {
       q.uncount.run(group.id);
       return true;
     })();
-    if (erased) realtime.toDevices(groups.memberDevices(group.id), 'message:deleted', { groupId: group.id, seq: message.seq });
+    if (erased) realtime.toGroup(group.id, 'message:deleted', { groupId: group.id, seq: message.seq });
     res.json({ ok: true });
   });
 

@@ -38,7 +38,7 @@ function placesRoutes(ctx) {
     const sentAt = nowIso();
     q.put.run(group.id, req.auth.deviceId, epoch, sealed, sentAt, until);
     const place = view({ device_id: req.auth.deviceId, epoch, sealed, sent_at: sentAt, until_ms: until });
-    realtime.toDevices(groups.memberDevices(group.id).filter((d) => d !== req.auth.deviceId), 'place:live', { groupId: group.id, ...place });
+    realtime.toGroup(group.id, 'place:live', { groupId: group.id, ...place }, [req.auth.deviceId]);
     res.json({ sentAt, until: place.until });
   });
 
@@ -46,7 +46,7 @@ function placesRoutes(ctx) {
     const group = groups.forRoute(req);
     const removed = req.auth.deviceId ? q.remove.get(group.id, req.auth.deviceId) : null;
     if (removed && removed.until_ms > Date.now()) {
-      realtime.toDevices(groups.memberDevices(group.id), 'place:gone', { groupId: group.id, senderDeviceId: req.auth.deviceId });
+      realtime.toGroup(group.id, 'place:gone', { groupId: group.id, senderDeviceId: req.auth.deviceId });
     }
     res.json({ ok: true });
   });

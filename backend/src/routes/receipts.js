@@ -66,11 +66,13 @@ function receiptsRoutes(ctx) {
     }
     const sentAt = nowIso();
     q.put.run(group.id, req.auth.deviceId, req.auth.accountId, epoch, mode, sealed, sentAt, revision);
-    const audience = mode === 'epoch'
-      ? groups.memberDevices(group.id)
-      : q.ownDevices.all(group.id, req.auth.accountId).map((r) => r.device_id);
-    realtime.toDevices(audience.filter((d) => d !== req.auth.deviceId), 'receipt:read',
-      { groupId: group.id, deviceId: req.auth.deviceId, epoch, mode, sealed, sentAt, revision });
+    const receipt = { groupId: group.id, deviceId: req.auth.deviceId, epoch, mode, sealed, sentAt, revision };
+    if (mode === 'epoch') {
+      realtime.toGroup(group.id, 'receipt:read', receipt, [req.auth.deviceId]);
+    } else {
+      const own = q.ownDevices.all(group.id, req.auth.accountId).map((r) => r.device_id);
+      realtime.toDevices(own.filter((d) => d !== req.auth.deviceId), 'receipt:read', receipt);
+    }
     res.json({ accepted: true, revision });
   });
 

@@ -85,6 +85,7 @@ function testHookRoutes(ctx, faults) {
   router.post('/sessions/expire', (req, res) => {
     const userId = text(body(req), 'userId');
     ctx.db.prepare("UPDATE sessions SET access_expires = ? WHERE account_id = ? AND state = 'active'").run(Date.now(), userId);
+    ctx.sessions.changed();
     res.json({ ok: true });
   });
 
