@@ -15,6 +15,11 @@ QCoro::Task<void> MessageLog::append(LogEntry entry) const
     return callNative<Fn::MessageLogAppend, void>(handleArgument(*this), std::move(entry));
 }
 
+QCoro::Task<void> MessageLog::appendAll(QList<LogEntry> entries) const
+{
+    return callNative<Fn::MessageLogAppendAll, void>(handleArgument(*this), std::move(entries));
+}
+
 QCoro::Task<std::uint64_t> MessageLog::lastSeq(QString groupId) const
 {
     return callNative<Fn::MessageLogLastSeq, std::uint64_t>(handleArgument(*this),

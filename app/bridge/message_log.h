@@ -17,6 +17,8 @@ public:
     const NativeHandle &native() const { return m_native; }
 
     QCoro::Task<void> append(LogEntry entry) const;
+    // One transaction, committed before the call returns.
+    QCoro::Task<void> appendAll(QList<LogEntry> entries) const;
     // The highest seq stored for the chat, 0 without entries.
     QCoro::Task<std::uint64_t> lastSeq(QString groupId) const;
     QCoro::Task<QList<std::uint64_t>> storedSeqs(QString groupId) const;

@@ -246,17 +246,20 @@ struct AccountMessageStore::State
         co_return count;
     }
 
+    // A page is one native transaction, committed before it returns; a single message joins
+    // the history's next grouped commit.
     static QCoro::Task<void> appendHistory(std::shared_ptr<State> self, QList<Message> messages,
-                                           bool archive)
+                                           bool archive, bool page)
     {
         const HistoryHandle log = co_await openHistory(self);
         QList<LogEntry> entries;
         entries.reserve(messages.size());
         for (const Message &message : messages)
             entries.append(logEntryOf(message));
-        WriteChain::Job job = [log, entries]() -> QCoro::Task<void> {
-            for (const LogEntry &entry : entries)
-                co_await log->append(entry);
+        WriteChain::Job job = [log, entries, page]() -> QCoro::Task<void> {
+            if (page)
+                return log->appendAll(entries);
+            return log->append(entries.first());
         };
         co_await self->historyWrites.run(std::move(job));
         if (archive && self->archiveWriter)
@@ -443,13 +446,15 @@ QCoro::Task<void> AccountMessageStore::appendHistory(Message message, bool archi
 {
     QList<Message> messages;
     messages.append(std::move(message));
-    return State::appendHistory(m_state, std::move(messages), archive);
+    return State::appendHistory(m_state, std::move(messages), archive, false);
 }
 
 QCoro::Task<void> AccountMessageStore::appendHistoryPage(QList<Message> messages,
                                                          bool archive) const
 {
-    return State::appendHistory(m_state, std::move(messages), archive);
+    if (messages.isEmpty())
+        co_return;
+    co_await State::appendHistory(m_state, std::move(messages), archive, true);
 }
 
 QCoro::Task<qint64> AccountMessageStore::lastSeq(QString chatId) const

@@ -60,9 +60,10 @@ public:
     // The entry's refusal count after this one.
     QCoro::Task<std::uint32_t> countRefusal(QString id) const;
 
-    // History writes run one after another, so the messages of one page are written as one
-    // batch that no other write of this store interleaves. With `archive` each message then goes
-    // to the archive writer (messages read back from the archive do not).
+    // History writes run one after another. A page is written in one transaction that is on
+    // disk when the call returns, so a caller may then drop what the page confirms. With
+    // `archive` each message then goes to the archive writer (messages read back from the
+    // archive do not).
     QCoro::Task<void> appendHistory(Message message, bool archive = true) const;
     QCoro::Task<void> appendHistoryPage(QList<Message> messages, bool archive = true) const;
     // 0 without messages.

@@ -61,7 +61,7 @@ TEST_F(DispatcherTest, EveryFunctionRepliesWithADeclaredAction)
 
 TEST_F(DispatcherTest, UnknownFunctionIdsPanicAndAreRecorded)
 {
-    for (std::int32_t unknown : {0, 6, 12, 50, 69, -1, 100000}) {
+    for (std::int32_t unknown : {0, 12, 50, 69, 70, -1, 100000}) {
         Reply reply = m_client.call(unknown);
         EXPECT_EQ(reply.action, 3) << unknown;
         EXPECT_EQ(reply.text(), "unknown function id " + std::to_string(unknown));

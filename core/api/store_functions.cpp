@@ -30,6 +30,12 @@ void append(Call &call)
     log->append(entry);
 }
 
+void appendAll(Call &call)
+{
+    auto [log, entries] = call.arguments<LogHandle, std::vector<LogEntry>>();
+    log->appendAll(entries);
+}
+
 void lastSeq(Call &call)
 {
     auto [log, groupId] = call.arguments<LogHandle, std::string>();
@@ -124,6 +130,7 @@ void entries(Call &call)
 void addStoreFunctions(FunctionTable &table)
 {
     table.add(F::MessageLogAppend, append);
+    table.add(F::MessageLogAppendAll, appendAll);
     table.add(F::MessageLogLastSeq, lastSeq);
     table.add(F::MessageLogStoredSeqs, storedSeqs);
     table.add(F::MessageLogUndecryptedSeqs, undecryptedSeqs);

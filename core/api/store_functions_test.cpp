@@ -167,6 +167,23 @@ TEST_F(StoreFunctionsTest, AppendsReachTheFileWhileTheLogStaysOpen)
     release(writer, kvc_message_log_release);
 }
 
+TEST_F(StoreFunctionsTest, APageIsOnDiskWhenItsAppendReturns)
+{
+    using Seqs = std::vector<std::uint64_t>;
+    std::uint64_t writer = openLog();
+    append(writer, entry("g", 1, false));
+    const std::vector<LogEntry> page{entry("g", 1), entry("g", 2), entry("g", 4, false)};
+    ASSERT_EQ(logCall(F::MessageLogAppendAll, writer, arguments(page)).action, 0);
+    std::uint64_t reader = openLog();
+    EXPECT_EQ(logCall(F::MessageLogStoredSeqs, reader, arguments(std::string("g"))).value<Seqs>(),
+              (Seqs{1, 2, 4}));
+    EXPECT_EQ(
+        logCall(F::MessageLogUndecryptedSeqs, reader, arguments(std::string("g"))).value<Seqs>(),
+        (Seqs{4}));
+    release(reader, kvc_message_log_release);
+    release(writer, kvc_message_log_release);
+}
+
 TEST_F(StoreFunctionsTest, ReadSincePagesForwardAndStartsOverAfterChanges)
 {
     std::uint64_t log = openLog();

@@ -147,13 +147,9 @@ void MessageLog::bumpRevision(ByteView chat)
     bump->bind(1, chat).step();
 }
 
-void MessageLog::append(const LogEntry &entry)
+void MessageLog::insertLocked(const LogEntry &entry, ByteView chat, std::int64_t seq,
+                              ByteView body)
 {
-    Bytes chat = m_key.idOf(entry.groupId);
-    std::int64_t seq = storedSeq(entry.seq);
-    Bytes body = m_key.seal(kTable, rowKey(chat, seq), encodeToBytes(entry));
-    std::lock_guard lock(m_mutex);
-    m_group->begin();
     {
         // Anything but an append after the newest entry changes what earlier pages held.
         StatementUse last(m_statements->last);
@@ -164,7 +160,41 @@ void MessageLog::append(const LogEntry &entry)
     StatementUse insert(m_statements->insert);
     insert->bind(1, chat).bind(2, seq).bind(3, std::int64_t(entry.decrypted ? 0 : 1)).bind(4, body);
     insert->step();
+}
+
+void MessageLog::append(const LogEntry &entry)
+{
+    Bytes chat = m_key.idOf(entry.groupId);
+    std::int64_t seq = storedSeq(entry.seq);
+    Bytes body = m_key.seal(kTable, rowKey(chat, seq), encodeToBytes(entry));
+    std::lock_guard lock(m_mutex);
+    m_group->begin();
+    insertLocked(entry, chat, seq, body);
     m_group->wrote();
+}
+
+void MessageLog::appendAll(const std::vector<LogEntry> &entries)
+{
+    struct Sealed
+    {
+        Bytes chat;
+        std::int64_t seq;
+        Bytes body;
+    };
+    std::vector<Sealed> sealed;
+    sealed.reserve(entries.size());
+    for (const LogEntry &entry : entries) {
+        Bytes chat = m_key.idOf(entry.groupId);
+        std::int64_t seq = storedSeq(entry.seq);
+        Bytes body = m_key.seal(kTable, rowKey(chat, seq), encodeToBytes(entry));
+        sealed.push_back({std::move(chat), seq, std::move(body)});
+    }
+    std::lock_guard lock(m_mutex);
+    // Writes still pending from single appends go into the same commit.
+    m_group->begin();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        insertLocked(entries[i], sealed[i].chat, sealed[i].seq, sealed[i].body);
+    m_group->commit();
 }
 
 std::uint64_t MessageLog::lastSeq(const std::string &groupId)

@@ -28,6 +28,8 @@ public:
     ~MessageLog();
 
     void append(const LogEntry &entry);
+    // One transaction, committed before it returns, so a caller may rely on the entries.
+    void appendAll(const std::vector<LogEntry> &entries);
     std::uint64_t lastSeq(const std::string &groupId);
     std::vector<std::uint64_t> storedSeqs(const std::string &groupId);
     std::vector<std::uint64_t> undecryptedSeqs(const std::string &groupId);
@@ -41,6 +43,8 @@ private:
     struct Statements;
 
     std::unique_ptr<SqliteDatabase> openDatabase(const std::string &path);
+    // Under the store's mutex, inside the open group transaction.
+    void insertLocked(const LogEntry &entry, ByteView chat, std::int64_t seq, ByteView body);
     std::int64_t revision(ByteView chat);
     void bumpRevision(ByteView chat);
     std::vector<std::uint64_t> seqs(SqliteStatement &query, ByteView chat);
