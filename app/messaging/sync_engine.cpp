@@ -160,6 +160,7 @@ struct SyncEngine::State
     QRandomGenerator topicAskRandom = QRandomGenerator::securelySeeded();
 
     const MlsClient &mls() const { return *setup.mlsClient; }
+    const AccountMessageStore &store() const { return setup.messageStore; }
 
     // True when the key differs from the last one logged for the group, which it becomes.
     static bool isNewLogKey(std::map<QString, QString> &last, const QString &groupId,
@@ -187,7 +188,6 @@ struct SyncEngine::State
         }
         co_return epoch;
     }
-    const AccountMessageStore &store() const { return setup.messageStore; }
 
     void markGroupGone(const QString &groupId)
     {
@@ -269,11 +269,7 @@ struct SyncEngine::State
         const std::optional<GroupRecord> group = co_await groupFor(self, entry.groupId);
         if (!group)
             co_return std::nullopt;
-        std::optional<qint64> epoch;
-        try {
-            epoch = qint64(co_await self->mls().epochOf(group->mlsGroupId));
-        } catch (...) {
-        }
+        const std::optional<qint64> epoch = co_await epochNow(self, group->mlsGroupId);
         if (!epoch || *epoch <= entry.epoch)
             co_return std::nullopt;
         OutboxEntry renewed = co_await prepareOutgoing(self, *group, entry.payload, entry.created);
@@ -441,7 +437,10 @@ struct SyncEngine::State
         message.decrypted = true;
         message.held = false;
         message.deleted = false;
-        co_await self->store().appendHistory(std::move(message));
+        // On disk before the outbox lets go of the entry: this device cannot decrypt its own
+        // message again.
+        QList<Message> sent{std::move(message)};
+        co_await self->store().appendHistoryPage(std::move(sent));
         co_await self->store().removeOutboxEntry(entry.id);
         self->settled.insert(entry.id);
     }
