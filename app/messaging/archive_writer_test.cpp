@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kiveta;
 using namespace kiveta::testing;
 
@@ -38,6 +40,9 @@ protected:
         EXPECT_EQ(got.count, messages->size());
         if (result)
             *result = got;
+        // Writes of a page run side by side, so the archive holds them in no fixed order.
+        std::sort(messages->begin(), messages->end(),
+                  [](const Message &a, const Message &b) { return a.seq < b.seq; });
         return *messages;
     }
 
@@ -73,10 +78,13 @@ TEST_F(ArchiveWriterTest, StoredMessagesAreSealedReadBackAndDeleted)
 
     const QList<Message> expected = messages.mid(0, 4);
     EXPECT_EQ(readBack(), expected);
-    const QList<QByteArray> entries = device.archivedEntries();
-    ASSERT_EQ(entries.size(), 4);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        EXPECT_EQ(entries[i], encodeArchiveEntry(expected[i]));
+    QList<QByteArray> entries = device.archivedEntries();
+    QList<QByteArray> encoded;
+    for (const Message &message : expected)
+        encoded.append(encodeArchiveEntry(message));
+    std::sort(entries.begin(), entries.end());
+    std::sort(encoded.begin(), encoded.end());
+    EXPECT_EQ(entries, encoded);
 
     // The server counts the sealed blobs, which are all it ever sees.
     qint64 sealedBytes = 0;
