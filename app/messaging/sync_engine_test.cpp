@@ -708,3 +708,48 @@ TEST_F(SyncEngineFetchTest, FullPagesAreFollowedByTheNextAndHintsWhileOneWaitsSh
     EXPECT_EQ(paths, (QStringList{"after=0&limit=100", "after=100&limit=100"}));
     EXPECT_EQ(runTask(store.storedSeqs(kGroup)).size(), 101);
 }
+
+TEST_F(SyncEngineFetchTest, PlaceholdersAreTriedAgainOncePerEpochAndDeletionsSpareServiceMessages)
+{
+    const EncryptedMessage fromAnna = sealed(*anna, QStringLiteral("прочитано позже"));
+    Message placeholder;
+    placeholder.groupId = kGroup;
+    placeholder.seq = 1;
+    Message gone = placeholder;
+    gone.seq = 2;
+    runTask(store.appendHistoryPage({placeholder, gone}));
+    answerList({{1, kAnnaDevice, "ua", fromAnna}, {2, kAnnaDevice, "ua", fromAnna, true}});
+    EXPECT_EQ(runTask(engine->retryUndecrypted(group)), 1);
+    EXPECT_EQ(server.requests().last().path.section(QLatin1Char('?'), 1), QStringLiteral("after=0"));
+    EXPECT_EQ(runTask(engine->retryUndecrypted(group)), 0);
+    EXPECT_EQ(lists(), 1);
+    const QList<Message> retried = history();
+    ASSERT_EQ(retried.size(), 2);
+    EXPECT_EQ(retried[0].payload.text, QStringLiteral("прочитано позже"));
+    EXPECT_EQ(retried[0].senderDeviceId, kAnnaDevice);
+
+    // Seqs 3 to 5: a plain message, a reaction to it and Boris's own edit of it.
+    Message plain = placeholder;
+    plain.seq = 3;
+    plain.decrypted = true;
+    plain.payload.text = QStringLiteral("будет удалено");
+    Message reaction = plain;
+    reaction.seq = 4;
+    reaction.payload = MessagePayload{.reaction = ReactionPayload{3, QStringLiteral("👍"), false}};
+    Message edit = plain;
+    edit.seq = 5;
+    edit.own = true;
+    edit.senderDeviceId = kBorisDevice;
+    edit.payload = MessagePayload{.edit = EditPayload{3, QStringLiteral("правка")}};
+    runTask(store.appendHistoryPage({plain, reaction, edit}));
+    server.answer({"GET", QStringLiteral("/groups/"), 200, "[3,4]"});
+    server.answer({"DELETE", QStringLiteral("/groups/"), 200, R"({"ok":true})"});
+    EXPECT_EQ(runTask(engine->syncDeletionsQueued(kGroup)), 1);
+    QList<qint64> left;
+    for (const Message &message : history())
+        left.append(message.seq);
+    EXPECT_EQ(left, (QList<qint64>{1, 2, 4, 5}));
+    EXPECT_EQ(server.requests().last().method, "DELETE");
+    EXPECT_EQ(server.requests().last().path,
+              QStringLiteral("/groups/") + kGroup + QStringLiteral("/messages/5"));
+}
