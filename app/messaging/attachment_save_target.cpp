@@ -2,11 +2,14 @@
 
 #include "app/messaging/attachment_store.h"
 
+#include <QCoro/QCoroProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <chrono>
 
 namespace kiveta {
 
@@ -14,23 +17,28 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kShellWaitMs = 10'000;
+constexpr std::chrono::milliseconds kShellWait{10'000};
 
-std::optional<QString> shellPicturesFolder()
+QCoro::Task<std::optional<QString>> shellPicturesFolder()
 {
+    const QStringList arguments{
+        u"-NoProfile"_s, u"-Command"_s,
+        u"[Console]::OutputEncoding = [Text.Encoding]::UTF8; (Get-ItemProperty -Path "
+        u"'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders')"
+        u".'My Pictures'"_s};
+    const QString program = u"powershell"_s;
     QProcess shell;
-    shell.start(u"powershell"_s,
-                {u"-NoProfile"_s, u"-Command"_s,
-                 u"[Console]::OutputEncoding = [Text.Encoding]::UTF8; (Get-ItemProperty -Path "
-                 u"'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders')"
-                 u".'My Pictures'"_s});
-    if (!shell.waitForFinished(kShellWaitMs) || shell.exitStatus() != QProcess::NormalExit ||
-        shell.exitCode() != 0)
-        return std::nullopt;
+    const bool started =
+        co_await qCoro(shell).start(program, arguments, QIODevice::ReadOnly, kShellWait);
+    if (!started)
+        co_return std::nullopt;
+    const bool finished = co_await qCoro(shell).waitForFinished(kShellWait);
+    if (!finished || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        co_return std::nullopt;
     const QString folder = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return std::nullopt;
-    return folder;
+        co_return std::nullopt;
+    co_return std::optional<QString>(folder);
 }
 
 std::optional<QString> profilePicturesFolder()
@@ -56,16 +64,15 @@ QString savedFileName(const AttachmentRecord &record)
            (plainExtension.match(extension).hasMatch() ? extension : u".jpg"_s);
 }
 
-std::optional<QString> picturesFolder()
+QCoro::Task<std::optional<QString>> picturesFolder()
 {
-    if (auto folder = shellPicturesFolder())
-        return folder;
-    if (auto folder = profilePicturesFolder())
-        return folder;
+    std::optional<QString> folder = co_await shellPicturesFolder();
+    if (!folder)
+        folder = profilePicturesFolder();
     const QString standard = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!standard.isEmpty() && QFileInfo(standard).isDir())
-        return standard;
-    return std::nullopt;
+    if (!folder && !standard.isEmpty() && QFileInfo(standard).isDir())
+        folder = standard;
+    co_return folder;
 }
 
 } // namespace kiveta

@@ -4,6 +4,7 @@
 
 #include "app/messaging/payload_kinds.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -16,7 +17,7 @@ QString savedFileName(const AttachmentRecord &record);
 
 // The Pictures folder as the shell's folder table records it; else "Pictures" in the user's
 // profile folder, else the profile folder; else the platform's standard Pictures folder.
-// Nothing when none of them exists.
-std::optional<QString> picturesFolder();
+// Nothing when none of them exists. The shell is asked without blocking the calling thread.
+QCoro::Task<std::optional<QString>> picturesFolder();
 
 } // namespace kiveta

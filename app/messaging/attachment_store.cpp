@@ -219,7 +219,8 @@ QCoro::Task<bool> AttachmentStore::isAttachmentCached(AttachmentRecord record)
 QCoro::Task<std::optional<QString>> AttachmentStore::saveAttachmentCopy(AttachmentRecord record,
                                                                         SaveFileDialog dialog)
 {
-    const QString initial = picturesFolder().value_or(QString());
+    const std::optional<QString> pictures = co_await picturesFolder();
+    const QString initial = pictures.value_or(QString());
     const std::optional<QString> chosen = co_await dialog(initial, savedFileName(record));
     if (!chosen)
         co_return std::nullopt;

@@ -141,9 +141,9 @@ TEST(PicturesFolder, FallsBackToTheProfileFolder)
     QTemporaryDir profile;
     const QByteArray saved = qgetenv("USERPROFILE");
     qputenv("USERPROFILE", profile.path().toLocal8Bit());
-    EXPECT_EQ(picturesFolder(), profile.path());
+    EXPECT_EQ(runTask(picturesFolder()), profile.path());
     QDir(profile.path()).mkdir(u"Pictures"_s);
-    EXPECT_EQ(picturesFolder(), QDir(profile.path()).filePath(u"Pictures"_s));
+    EXPECT_EQ(runTask(picturesFolder()), QDir(profile.path()).filePath(u"Pictures"_s));
     qputenv("USERPROFILE", saved);
 }
 
@@ -301,6 +301,24 @@ TEST_F(AttachmentCannedTest, UploadsGoOnlyToSafeStorageUrlsWithoutTheToken)
         EXPECT_TRUE(namesIn(dir()).isEmpty()) << url.toStdString();
     }
     EXPECT_EQ(m_server.count("PUT", u"/blobs/"_s), 1);
+}
+
+TEST_F(AttachmentCannedTest, CleaningLeavesAnUploadInProgressAlone)
+{
+    m_server.answer(
+        {.method = "POST",
+         .pathPrefix = u"/attachments/upload-url"_s,
+         .body = "{\"storageKey\":\"k1\",\"url\":\"" + storageUrl(u"/blobs/k1"_s) + "\"}",
+         .delayMs = 300});
+    m_server.answer({.method = "PUT", .pathPrefix = u"/blobs/k1"_s, .body = "{\"ok\":true}"});
+    QCoro::Task<AttachmentRecord> upload =
+        m_store.uploadAttachment(source(QByteArray(100'000, 'x')), u"text/plain"_s);
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return m_server.count("POST", u"/attachments/"_s) == 1; }));
+    runTask(cleanAttachmentCache(m_folder.filePath(u"cache"_s)));
+    runTask(std::move(upload));
+    EXPECT_GT(m_server.requests().back().body.size(), 100'000);
+    EXPECT_TRUE(namesIn(dir()).isEmpty());
 }
 
 TEST_F(AttachmentCannedTest, UploadReplyWithoutBodyLeavesNoTemporaryFile)
