@@ -26,7 +26,10 @@ QCoro::Task<std::optional<QString>> shellPicturesFolder()
         u"[Console]::OutputEncoding = [Text.Encoding]::UTF8; (Get-ItemProperty -Path "
         u"'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders')"
         u".'My Pictures'"_s};
-    const QString program = u"powershell"_s;
+    // A missing program would only be noticed when the start times out.
+    const QString program = QStandardPaths::findExecutable(u"powershell"_s);
+    if (program.isEmpty())
+        co_return std::nullopt;
     QProcess shell;
     const bool started =
         co_await qCoro(shell).start(program, arguments, QIODevice::ReadOnly, kShellWait);

@@ -50,8 +50,8 @@ bool isInUse(const QString &path)
 class FileInUse
 {
 public:
-    explicit FileInUse(QString path)
-        : m_path(std::move(path))
+    explicit FileInUse(const QString &path)
+        : m_path(QFileInfo(path).absoluteFilePath())
     {
         filesInUse().insert(m_path);
     }
