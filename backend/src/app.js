@@ -13,6 +13,7 @@ const { createAccounts } = require('./accounts');
 const { createArchiveData } = require('./archive_data');
 const { createRealtime } = require('./realtime');
 const { errorHandler, unknownRoute } = require('./http');
+const { withDirectRoutes } = require('./direct_routes');
 const { createGroupsStore } = require('./groups_store');
 const { avatarRoutes } = require('./avatars');
 const { authRoutes } = require('./routes/auth');
@@ -21,7 +22,7 @@ const { linksRoutes } = require('./routes/links');
 const { keyPackagesRoutes } = require('./routes/keypackages');
 const { groupsRoutes } = require('./routes/groups');
 const { commitsRoutes, invitesRoutes } = require('./routes/commits');
-const { messagesRoutes } = require('./routes/messages');
+const { messagesRoutes, messagePoster } = require('./routes/messages');
 const { receiptsRoutes, receiptSettingsRoutes } = require('./routes/receipts');
 const { usersRoutes } = require('./routes/users');
 const { attachmentsRoutes, blobRoutes } = require('./routes/attachments');
@@ -47,6 +48,7 @@ function mountApi(ctx, app) {
   const api = express.Router();
   if (ctx.config.testHooks) {
     const faults = createFaults();
+    ctx.faults = faults;
     api.use(faults.middleware);
     api.use('/_test', express.json(), testHookRoutes(ctx, faults));
   }
@@ -86,7 +88,6 @@ async function startBackend({
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
-  const httpServer = http.createServer(app);
   const ctx = {
     config: { dataDir, testHooks, accessTtlMs, publicUrl, archiveLimitBytes, attachmentLimitBytes },
     db: openDatabase(dataDir),
@@ -94,6 +95,7 @@ async function startBackend({
     limiter: new RateLimiter(),
     mail: createMail(dataDir),
   };
+  const httpServer = http.createServer(withDirectRoutes(ctx, app));
   ctx.checkpoints = startCheckpoints(ctx.db);
   ctx.sessions = createSessions(ctx);
   ctx.accounts = createAccounts(ctx);
@@ -101,6 +103,7 @@ async function startBackend({
   ctx.realtime = createRealtime(ctx, httpServer);
   ctx.groups = createGroupsStore(ctx);
   ctx.urls = createSignedUrls(ctx);
+  ctx.postMessage = messagePoster(ctx);
   mountApi(ctx, app);
   app.use('/maps', mapsRoutes(ctx));
   app.use(unknownRoute);

@@ -222,15 +222,15 @@ function openDatabase(dataDir) {
 
 // A checkpoint copies the log into the database file and waits for the disk: tens of milliseconds
 // that would hold up every request behind it. A worker thread does them on a connection of its
-// own. Only when the log has grown long under sustained writes does this connection reset it,
-// which copies the little not yet copied and waits for the disk once. stop() resolves once the
-// worker's connection is closed.
+// own. Only when the log has grown long under sustained writes does this connection restart it,
+// which holds up requests for a few milliseconds. A restart keeps the file's size for the next
+// round; truncating it would cost far more. stop() resolves once the worker's connection is closed.
 function startCheckpoints(db) {
   const worker = new Worker(path.join(__dirname, 'checkpoint_worker.js'), { workerData: { file: db.name } });
   worker.unref();
   worker.on('error', (err) => process.stderr.write(`checkpoints stopped: ${err.stack}\n`));
   worker.on('message', () => {
-    if (db.open) db.pragma('wal_checkpoint(TRUNCATE)');
+    if (db.open) db.pragma('wal_checkpoint(RESTART)');
   });
   const exited = new Promise((resolve) => worker.once('exit', resolve));
   return {

@@ -92,32 +92,32 @@ function errorBody(status, code, message, extra) {
   return { message, error: code, ...extra };
 }
 
-// Last handler: every failure leaves as {"message", "error"}; input faults never become a 500.
+// The reply to a failure: {"message", "error"}; input faults never become a 500.
+function failureReply(err, where) {
+  if (err instanceof HttpError) {
+    const { retryAfter, ...extra } = err.extra;
+    const headers = err.status === 429 && retryAfter ? { 'Retry-After': String(retryAfter) } : {};
+    return { status: err.status, headers, body: errorBody(err.status, err.code, err.message, extra) };
+  }
+  if (err && err.type === 'entity.parse.failed') return { status: 400, headers: {}, body: errorBody(400, 'bad_request', 'malformed JSON') };
+  if (err && err.type === 'entity.too.large') {
+    return { status: 413, headers: {}, body: errorBody(413, 'too_large', 'request body too large') };
+  }
+  if (err && Number.isInteger(err.status) && err.status >= 400 && err.status < 500) {
+    return { status: err.status, headers: {}, body: errorBody(err.status, 'bad_request', 'bad request') };
+  }
+  process.stderr.write(`internal error on ${where}: ${err && err.stack}\n`);
+  return { status: 500, headers: {}, body: errorBody(500, 'internal', 'internal server error') };
+}
+
+// Last handler of Express.
 function errorHandler(err, req, res, _next) {
   if (res.headersSent) {
     res.destroy();
     return;
   }
-  if (err instanceof HttpError) {
-    if (err.status === 429 && err.extra.retryAfter) res.set('Retry-After', String(err.extra.retryAfter));
-    const { retryAfter, ...extra } = err.extra;
-    res.status(err.status).json(errorBody(err.status, err.code, err.message, extra));
-    return;
-  }
-  if (err && err.type === 'entity.parse.failed') {
-    res.status(400).json(errorBody(400, 'bad_request', 'malformed JSON'));
-    return;
-  }
-  if (err && err.type === 'entity.too.large') {
-    res.status(413).json(errorBody(413, 'too_large', 'request body too large'));
-    return;
-  }
-  if (err && Number.isInteger(err.status) && err.status >= 400 && err.status < 500) {
-    res.status(err.status).json(errorBody(err.status, 'bad_request', 'bad request'));
-    return;
-  }
-  process.stderr.write(`internal error on ${req.method} ${req.path}: ${err && err.stack}\n`);
-  res.status(500).json(errorBody(500, 'internal', 'internal server error'));
+  const { status, headers, body: reply } = failureReply(err, `${req.method} ${req.path}`);
+  res.set(headers).status(status).json(reply);
 }
 
 function unknownRoute(req, res) {
@@ -139,6 +139,7 @@ module.exports = {
   pathId,
   isId,
   nowIso,
+  failureReply,
   errorHandler,
   unknownRoute,
 };

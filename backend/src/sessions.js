@@ -93,14 +93,14 @@ function createSessions(ctx) {
 
   // Bearer authentication: one lookup gives the session; the account row, which most routes do not
   // need, is read when a route first asks for it.
-  function middleware(req, _res, next) {
-    const match = /^Bearer (\S{1,256})$/.exec(req.get('authorization') || '');
+  function authenticate(authorization) {
+    const match = /^Bearer (\S{1,256})$/.exec(authorization || '');
     if (!match) throw unauthorized();
     const session = byAccessCached(sha256Hex(match[1]));
     if (!session) throw unauthorized();
     checkLive(session.state, session.access_expires);
     let account;
-    req.auth = {
+    return {
       session,
       accountId: session.account_id,
       deviceId: session.device_id,
@@ -109,6 +109,10 @@ function createSessions(ctx) {
         return account;
       },
     };
+  }
+
+  function middleware(req, _res, next) {
+    req.auth = authenticate(req.get('authorization'));
     next();
   }
 
@@ -129,6 +133,7 @@ function createSessions(ctx) {
     closeAccount,
     closeDevice,
     resolveAccess,
+    authenticate,
     middleware,
     optionalBearer,
     byRefresh: (token) => byRefresh.get(sha256Hex(token)),

@@ -70,6 +70,38 @@ test('conflicts tell a resend, a generation collision and an epoch ahead apart',
   }
 });
 
+test('a post answers alike whatever the form of its request', async () => {
+  const [alice, bob] = [await member(server), await member(server)];
+  const group = await createGroup(server, alice, [bob]);
+  const socket = await openSocket(server, bob.token);
+  let generation = 0;
+  const good = () => JSON.stringify({ epoch: 1, generation: generation++, ciphertext: randomKey() });
+  const json = { 'content-type': 'application/json' };
+  const cases = [
+    ['accepted', () => ({ raw: good(), headers: json }), 201, undefined],
+    ['accepted with a charset', () => ({ raw: good(), headers: { 'content-type': 'application/json; charset=utf-8' } }), 201, undefined],
+    ['malformed', () => ({ raw: '{"epoch": ', headers: json }), 400, 'bad_request'],
+    ['not an object or array', () => ({ raw: '5', headers: json }), 400, 'bad_request'],
+    ['a list', () => ({ raw: '[]', headers: json }), 400, 'bad_request'],
+    ['empty', () => ({ raw: '', headers: json }), 400, 'bad_request'],
+    ['another type', () => ({ raw: good(), headers: { 'content-type': 'text/plain' } }), 400, 'bad_request'],
+    ['over the limit', () => ({ raw: JSON.stringify({ pad: 'x'.repeat(1024 * 1024) }), headers: json }), 413, 'too_large'],
+    ['no bearer', () => ({ raw: good(), headers: json, token: null }), 401, 'unauthorized'],
+  ];
+  const seen = [];
+  for (const [name, make, status, error] of cases) {
+    for (const suffix of ['', '?form=query', '/']) {
+      const { token = alice.token, ...request } = make();
+      const res = await call(server, 'POST', `/groups/${group.id}/messages${suffix}`, { ...request, token: token ?? undefined });
+      assert.equal(res.status, status, `${name} ${suffix}`);
+      assert.equal(res.json.error, error, `${name} ${suffix}`);
+      if (status === 201) seen.push(res.json.seq);
+    }
+  }
+  assert.deepEqual(await nextEvent(socket, 'message:new', (p) => p.seq === seen.at(-1)), { groupId: group.id, seq: seen.at(-1) });
+  socket.close();
+});
+
 test('only the sender\'s account deletes; members hear it and see it in the deleted list', async () => {
   const [alice, bob] = [await member(server), await member(server)];
   const group = await createGroup(server, alice, [bob]);

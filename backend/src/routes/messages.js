@@ -30,9 +30,10 @@ function messageView(row) {
   };
 }
 
-function messagesRoutes(ctx) {
+// Posting a message, for the Express route and the direct one (direct_routes.js): `req` needs only
+// params.id, auth and body. Returns the reply of a 201.
+function messagePoster(ctx) {
   const { db, groups, realtime } = ctx;
-  const router = express.Router({ mergeParams: true });
   const q = {
     same: db.prepare('SELECT * FROM messages WHERE group_id = ? AND sender_device_id = ? AND epoch = ? AND generation = ?'),
     insert: db.prepare(`INSERT INTO messages (group_id, seq, sender_device_id, sender_account_id, epoch, generation, ciphertext,
@@ -41,11 +42,6 @@ function messagesRoutes(ctx) {
       RETURNING seq`).pluck(),
     attach: db.prepare('INSERT OR IGNORE INTO message_attachments (group_id, storage_key) VALUES (?, ?)'),
     upload: db.prepare('SELECT * FROM attachments WHERE storage_key = ?'),
-    page: db.prepare('SELECT * FROM messages WHERE group_id = ? AND seq > ? ORDER BY seq LIMIT ?'),
-    deleted: db.prepare('SELECT seq FROM messages WHERE group_id = ? AND deleted_at IS NOT NULL ORDER BY seq'),
-    one: db.prepare('SELECT * FROM messages WHERE group_id = ? AND seq = ?'),
-    erase: db.prepare("UPDATE messages SET deleted_at = ?, ciphertext = '' WHERE group_id = ? AND seq = ? AND deleted_at IS NULL"),
-    uncount: db.prepare('UPDATE groups SET message_count = message_count - 1 WHERE id = ?'),
   };
 
   const store = db.transaction((groupId, sender, fields) => {
@@ -59,7 +55,7 @@ function messagesRoutes(ctx) {
 
   // Stores a message; a sender's epoch and generation taken before is told apart as a resend of the
   // same message or a collision. The unique key finds those, so a fresh message costs no lookup.
-  function post(groupId, sender, fields) {
+  function storeOnce(groupId, sender, fields) {
     try {
       return store(groupId, sender, fields);
     } catch (err) {
@@ -72,7 +68,7 @@ function messagesRoutes(ctx) {
     throw conflict('generation_taken', 'another message uses this epoch and generation', { collision: true });
   }
 
-  router.post('/', (req, res) => {
+  return function postMessage(req) {
     const group = groups.forRoute(req);
     if (!req.auth.deviceId) throw bad('register a device first');
     const input = body(req);
@@ -87,10 +83,26 @@ function messagesRoutes(ctx) {
     }
     if (epoch > group.epoch) throw conflict('epoch_ahead', 'the message is from a later epoch', { currentEpoch: group.epoch });
     const sender = { deviceId: req.auth.deviceId, accountId: req.auth.accountId };
-    const result = post(group.id, sender, { epoch, generation, ciphertext, attachments, silent });
+    const result = storeOnce(group.id, sender, { epoch, generation, ciphertext, attachments, silent });
     realtime.toGroup(group.id, 'message:new', { groupId: group.id, seq: result.seq, ...(silent ? { silent: true } : {}) },
       [req.auth.deviceId]);
-    res.status(201).json(result);
+    return result;
+  };
+}
+
+function messagesRoutes(ctx) {
+  const { db, groups, realtime } = ctx;
+  const router = express.Router({ mergeParams: true });
+  const q = {
+    page: db.prepare('SELECT * FROM messages WHERE group_id = ? AND seq > ? ORDER BY seq LIMIT ?'),
+    deleted: db.prepare('SELECT seq FROM messages WHERE group_id = ? AND deleted_at IS NOT NULL ORDER BY seq'),
+    one: db.prepare('SELECT * FROM messages WHERE group_id = ? AND seq = ?'),
+    erase: db.prepare("UPDATE messages SET deleted_at = ?, ciphertext = '' WHERE group_id = ? AND seq = ? AND deleted_at IS NULL"),
+    uncount: db.prepare('UPDATE groups SET message_count = message_count - 1 WHERE id = ?'),
+  };
+
+  router.post('/', (req, res) => {
+    res.status(201).json(ctx.postMessage(req));
   });
 
   router.get('/', (req, res) => {
@@ -123,4 +135,4 @@ function messagesRoutes(ctx) {
   return router;
 }
 
-module.exports = { messagesRoutes };
+module.exports = { messagesRoutes, messagePoster };
