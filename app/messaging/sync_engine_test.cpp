@@ -236,6 +236,8 @@ TEST_F(SyncEngineSendTest, EveryAnswerDecidesWhatTheEntryBecomes)
     const Case cases[] = {
         {"epoch ahead of the server's", 409, R"({"currentEpoch":7})", false, 9, DeliveryState::refused, false, 0, {}},
         {"generation taken", 409, R"({"collision":true})", false, 0, DeliveryState::taken, false, 0, {}},
+        // Behind the server with no commit to catch up on: it waits, and nothing is counted.
+        {"epoch behind the server's", 409, R"({"currentEpoch":5})", false, 0, DeliveryState::waiting, true, 0, {}},
         {"accepted before, seq named", 409, R"({"seq":12})", false, 0, DeliveryState::done, false, 0, 12},
         {"accepted before, no seq", 409, "", false, 0, DeliveryState::waiting, true, 1, {}},
         {"accepted before, body not an object", 409, "[1]", false, 0, DeliveryState::waiting, true, 1, {}},
@@ -274,7 +276,7 @@ TEST_F(SyncEngineSendTest, EveryAnswerDecidesWhatTheEntryBecomes)
             EXPECT_EQ(stored.last().time, fromMillis(toMillis(entry.created))) << c.name;
         }
     }
-    EXPECT_EQ(drains, 0);
+    EXPECT_EQ(drains, 1);
     EXPECT_TRUE(engine->goneGroups().isEmpty());
 }
 
