@@ -1,22 +1,9 @@
 #include "app/messaging/archive_flags.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/core/write_chain.h"
-
-#include <map>
+#include "app/messaging/preference_chain.h"
 
 namespace kiveta {
-
-namespace {
-
-// Process-wide: every holder of one account's flags shares the chain of the cursor preference.
-WriteChain &chainOf(const QString &key)
-{
-    static std::map<QString, WriteChain> chains;
-    return chains[key];
-}
-
-} // namespace
 
 ArchiveFlags::ArchiveFlags(const QString &accountId, Preferences &preferences)
     : m_told(QStringLiteral("archive_told_") + accountId)
@@ -92,20 +79,12 @@ QCoro::Task<void> ArchiveFlags::raiseCursor(QString groupId, qint64 seq) const
         nlohmann::json stored = cursorJson(cursors);
         co_await writeCursorJson(*preferences, key, std::move(stored));
     };
-    return chainOf(m_cursor).run(std::move(raise));
+    return preferenceChain(m_cursor).run(std::move(raise));
 }
 
 QCoro::Task<void> ArchiveFlags::forgetCursors() const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_cursor;
-    WriteChain::Job forget = [preferences, key]() -> QCoro::Task<void> {
-        try {
-            co_await preferences->remove(key);
-        } catch (const std::exception &) {
-        }
-    };
-    return chainOf(m_cursor).run(std::move(forget));
+    return removePreferenceChained(*m_preferences, m_cursor);
 }
 
 } // namespace kiveta

@@ -1,21 +1,9 @@
 #include "app/messaging/read_cursor_store.h"
 
 #include "app/messaging/chained_result.h"
-
-#include <map>
+#include "app/messaging/preference_chain.h"
 
 namespace kiveta {
-
-namespace {
-
-// Process-wide: every holder of one account's store shares the chain of its preference.
-WriteChain &chainOf(const QString &key)
-{
-    static std::map<QString, WriteChain> chains;
-    return chains[key];
-}
-
-} // namespace
 
 ReadCursorStore::ReadCursorStore(const QString &accountId, Preferences &preferences)
     : m_key(QStringLiteral("read_cursor_") + accountId)
@@ -46,7 +34,7 @@ QCoro::Task<CursorMap> ReadCursorStore::update(QString chatId, qint64 seq) const
         co_await writeCursorJson(*preferences, key, std::move(stored));
         co_return cursors;
     };
-    return runChained(chainOf(m_key), std::move(change));
+    return runChained(preferenceChain(m_key), std::move(change));
 }
 
 QCoro::Task<void> ReadCursorStore::forgetChat(QString chatId) const
@@ -60,20 +48,12 @@ QCoro::Task<void> ReadCursorStore::forgetChat(QString chatId) const
         nlohmann::json stored = cursorJson(cursors);
         co_await writeCursorJson(*preferences, key, std::move(stored));
     };
-    return chainOf(m_key).run(std::move(forget));
+    return preferenceChain(m_key).run(std::move(forget));
 }
 
 QCoro::Task<void> ReadCursorStore::clearAll() const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_key;
-    WriteChain::Job clear = [preferences, key]() -> QCoro::Task<void> {
-        try {
-            co_await preferences->remove(key);
-        } catch (const std::exception &) {
-        }
-    };
-    return chainOf(m_key).run(std::move(clear));
+    return removePreferenceChained(*m_preferences, m_key);
 }
 
 } // namespace kiveta

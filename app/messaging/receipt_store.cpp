@@ -2,21 +2,14 @@
 
 #include "app/core/app_exceptions.h"
 #include "app/messaging/chained_result.h"
+#include "app/messaging/preference_chain.h"
 #include "app/messaging/receipt_body.h"
 
 #include <algorithm>
-#include <map>
 
 namespace kiveta {
 
 namespace {
-
-// Process-wide: every holder of one account's store shares the chain of its preference.
-WriteChain &chainOf(const QString &key)
-{
-    static std::map<QString, WriteChain> chains;
-    return chains[key];
-}
 
 std::optional<StoredReceipt> readEntry(const nlohmann::json &entry)
 {
@@ -103,7 +96,7 @@ QCoro::Task<void> ReceiptStore::save(ReceiptMap receipts) const
         nlohmann::json stored = receiptsJson(receipts);
         co_await writeCursorJson(*preferences, key, std::move(stored));
     };
-    return chainOf(m_key).run(std::move(write));
+    return preferenceChain(m_key).run(std::move(write));
 }
 
 QCoro::Task<ChatReceipts> ReceiptStore::merge(QString chatId, QString deviceId, CursorMap topics,
@@ -125,7 +118,7 @@ QCoro::Task<ChatReceipts> ReceiptStore::merge(QString chatId, QString deviceId, 
         co_await writeCursorJson(*preferences, key, std::move(written));
         co_return chat;
     };
-    return runChained(chainOf(m_key), std::move(change));
+    return runChained(preferenceChain(m_key), std::move(change));
 }
 
 QCoro::Task<void> ReceiptStore::forgetChat(QString chatId) const
@@ -139,20 +132,12 @@ QCoro::Task<void> ReceiptStore::forgetChat(QString chatId) const
         nlohmann::json written = receiptsJson(receipts);
         co_await writeCursorJson(*preferences, key, std::move(written));
     };
-    return chainOf(m_key).run(std::move(forget));
+    return preferenceChain(m_key).run(std::move(forget));
 }
 
 QCoro::Task<void> ReceiptStore::clearAll() const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_key;
-    WriteChain::Job clear = [preferences, key]() -> QCoro::Task<void> {
-        try {
-            co_await preferences->remove(key);
-        } catch (const std::exception &) {
-        }
-    };
-    return chainOf(m_key).run(std::move(clear));
+    return removePreferenceChained(*m_preferences, m_key);
 }
 
 } // namespace kiveta

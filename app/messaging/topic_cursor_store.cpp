@@ -1,20 +1,13 @@
 #include "app/messaging/topic_cursor_store.h"
 
 #include "app/messaging/chained_result.h"
+#include "app/messaging/preference_chain.h"
 
 #include <algorithm>
-#include <map>
 
 namespace kiveta {
 
 namespace {
-
-// Process-wide: every holder of one account's store shares the chain of its preference.
-WriteChain &chainOf(const QString &key)
-{
-    static std::map<QString, WriteChain> chains;
-    return chains[key];
-}
 
 CursorMap effectiveOf(Preferences &preferences, const QString &cursorKey, const QString &startKey,
                       const QString &chatId)
@@ -79,7 +72,7 @@ QCoro::Task<CursorMap> TopicCursorStore::update(QString chatId, Change change) c
         co_await writeCursorJson(*preferences, cursorKey, std::move(stored));
         co_return effectiveOf(*preferences, cursorKey, startKey, chatId);
     };
-    return runChained(chainOf(m_cursorKey), std::move(edit));
+    return runChained(preferenceChain(m_cursorKey), std::move(edit));
 }
 
 QCoro::Task<CursorMap> TopicCursorStore::mergeMax(QString chatId, CursorMap cursors) const
@@ -113,7 +106,7 @@ QCoro::Task<CursorMap> TopicCursorStore::saveCursor(QString chatId, QStringList 
         co_await writeCursorJson(*preferences, startKey, std::move(written));
         co_return effectiveTopicCursors(stored, chatStarts);
     };
-    return runChained(chainOf(m_cursorKey), std::move(mark));
+    return runChained(preferenceChain(m_cursorKey), std::move(mark));
 }
 
 QCoro::Task<void> TopicCursorStore::clearAll() const
@@ -131,7 +124,7 @@ QCoro::Task<void> TopicCursorStore::clearAll() const
         } catch (const std::exception &) {
         }
     };
-    return chainOf(m_cursorKey).run(std::move(clear));
+    return preferenceChain(m_cursorKey).run(std::move(clear));
 }
 
 } // namespace kiveta

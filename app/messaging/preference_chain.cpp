@@ -1,0 +1,25 @@
+#include "app/messaging/preference_chain.h"
+
+#include <map>
+
+namespace kiveta {
+
+WriteChain &preferenceChain(const QString &key)
+{
+    static std::map<QString, WriteChain> chains;
+    return chains[key];
+}
+
+QCoro::Task<void> removePreferenceChained(Preferences &preferences, QString key)
+{
+    Preferences *target = &preferences;
+    WriteChain::Job remove = [target, key]() -> QCoro::Task<void> {
+        try {
+            co_await target->remove(key);
+        } catch (const std::exception &) {
+        }
+    };
+    return preferenceChain(key).run(std::move(remove));
+}
+
+} // namespace kiveta
