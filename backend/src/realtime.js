@@ -182,9 +182,21 @@ function createRealtime(ctx, httpServer) {
       nsp.to(room).emit('session:closed', { reason });
       nsp.in(room).disconnectSockets(true);
     },
-    dropSockets(accountId) {
-      if (accountId) nsp.in(`account:${accountId}`).disconnectSockets(true);
-      else nsp.disconnectSockets(true);
+    // `cut` ends the connections without a goodbye, as a lost network would, so the clients
+    // reconnect; otherwise the server disconnects them, which clients do not retry.
+    dropSockets(accountId, cut = false) {
+      if (!cut) {
+        if (accountId) nsp.in(`account:${accountId}`).disconnectSockets(true);
+        else nsp.disconnectSockets(true);
+        return;
+      }
+      for (const socket of nsp.sockets.values()) {
+        if (accountId && socket.data.accountId !== accountId) continue;
+        const ws = socket.conn && socket.conn.transport && socket.conn.transport.socket;
+        const raw = ws && ws._socket;
+        if (raw && !raw.destroyed) raw.destroy();
+        else socket.conn.close();
+      }
     },
     close: () => new Promise((resolve) => io.close(() => resolve())),
   };

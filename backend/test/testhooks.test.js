@@ -58,7 +58,11 @@ test('the mail hook and the socket drop serve the client tests', async () => {
   const socket = await openSocket(server, user.token);
   const closed = new Promise((resolve) => socket.once('disconnect', resolve));
   await call(server, 'POST', '/_test/realtime/drop', { body: { userId: user.userId } });
-  await closed;
+  assert.equal(await closed, 'io server disconnect');
+  const cutSocket = await openSocket(server, user.token);
+  const cut = new Promise((resolve) => cutSocket.once('disconnect', resolve));
+  await call(server, 'POST', '/_test/realtime/drop', { body: { userId: user.userId, cut: true } });
+  assert.equal(await cut, 'transport close');
 });
 
 test('without the flag no test route exists', async () => {

@@ -78,7 +78,8 @@ function testHookRoutes(ctx, faults) {
   });
 
   router.post('/realtime/drop', (req, res) => {
-    ctx.realtime.dropSockets(text(body(req), 'userId', { optional: true }));
+    const input = body(req);
+    ctx.realtime.dropSockets(text(input, 'userId', { optional: true }), flag(input, 'cut', { optional: true }));
     res.json({ ok: true });
   });
 
