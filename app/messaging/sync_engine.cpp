@@ -427,6 +427,14 @@ struct SyncEngine::State
     static QCoro::Task<void> markSent(std::shared_ptr<State> self, OutboxEntry entry,
                                       Micros receivedAt, qint64 seq)
     {
+        // Messages of others came in before this one and are not fetched yet: storing it now
+        // would move the fetch past them for good. The entry stays until the fetch stores it
+        // from the outbox among them; it is not posted again meanwhile.
+        const qint64 last = co_await self->store().lastSeq(entry.groupId);
+        if (seq > last + 1) {
+            self->settled.insert(entry.id);
+            co_return;
+        }
         Message message;
         message.groupId = entry.groupId;
         message.seq = seq;

@@ -29,7 +29,7 @@ namespace {
 const QString kGroup = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kOtherGroup = QStringLiteral("fedcba9876543210fedcba9876543210");
 const QString kDevice = QStringLiteral("d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0d0");
-const QByteArray kAccepted = R"({"seq":5,"receivedAt":"2026-12-31T09:00:00.000Z"})";
+const QByteArray kAccepted = R"({"seq":1,"receivedAt":"2026-12-31T09:00:00.000Z"})";
 
 nlohmann::json bodyOf(const kiveta::testing::CannedRequest &request)
 {
@@ -212,7 +212,7 @@ TEST_F(SyncEngineSendTest, SentMessagesAreStoredAsOwnWithTheServersSeqAndLeaveTh
     EXPECT_EQ(server.requests().last().path, QStringLiteral("/groups/") + kGroup + "/messages");
     const QList<Message> stored = history();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].seq, 5);
+    EXPECT_EQ(stored[0].seq, 1);
     EXPECT_TRUE(stored[0].own);
     EXPECT_EQ(stored[0].senderDeviceId, kDevice);
     EXPECT_EQ(stored[0].time, *parseIso(QStringLiteral("2026-12-31T09:00:00.000Z")));
@@ -238,7 +238,7 @@ TEST_F(SyncEngineSendTest, EveryAnswerDecidesWhatTheEntryBecomes)
         {"generation taken", 409, R"({"collision":true})", false, 0, DeliveryState::taken, false, 0, {}},
         // Behind the server with no commit to catch up on: it waits, and nothing is counted.
         {"epoch behind the server's", 409, R"({"currentEpoch":5})", false, 0, DeliveryState::waiting, true, 0, {}},
-        {"accepted before, seq named", 409, R"({"seq":12})", false, 0, DeliveryState::done, false, 0, 12},
+        {"accepted before, seq named", 409, R"({"seq":1})", false, 0, DeliveryState::done, false, 0, 1},
         {"accepted before, no seq", 409, "", false, 0, DeliveryState::waiting, true, 1, {}},
         {"accepted before, body not an object", 409, "[1]", false, 0, DeliveryState::waiting, true, 1, {}},
         {"refused for good", 400, R"({"message":"bad"})", false, 0, DeliveryState::refused, false, 0, {}},
@@ -352,11 +352,11 @@ TEST_F(SyncEngineSendTest, EntriesOfAnEpochTheGroupHasLeftAreEncryptedAgainAsNew
     commitOnDrain = true;
     const OutboxEntry behind = queued(group, textPayload(QStringLiteral("вдогонку")));
     answerPost(409, R"({"currentEpoch":2})");
-    server.answer({"POST", QStringLiteral("/groups/"), 201, R"({"seq":6})"});
+    server.answer({"POST", QStringLiteral("/groups/"), 201, R"({"seq":2})"});
     EXPECT_EQ(runTask(engine->sendEntry(behind)), DeliveryState::done);
     EXPECT_EQ(bodyOf(server.requests().last())["epoch"], behind.epoch + 1);
     EXPECT_TRUE(outbox().isEmpty());
-    EXPECT_EQ(history().last().seq, 6);
+    EXPECT_EQ(history().last().seq, 2);
 }
 
 TEST_F(SyncEngineSendTest, AnEntryIsPostedOnceEvenWhenAFlushMeetsItWhileItIsSent)
