@@ -154,6 +154,9 @@ struct SyncEngine::State
     std::optional<QByteArray> ownSignatureKey;
     // A fetch per group that waits for its turn in the queue; later asks share it.
     std::map<QString, std::shared_ptr<SharedResult<qint64>>> queuedFetches;
+    // Per group: the latest send in line to post. Apart from the group queue, so a running flush
+    // does not hold up a new message.
+    std::map<QString, std::shared_ptr<ChainLink>> postTails;
     TopicFollowUpSchedule topicSchedule;
     // Groups whose answer to an ask for topics is being prepared: one at a time.
     QSet<QString> topicAnswering;
@@ -433,6 +436,9 @@ struct SyncEngine::State
         const qint64 last = co_await self->store().lastSeq(entry.groupId);
         if (seq > last + 1) {
             self->settled.insert(entry.id);
+            // Left to run on its own: the fetch waits for the group queue, which may be the
+            // flush that posted this entry.
+            spawnGuarded(fetchHeldBack(self, entry.groupId), CrashSource::sync);
             co_return;
         }
         Message message;
@@ -968,15 +974,91 @@ struct SyncEngine::State
         co_return removed;
     }
 
+    // The send takes its place in the group's post order at the call, before its encryption.
     static QCoro::Task<void> send(std::shared_ptr<State> self, GroupRecord group,
                                   MessagePayload payload, std::function<void()> onQueued)
     {
+        const QString groupId = group.id;
+        std::shared_ptr<ChainLink> &tail = self->postTails[groupId];
+        const std::shared_ptr<ChainLink> previous = tail;
+        const auto mine = std::make_shared<ChainLink>();
+        tail = mine;
+        std::exception_ptr error;
+        try {
+            co_await storeAndPost(self, std::move(group), std::move(payload), std::move(onQueued),
+                                  previous);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // A failed send does not hold up the ones after it.
+        mine->finish();
+        if (const auto last = self->postTails.find(groupId);
+            last != self->postTails.end() && last->second == mine)
+            self->postTails.erase(last);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    static QCoro::Task<void> storeAndPost(std::shared_ptr<State> self, GroupRecord group,
+                                          MessagePayload payload, std::function<void()> onQueued,
+                                          std::shared_ptr<ChainLink> previous)
+    {
         const OutboxEntry entry =
             co_await prepareOutgoing(self, std::move(group), std::move(payload), nowMicros());
-        co_await self->store().appendOutbox(entry);
-        if (onQueued)
-            onQueued();
-        co_await sendEntry(self, entry, false);
+        // Claimed before it is in the outbox: a flush that lists it while it waits for its turn
+        // leaves it to this send instead of posting it ahead of the ones before it.
+        QStringList claimed{entry.id};
+        self->inFlight.insert(entry.id);
+        std::exception_ptr error;
+        try {
+            co_await self->store().appendOutbox(entry);
+            if (onQueued)
+                onQueued();
+            if (previous)
+                co_await previous->wait();
+            co_await deliver(self, entry, claimed);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        for (const QString &id : claimed)
+            self->inFlight.remove(id);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // A fetch asked for while another of the group waits for its turn shares that one.
+    static QCoro::Task<qint64> fetchGroup(std::shared_ptr<State> self, GroupRecord group)
+    {
+        self->knownGroups[group.id] = group;
+        std::shared_ptr<SharedResult<qint64>> fetch;
+        if (const auto queued = self->queuedFetches.find(group.id);
+            queued != self->queuedFetches.end()) {
+            fetch = queued->second;
+        } else {
+            const auto started = std::make_shared<bool>(false);
+            std::function<QCoro::Task<qint64>()> task = [self, group, started] {
+                return fetchInQueue(self, group, started);
+            };
+            fetch = SharedResult<qint64>::start(followedUp(
+                self, group, runQueued<qint64>(self->store().outboxPath(), group.id, std::move(task))));
+            if (!*started && !fetch->done())
+                self->queuedFetches[group.id] = fetch;
+        }
+        const qint64 count = co_await fetch->wait();
+        co_return count;
+    }
+
+    // An own message the server numbered past messages not fetched yet is stored by the fetch
+    // that brings them; a failure to reach the server leaves that to the next fetch.
+    static QCoro::Task<void> fetchHeldBack(std::shared_ptr<State> self, QString groupId)
+    {
+        const std::optional<GroupRecord> group = co_await groupFor(self, groupId);
+        if (!group)
+            co_return;
+        try {
+            co_await fetchGroup(self, *group);
+        } catch (const ApiException &) {
+        }
     }
 
     static QCoro::Task<QList<OutboxEntry>>
@@ -1156,23 +1238,7 @@ QCoro::Task<qint64> SyncEngine::flushAllOutboxes()
 
 QCoro::Task<qint64> SyncEngine::fetchGroup(GroupRecord group)
 {
-    const std::shared_ptr<State> self = m_state;
-    self->knownGroups[group.id] = group;
-    std::shared_ptr<SharedResult<qint64>> fetch;
-    if (const auto queued = self->queuedFetches.find(group.id); queued != self->queuedFetches.end()) {
-        fetch = queued->second;
-    } else {
-        const auto started = std::make_shared<bool>(false);
-        std::function<QCoro::Task<qint64>()> task = [self, group, started] {
-            return State::fetchInQueue(self, group, started);
-        };
-        fetch = SharedResult<qint64>::start(
-            State::followedUp(self, group, runInGroupQueue<qint64>(group.id, std::move(task))));
-        if (!*started && !fetch->done())
-            self->queuedFetches[group.id] = fetch;
-    }
-    const qint64 count = co_await fetch->wait();
-    co_return count;
+    return State::fetchGroup(m_state, std::move(group));
 }
 
 QCoro::Task<FetchPageResult> SyncEngine::fetchPage(GroupRecord group, CommitFeed &commits)

@@ -84,6 +84,8 @@ public:
     QSet<QString> goneGroups() const;
 
     // Stores the encrypted entry, calls onQueued once it is in the outbox file, then sends it.
+    // The sends of a group post in the order they were called, each after the one before it has
+    // its answer; the encryption of the next one goes on meanwhile. The group queue is not taken.
     QCoro::Task<void> send(GroupRecord group, MessagePayload payload,
                            std::function<void()> onQueued = {});
     // Encrypted for the group's current epoch; nothing is stored.
@@ -143,6 +145,9 @@ private:
     // The queues are kept per message store, so two engines over one store share them; the
     // table outlives every engine.
     QString queueStoreKey() const;
+    template <typename T>
+    static QCoro::Task<T> runQueued(QString store, QString groupId,
+                                    std::function<QCoro::Task<T>()> task);
     static std::shared_ptr<ChainLink> enterQueue(const QString &store, const QString &groupId,
                                                  std::shared_ptr<ChainLink> &mine);
     static void leaveQueue(const QString &store, const QString &groupId,
@@ -152,7 +157,13 @@ private:
 template <typename T>
 QCoro::Task<T> SyncEngine::runInGroupQueue(QString groupId, std::function<QCoro::Task<T>()> task)
 {
-    const QString store = queueStoreKey();
+    return runQueued<T>(queueStoreKey(), std::move(groupId), std::move(task));
+}
+
+template <typename T>
+QCoro::Task<T> SyncEngine::runQueued(QString store, QString groupId,
+                                     std::function<QCoro::Task<T>()> task)
+{
     std::shared_ptr<ChainLink> mine;
     const std::shared_ptr<ChainLink> previous = enterQueue(store, groupId, mine);
     if (previous)

@@ -124,8 +124,13 @@ TEST_F(SyncEngineE2eTest, MessagesReachThePeopleAndDevicesOfAChatInOrderWithThei
     Client annaComputer(anna.device()), annaOther(annaSecond), borisComputer(boris.device());
     const QString id = created.id;
 
-    for (const QString &body : {QStringLiteral("первое"), QStringLiteral("второе")})
-        runTask(annaComputer.engine->send(annaComputer.group(id), text(body)));
+    // Two sends at once, the first one's post held up at the server: they still arrive in order.
+    fault(id, {{"delayMs", 300}});
+    const GroupRecord chat = annaComputer.group(id);
+    auto first = annaComputer.engine->send(chat, text(QStringLiteral("первое")));
+    auto second = annaComputer.engine->send(chat, text(QStringLiteral("второе")));
+    runTask(std::move(first));
+    runTask(std::move(second));
     MessagePayload edit;
     edit.edit = EditPayload{1, QStringLiteral("первое, исправлено")};
     runTask(annaComputer.engine->send(annaComputer.group(id), edit));

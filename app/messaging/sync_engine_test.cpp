@@ -378,6 +378,52 @@ TEST_F(SyncEngineSendTest, AnEntryIsPostedOnceEvenWhenAFlushMeetsItWhileItIsSent
     EXPECT_TRUE(outbox().isEmpty());
 }
 
+TEST_F(SyncEngineSendTest, SendsNotAwaitedPostInCallOrderEachAfterTheAnswerBeforeIt)
+{
+    // The first post's answer is slow; the later sends are encrypted and queued meanwhile, but
+    // none of them reaches the server before that answer, whether it took the message or not.
+    const auto seqBody = [](qint64 seq) { return "{\"seq\":" + QByteArray::number(seq) + '}'; };
+    struct Case
+    {
+        const char *name;
+        bool firstTaken;
+    };
+    const Case cases[] = {{"first taken", true}, {"first refused", false}};
+    qint64 seq = 0;
+    QStringList expected;
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QStringList texts{name + " 1", name + " 2", name + " 3"};
+        if (c.firstTaken) {
+            server.answer({"POST", QStringLiteral("/groups/"), 201, seqBody(++seq), 300});
+            expected.append(texts[0]);
+        } else {
+            server.answer({"POST", QStringLiteral("/groups/"), 400, R"({"error":"bad"})", 300});
+        }
+        answerPost(201, seqBody(++seq));
+        answerPost(201, seqBody(++seq));
+        expected.append(texts.sliced(1));
+
+        const int before = posts();
+        bool sent[3] = {false, false, false};
+        auto first = sendThenFlag(*engine, group, textPayload(texts[0]), sent[0]);
+        auto second = sendThenFlag(*engine, group, textPayload(texts[1]), sent[1]);
+        auto third = sendThenFlag(*engine, group, textPayload(texts[2]), sent[2]);
+        bool early = false;
+        ASSERT_TRUE(kiveta::testing::waitUntil([&] {
+            early = early || (!sent[0] && posts() - before > 1);
+            return sent[0] && sent[1] && sent[2];
+        })) << c.name;
+        EXPECT_FALSE(early) << c.name;
+        EXPECT_EQ(posts() - before, 3) << c.name;
+        QStringList stored;
+        for (const Message &message : history())
+            stored.append(message.payload.text);
+        EXPECT_EQ(stored, expected) << c.name;
+        EXPECT_TRUE(outbox().isEmpty()) << c.name;
+    }
+}
+
 TEST_F(SyncEngineSendTest, AnEntryWrittenBeforeTheProcessDiedIsSentOnceByTheNextEngine)
 {
     const OutboxEntry first = queued(group, textPayload(QStringLiteral("до сбоя")));

@@ -318,7 +318,7 @@ TEST(SyncSoakTest, EveryMessageArrivesOnceThroughServerRestartsAndCutSockets)
                     peer->sent, peer->unreachable);
 }
 
-TEST(SyncSoakTest, AnOwnMessageSentBeforeAFetchLeavesTheMessagesBeforeItToTheFetch)
+TEST(SyncSoakTest, AnOwnMessageSentBeforeOthersAreFetchedWaitsForTheFetchItsSendStarts)
 {
     BackendFixture backend;
     TestPerson anna(backend), boris(backend);
@@ -339,7 +339,8 @@ TEST(SyncSoakTest, AnOwnMessageSentBeforeAFetchLeavesTheMessagesBeforeItToTheFet
         payload.text = bodies[i];
         runTask(senders[i]->engine->send(senders[i]->group, payload));
     }
-    EXPECT_EQ(runTask(annaPeer.engine->fetchGroup(annaPeer.group)), 2);
+    // Her engine fetches on its own what came before her message, with nothing else asking.
+    ASSERT_TRUE(waitUntil([&] { return annaPeer.history().size() == 3; }));
     QStringList seen;
     for (const Message &message : annaPeer.history())
         seen.append(QString::number(message.seq) + QLatin1Char(' ') + message.payload.text);

@@ -1,9 +1,10 @@
 // 10,000 text messages through the sync engine on the local backend over loopback: one device
-// sends them one after another (encrypted, kept in the outbox, posted, moved to its history), a
-// second device fetches them (listed, decrypted, authors checked, stored). Each side is compared
-// with the native encryption or decryption of the same payloads alone, measured in the same run:
-// the encryption in a second group of the sender, so its ciphertexts never reach the chat, the
-// decryption on a third member's device, of the very ciphertexts the chat holds.
+// sends them as a burst from the composer would, a few sends in flight at a time (encrypted, kept
+// in the outbox, posted in order, moved to its history), a second device fetches them (listed,
+// decrypted, authors checked, stored). Each side is compared with the native encryption or
+// decryption of the same payloads alone, measured in the same run: the encryption in a second
+// group of the sender, so its ciphertexts never reach the chat, the decryption on a third
+// member's device, of the very ciphertexts the chat holds.
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 
 using namespace kiveta;
@@ -29,6 +31,8 @@ namespace {
 constexpr int kMessages = 10'000;
 constexpr int kListPage = 500;
 constexpr auto kStepTimeout = std::chrono::minutes(5);
+// Sends started and not yet finished, as when several photos or a snapshot go out at once.
+constexpr std::size_t kSendWindow = 8;
 // The pipeline does the native work plus the outbox, the post or listing and the history.
 constexpr double kMaxOverhead = 3;
 // The rates the overhead target allows on the reference machine, whose native core encrypts about
@@ -87,8 +91,33 @@ QList<MessagePayload> payloads()
 
 QCoro::Task<void> sendAll(SyncEngine &engine, GroupRecord group, QList<MessagePayload> all)
 {
-    for (const MessagePayload &payload : all)
-        co_await engine.send(group, payload);
+    std::deque<QCoro::Task<void>> inFlight;
+    for (const MessagePayload &payload : all) {
+        if (inFlight.size() == kSendWindow) {
+            co_await std::move(inFlight.front());
+            inFlight.pop_front();
+        }
+        inFlight.push_back(engine.send(group, payload));
+    }
+    for (QCoro::Task<void> &sending : inFlight)
+        co_await std::move(sending);
+}
+
+// Every message once, in the order it was sent.
+qint64 inSendOrder(const QList<Message> &history, const QList<MessagePayload> &all,
+                   const QString &senderDeviceId)
+{
+    if (history.size() != all.size())
+        return -1;
+    qint64 matching = 0;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const Message &message = history[i];
+        matching += message.decrypted && message.senderDeviceId == senderDeviceId &&
+                            message.payload.text == all[i].text
+                        ? 1
+                        : 0;
+    }
+    return matching;
 }
 
 QCoro::Task<void> encryptAll(const MlsClient &mls, QByteArray groupId, QList<QByteArray> plain)
@@ -182,14 +211,19 @@ int main(int argc, char **argv)
     std::printf("%d messages: native encrypt %.0f msg/s, send %.0f msg/s, native decrypt %.0f "
                 "msg/s, fetch %.0f msg/s\n",
                 kMessages, bareEncrypt, send, bareDecrypt, fetch);
-    const QList<Message> history = runTask(reader.store.latest(chatId, kMessages));
-    qint64 readable = 0;
-    for (const Message &message : history)
-        readable += message.decrypted && message.senderDeviceId == anna.device().device().id ? 1 : 0;
+    const QString annaDevice = anna.device().device().id;
+    const qint64 sentInOrder =
+        inSendOrder(runTask(sender.store.latest(chatId, kMessages + 1)), all, annaDevice);
+    const qint64 fetchedInOrder =
+        inSendOrder(runTask(reader.store.latest(chatId, kMessages + 1)), all, annaDevice);
+    const qint64 leftInOutbox = runTask(sender.store.outboxEntries()).size();
     if (listed.size() != kMessages || bareRead != kMessages || fetched != kMessages ||
-        readable != kMessages) {
-        std::fprintf(stderr, "listed %lld, decrypted alone %d, fetched %lld, stored readable %lld\n",
-                     qlonglong(listed.size()), bareRead, qlonglong(fetched), qlonglong(readable));
+        sentInOrder != kMessages || fetchedInOrder != kMessages || leftInOutbox != 0) {
+        std::fprintf(stderr,
+                     "listed %lld, decrypted alone %d, fetched %lld, in send order: sent %lld, "
+                     "fetched %lld; left in the outbox %lld\n",
+                     qlonglong(listed.size()), bareRead, qlonglong(fetched), qlonglong(sentInOrder),
+                     qlonglong(fetchedInOrder), qlonglong(leftInOutbox));
         return 1;
     }
 
