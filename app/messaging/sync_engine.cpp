@@ -110,6 +110,22 @@ QCoro::Task<std::optional<GroupRecord>> lookUpGroup(
     co_return group;
 }
 
+// A send's place in its group's order: its post goes after the answer to the one before it,
+// and what the answer makes of the entry is recorded after the one before it is done.
+struct SendTurn
+{
+    std::shared_ptr<ChainLink> previousAnswered;
+    std::shared_ptr<ChainLink> previousDone;
+    std::shared_ptr<ChainLink> answered = std::make_shared<ChainLink>();
+    std::shared_ptr<ChainLink> done = std::make_shared<ChainLink>();
+
+    void finishAnswered()
+    {
+        if (!answered->isDone())
+            answered->finish();
+    }
+};
+
 struct Decrypted
 {
     Message message;
@@ -156,7 +172,7 @@ struct SyncEngine::State
     std::map<QString, std::shared_ptr<SharedResult<qint64>>> queuedFetches;
     // Per group: the latest send in line to post. Apart from the group queue, so a running flush
     // does not hold up a new message.
-    std::map<QString, std::shared_ptr<ChainLink>> postTails;
+    std::map<QString, SendTurn> postTails;
     TopicFollowUpSchedule topicSchedule;
     // Groups whose answer to an ask for topics is being prepared: one at a time.
     QSet<QString> topicAnswering;
@@ -306,7 +322,7 @@ struct SyncEngine::State
     }
 
     static QCoro::Task<DeliveryState> deliver(std::shared_ptr<State> self, OutboxEntry entry,
-                                              QStringList &claimed)
+                                              QStringList &claimed, SendTurn *turn = nullptr)
     {
         const auto claim = [&self, &claimed](const OutboxEntry &renewed) {
             claimed.append(renewed.id);
@@ -317,7 +333,7 @@ struct SyncEngine::State
             claim(entry);
         }
         std::optional<qint64> serverEpoch;
-        const DeliveryState first = co_await post(self, entry, serverEpoch);
+        const DeliveryState first = co_await post(self, entry, serverEpoch, turn);
         if (!serverEpoch)
             co_return first;
         // The server is at a later epoch: catch up with its commits and post once more.
@@ -330,14 +346,15 @@ struct SyncEngine::State
         entry = *renewed;
         claim(entry);
         serverEpoch.reset();
-        const DeliveryState second = co_await post(self, entry, serverEpoch);
+        const DeliveryState second = co_await post(self, entry, serverEpoch, turn);
         co_return serverEpoch ? DeliveryState::waiting : second;
     }
 
     // One POST and what its answer makes of the entry. A server at a later epoch than the
     // entry's is reported through serverEpoch, with nothing recorded.
     static QCoro::Task<DeliveryState> post(std::shared_ptr<State> self, OutboxEntry entry,
-                                           std::optional<qint64> &serverEpoch)
+                                           std::optional<qint64> &serverEpoch,
+                                           SendTurn *turn = nullptr)
     {
         QStringList attachments = storageKeysOf(entry.payload);
         const bool silent = postsSilently(entry.payload);
@@ -351,6 +368,7 @@ struct SyncEngine::State
             failure = std::current_exception();
         }
         if (reply) {
+            co_await takeRecordTurn(turn);
             co_await markSent(self, entry, reply->receivedAt, reply->seq);
             co_return DeliveryState::done;
         }
@@ -406,6 +424,9 @@ struct SyncEngine::State
                 }
             }
         }
+        // An entry behind the server's epoch is posted again before the next send's post.
+        if (action != Action::behind)
+            co_await takeRecordTurn(turn);
         switch (action) {
         case Action::markSent:
             co_await markSent(self, entry, acceptedAt, *acceptedSeq);
@@ -425,6 +446,17 @@ struct SyncEngine::State
             break;
         }
         co_return outcome;
+    }
+
+    // The next send posts while this one records its answer, once the one before it is done:
+    // an own message stored ahead of an earlier own one would wait for a fetch.
+    static QCoro::Task<void> takeRecordTurn(SendTurn *turn)
+    {
+        if (!turn)
+            co_return;
+        turn->finishAnswered();
+        if (turn->previousDone)
+            co_await turn->previousDone->wait();
     }
 
     static QCoro::Task<void> markSent(std::shared_ptr<State> self, OutboxEntry entry,
@@ -974,26 +1006,29 @@ struct SyncEngine::State
         co_return removed;
     }
 
-    // The send takes its place in the group's post order at the call, before its encryption.
+    // The send takes its place in the group's order at the call, before its encryption.
     static QCoro::Task<void> send(std::shared_ptr<State> self, GroupRecord group,
                                   MessagePayload payload, std::function<void()> onQueued)
     {
         const QString groupId = group.id;
-        std::shared_ptr<ChainLink> &tail = self->postTails[groupId];
-        const std::shared_ptr<ChainLink> previous = tail;
-        const auto mine = std::make_shared<ChainLink>();
-        tail = mine;
+        SendTurn turn;
+        if (const auto last = self->postTails.find(groupId); last != self->postTails.end()) {
+            turn.previousAnswered = last->second.answered;
+            turn.previousDone = last->second.done;
+        }
+        self->postTails.insert_or_assign(groupId, turn);
         std::exception_ptr error;
         try {
             co_await storeAndPost(self, std::move(group), std::move(payload), std::move(onQueued),
-                                  previous);
+                                  turn);
         } catch (...) {
             error = std::current_exception();
         }
         // A failed send does not hold up the ones after it.
-        mine->finish();
+        turn.finishAnswered();
+        turn.done->finish();
         if (const auto last = self->postTails.find(groupId);
-            last != self->postTails.end() && last->second == mine)
+            last != self->postTails.end() && last->second.done == turn.done)
             self->postTails.erase(last);
         if (error)
             std::rethrow_exception(error);
@@ -1001,7 +1036,7 @@ struct SyncEngine::State
 
     static QCoro::Task<void> storeAndPost(std::shared_ptr<State> self, GroupRecord group,
                                           MessagePayload payload, std::function<void()> onQueued,
-                                          std::shared_ptr<ChainLink> previous)
+                                          SendTurn &turn)
     {
         const OutboxEntry entry =
             co_await prepareOutgoing(self, std::move(group), std::move(payload), nowMicros());
@@ -1014,9 +1049,9 @@ struct SyncEngine::State
             co_await self->store().appendOutbox(entry);
             if (onQueued)
                 onQueued();
-            if (previous)
-                co_await previous->wait();
-            co_await deliver(self, entry, claimed);
+            if (turn.previousAnswered)
+                co_await turn.previousAnswered->wait();
+            co_await deliver(self, entry, claimed, &turn);
         } catch (...) {
             error = std::current_exception();
         }
