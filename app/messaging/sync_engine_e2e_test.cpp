@@ -9,6 +9,7 @@
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/history_assembly.h"
+#include "app/messaging/sync_engine_test_support.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 
@@ -17,18 +18,12 @@
 #include <memory>
 
 using namespace kiveta;
+using kiveta::testing::groupOf;
 using kiveta::testing::runTask;
 using kiveta::testing::TestDevice;
 using kiveta::testing::TestPerson;
 
 namespace {
-
-QCoro::Task<GroupRecord> groupOf(ApiClient &client, QString groupId)
-{
-    GroupsApi groups(client);
-    GroupRecord group = co_await groups.getGroup(std::move(groupId));
-    co_return group;
-}
 
 MessagePayload text(const QString &body)
 {
@@ -52,7 +47,7 @@ struct Client
 {
     Client(TestDevice &device_)
         : device(device_)
-        , store(device_.userId() + QLatin1Char('-') + device_.device().id, device_.storage())
+        , store(kiveta::testing::messageStoreOf(device_))
     {
         restart();
     }
@@ -61,22 +56,8 @@ struct Client
     void restart()
     {
         engine.reset();
-        store = AccountMessageStore(device.userId() + QLatin1Char('-') + device.device().id,
-                                    device.storage());
-        TestDevice *owner = &device;
-        SyncEngineSetup setup{
-            .trustedIdentities = &device.identities(),
-            .signatureVerifier = verifySignature,
-            .runWithPendingCommits = [owner](GroupRecord group, SyncEngineSetup::CommitTask task) {
-                return owner->engine().runInGroupQueue(std::move(group), std::move(task));
-            },
-            .getGroup = [owner](QString id) { return groupOf(owner->client(), std::move(id)); },
-            .mlsClient = &device.mls(),
-            .messagesApi = MessagesApi(device.client()),
-            .messageStore = store,
-            .ownDeviceId = device.device().id,
-            .ownUserId = device.userId(),
-        };
+        store = kiveta::testing::messageStoreOf(device);
+        SyncEngineSetup setup = kiveta::testing::syncEngineSetupOf(device, store);
         engine = std::make_unique<SyncEngine>(std::move(setup));
     }
 

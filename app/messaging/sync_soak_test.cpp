@@ -11,6 +11,7 @@
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/sync_engine.h"
+#include "app/messaging/sync_engine_test_support.h"
 #include "app/server/realtime_client.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
@@ -26,6 +27,7 @@
 using namespace kiveta;
 using namespace std::chrono_literals;
 using kiveta::testing::BackendFixture;
+using kiveta::testing::groupOf;
 using kiveta::testing::runTask;
 using kiveta::testing::TestDevice;
 using kiveta::testing::TestPerson;
@@ -40,38 +42,18 @@ constexpr int kMaxPauseMs = 40;
 constexpr int kMaxSendsBetweenCuts = 40;
 constexpr auto kPhaseTimeout = 60s;
 
-QCoro::Task<GroupRecord> groupOf(ApiClient &client, QString groupId)
-{
-    GroupsApi groups(client);
-    GroupRecord group = co_await groups.getGroup(std::move(groupId));
-    co_return group;
-}
-
 // A running copy of the application for one device: its message store, sync engine and
 // realtime socket, over a session store of its own holding the device's session.
 struct Peer
 {
     Peer(TestDevice &device_, const Session &session, const QUrl &baseUrl)
         : device(device_)
-        , store(device_.userId() + QLatin1Char('-') + device_.device().id, device_.storage())
+        , store(kiveta::testing::messageStoreOf(device_))
         , storage(kiveta::testing::SignedInClient::freshStorage())
         , preferences(QDir(folder.path()).filePath(QStringLiteral("realtime.json")))
         , sessions(storage, preferences)
     {
-        TestDevice *owner = &device;
-        SyncEngineSetup setup{
-            .trustedIdentities = &device.identities(),
-            .signatureVerifier = verifySignature,
-            .runWithPendingCommits = [owner](GroupRecord group, SyncEngineSetup::CommitTask task) {
-                return owner->engine().runInGroupQueue(std::move(group), std::move(task));
-            },
-            .getGroup = [owner](QString id) { return groupOf(owner->client(), std::move(id)); },
-            .mlsClient = &device.mls(),
-            .messagesApi = MessagesApi(device.client()),
-            .messageStore = store,
-            .ownDeviceId = device.device().id,
-            .ownUserId = device.userId(),
-        };
+        SyncEngineSetup setup = kiveta::testing::syncEngineSetupOf(device, store);
         engine = std::make_unique<SyncEngine>(std::move(setup));
         runTask(sessions.replaceSession(session));
         realtime = std::make_unique<RealtimeClient>(sessions, baseUrl);

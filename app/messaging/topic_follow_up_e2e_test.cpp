@@ -8,6 +8,7 @@
 #include "app/chats/topics_state.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/groups_api.h"
+#include "app/messaging/sync_engine_test_support.h"
 #include "app/messaging/topic_follow_up.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
@@ -20,6 +21,7 @@
 using namespace kiveta;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using kiveta::testing::groupOf;
 using kiveta::testing::runTask;
 using kiveta::testing::TestDevice;
 using kiveta::testing::TestPerson;
@@ -27,35 +29,14 @@ using kiveta::testing::waitUntil;
 
 namespace {
 
-QCoro::Task<GroupRecord> groupOf(ApiClient &client, QString groupId)
-{
-    GroupsApi groups(client);
-    GroupRecord group = co_await groups.getGroup(std::move(groupId));
-    co_return group;
-}
-
 // A device with its message store and engine, answering asks for topics after the given delay.
 struct Client
 {
     Client(TestDevice &device_, std::chrono::milliseconds answerDelay = 50ms)
         : device(device_)
-        , store(device_.userId() + QLatin1Char('-') + device_.device().id, device_.storage())
+        , store(kiveta::testing::messageStoreOf(device_))
     {
-        TestDevice *owner = &device;
-        SyncEngineSetup setup{
-            .trustedIdentities = &device.identities(),
-            .signatureVerifier = verifySignature,
-            .runWithPendingCommits =
-                [owner](GroupRecord group, SyncEngineSetup::CommitTask task) {
-                    return owner->engine().runInGroupQueue(std::move(group), std::move(task));
-                },
-            .getGroup = [owner](QString id) { return groupOf(owner->client(), std::move(id)); },
-            .mlsClient = &device.mls(),
-            .messagesApi = MessagesApi(device.client()),
-            .messageStore = store,
-            .ownDeviceId = device.device().id,
-            .ownUserId = device.userId(),
-        };
+        SyncEngineSetup setup = kiveta::testing::syncEngineSetupOf(device, store);
         setup.topicAnswerDelay = [answerDelay] { return answerDelay; };
         engine = std::make_unique<SyncEngine>(std::move(setup));
     }

@@ -11,6 +11,7 @@
 #include "app/crypto/groups_api.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/sync_engine.h"
+#include "app/messaging/sync_engine_test_support.h"
 #include "app/testing/run_task.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace kiveta;
+using kiveta::testing::groupOf;
 using kiveta::testing::runTask;
 using kiveta::testing::TestDevice;
 using kiveta::testing::TestPerson;
@@ -40,34 +42,14 @@ constexpr double kMaxOverhead = 3;
 constexpr double kMinSendRate = 600;
 constexpr double kMinFetchRate = 650;
 
-QCoro::Task<GroupRecord> groupOf(ApiClient &client, QString groupId)
-{
-    GroupsApi groups(client);
-    GroupRecord group = co_await groups.getGroup(std::move(groupId));
-    co_return group;
-}
-
 // A device with its message store and engine, the store named after the device.
 struct Client
 {
     explicit Client(TestDevice &device_)
         : device(device_)
-        , store(device_.userId() + QLatin1Char('-') + device_.device().id, device_.storage())
+        , store(kiveta::testing::messageStoreOf(device_))
     {
-        TestDevice *owner = &device;
-        SyncEngineSetup setup{
-            .trustedIdentities = &device.identities(),
-            .signatureVerifier = verifySignature,
-            .runWithPendingCommits = [owner](GroupRecord group, SyncEngineSetup::CommitTask task) {
-                return owner->engine().runInGroupQueue(std::move(group), std::move(task));
-            },
-            .getGroup = [owner](QString id) { return groupOf(owner->client(), std::move(id)); },
-            .mlsClient = &device.mls(),
-            .messagesApi = MessagesApi(device.client()),
-            .messageStore = store,
-            .ownDeviceId = device.device().id,
-            .ownUserId = device.userId(),
-        };
+        SyncEngineSetup setup = kiveta::testing::syncEngineSetupOf(device, store);
         engine = std::make_unique<SyncEngine>(std::move(setup));
     }
 
