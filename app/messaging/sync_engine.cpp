@@ -1317,6 +1317,17 @@ void SyncEngine::markGroupGone(const QString &groupId)
     m_state->markGroupGone(groupId);
 }
 
+QCoro::Task<MemberProof> SyncEngine::authorProof(GroupRecord group, QString deviceId)
+{
+    for (const MemberRecord &member : group.members) {
+        if (member.deviceId == deviceId) {
+            const MemberProof proof = co_await State::memberProof(m_state, member);
+            co_return proof;
+        }
+    }
+    co_return MemberProof::broken;
+}
+
 QCoro::Task<QList<Message>> SyncEngine::messagesOf(QString groupId)
 {
     return State::messagesOf(m_state, std::move(groupId));

@@ -120,6 +120,10 @@ public:
     // Reactions, edits, topic operations, pins and service messages stay in history.
     QCoro::Task<QList<qint64>> pendingDeletes(QString groupId, QList<qint64> seqs);
 
+    // How far the identity of a member device that authored messages is proven, so the screens
+    // can mark unproven authors; broken for a device that is not a member of the group.
+    QCoro::Task<MemberProof> authorProof(GroupRecord group, QString deviceId);
+
     // The chat's history followed by its pending outbox entries.
     QCoro::Task<QList<Message>> messagesOf(QString groupId);
 

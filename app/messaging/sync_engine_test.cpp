@@ -675,6 +675,12 @@ TEST_F(SyncEngineFetchTest, AuthorsComeFromTheSigningLeafAndItsProofNeverFromThe
     EXPECT_TRUE(lines.last().contains(QStringLiteral("№ 6, эпоха сообщения 1, своя 1")));
     for (const QString &mark : runTask(boris->heldKeys()))
         EXPECT_FALSE(mark.startsWith(kGroup)) << mark.toStdString();
+    // What the screens mark: Anna is accepted unproven, Carol's proof is broken, and a device
+    // outside the group proves nothing.
+    EXPECT_EQ(runTask(engine->authorProof(group, kAnnaDevice)), MemberProof::unproven);
+    EXPECT_EQ(runTask(engine->authorProof(group, kCarolDevice)), MemberProof::broken);
+    EXPECT_EQ(runTask(engine->authorProof(group, QStringLiteral("dddddddddddddddddddddddddddddddd"))),
+              MemberProof::broken);
 }
 
 TEST_F(SyncEngineFetchTest, OwnMessagesAreTakenFromTheOutboxAndOthersOfThisDeviceFallBack)
