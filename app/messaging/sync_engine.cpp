@@ -161,6 +161,11 @@ struct SyncEngine::State
         groupCache;
     // Per group: the last stored seq and the own epoch when a fetch stopped for a commit.
     std::map<QString, std::pair<qint64, qint64>> waitingForCommit;
+    // Per group: seqs of own messages a send has stored (or is storing) from its answer. A fetch
+    // that read the history before that write finds the entry gone from the outbox and cannot
+    // decrypt the ciphertext itself; it must leave the seq alone instead of overwriting the
+    // message with a placeholder.
+    std::map<QString, QSet<qint64>> sentSeqs;
     std::map<QString, QString> lastWaitLog;
     std::map<QString, QString> lastCommitLog;
     std::map<QString, QString> lastDecryptLog;
@@ -486,7 +491,18 @@ struct SyncEngine::State
         // On disk before the outbox lets go of the entry: this device cannot decrypt its own
         // message again.
         QList<Message> sent{std::move(message)};
-        co_await self->store().appendHistoryPage(std::move(sent));
+        self->sentSeqs[entry.groupId].insert(seq);
+        std::exception_ptr failure;
+        try {
+            co_await self->store().appendHistoryPage(std::move(sent));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // Not in the history: the entry stays in the outbox for a fetch to store.
+            self->sentSeqs[entry.groupId].remove(seq);
+            std::rethrow_exception(failure);
+        }
         co_await self->store().removeOutboxEntry(entry.id);
         self->settled.insert(entry.id);
     }
@@ -712,7 +728,8 @@ struct SyncEngine::State
                     continue;
                 }
             }
-            if (stored.contains(m.seq)) {
+            if (stored.contains(m.seq) ||
+                (fromThisDevice && self->sentSeqs[group.id].contains(m.seq))) {
                 if (m.deleted)
                     toRemove.append(m.seq);
                 continue;
