@@ -12,7 +12,7 @@ const { createSessions } = require('./sessions');
 const { createAccounts } = require('./accounts');
 const { createArchiveData } = require('./archive_data');
 const { createRealtime } = require('./realtime');
-const { errorHandler, unknownRoute } = require('./http');
+const { errorHandler, unknownRoute, jsonBody } = require('./http');
 const { withDirectRoutes } = require('./direct_routes');
 const { createGroupsStore } = require('./groups_store');
 const { avatarRoutes } = require('./avatars');
@@ -32,6 +32,7 @@ const { feedbackRoutes } = require('./routes/feedback');
 const { placesRoutes } = require('./routes/places');
 const { mapsRoutes } = require('./routes/maps');
 const { createSignedUrls } = require('./signed_urls');
+const { privateFolder, tightenTree, writePrivateFile } = require('./private_files');
 const { createFaults, testHookRoutes } = require('./routes/testhooks');
 
 const DEFAULT_ACCESS_TTL_MS = 15 * 60 * 1000;
@@ -40,7 +41,7 @@ const DEFAULT_ATTACHMENT_LIMIT_BYTES = 100 * 1024 * 1024;
 
 function loadPepper(dataDir) {
   const file = path.join(dataDir, 'pepper.key');
-  if (!fs.existsSync(file)) fs.writeFileSync(file, crypto.randomBytes(32), { mode: 0o600 });
+  if (!fs.existsSync(file)) writePrivateFile(file, crypto.randomBytes(32));
   return fs.readFileSync(file);
 }
 
@@ -50,11 +51,11 @@ function mountApi(ctx, app) {
     const faults = createFaults();
     ctx.faults = faults;
     api.use(faults.middleware);
-    api.use('/_test', express.json(), testHookRoutes(ctx, faults));
+    api.use('/_test', jsonBody(), testHookRoutes(ctx, faults));
   }
   api.use('/blobs', blobRoutes(ctx));
   api.use('/archive-blob', archiveBlobRoutes(ctx));
-  api.use(express.json({ limit: '1mb' }));
+  api.use(jsonBody({ limit: '1mb' }));
   api.use('/auth', authRoutes(ctx));
   // Everything below needs a bearer, checked once per request. The message routes, the busiest,
   // come first: none of the routers after them serves any of their paths.
@@ -84,7 +85,8 @@ async function startBackend({
   dataDir, port = 0, publicUrl = null, testHooks = false, accessTtlMs = DEFAULT_ACCESS_TTL_MS,
   archiveLimitBytes = DEFAULT_ARCHIVE_LIMIT_BYTES, attachmentLimitBytes = DEFAULT_ATTACHMENT_LIMIT_BYTES,
 }) {
-  fs.mkdirSync(dataDir, { recursive: true });
+  privateFolder(dataDir);
+  tightenTree(dataDir);
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);

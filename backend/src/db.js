@@ -3,6 +3,7 @@
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const Database = require('better-sqlite3');
+const { privateFile } = require('./private_files');
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS accounts (
@@ -209,9 +210,12 @@ CREATE TABLE IF NOT EXISTS places (
 );
 `;
 
-// Commits only append to the log: checkpoints are left to startCheckpoints.
+// Commits only append to the log: checkpoints are left to startCheckpoints. SQLite gives the log
+// and shared-memory files the mode of the database file, so that file is made private first.
 function openDatabase(dataDir) {
-  const db = new Database(path.join(dataDir, 'kiveta.db'));
+  const file = path.join(dataDir, 'kiveta.db');
+  privateFile(file);
+  const db = new Database(file);
   db.pragma('journal_mode = WAL');
   db.pragma('synchronous = NORMAL');
   db.pragma('foreign_keys = ON');

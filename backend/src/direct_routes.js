@@ -3,7 +3,7 @@
 // than the post itself, and posts are what a busy group sends most. A plain post (JSON body with a
 // length, no encoding, no query) skips it; every other request, and every request while a test
 // fault is waiting, goes through Express to the same code.
-const { HttpError, failureReply } = require('./http');
+const { HttpError, failureReply, requireUtf8 } = require('./http');
 
 const MESSAGE_POST = /^\/api\/groups\/([0-9a-f]{32})\/messages$/;
 const JSON_TYPE = /^application\/json\s*(?:;\s*charset="?utf-8"?\s*)?$/i;
@@ -17,8 +17,11 @@ function isPlain(req) {
     && Number.isSafeInteger(length) && length <= BODY_LIMIT;
 }
 
-// The body as Express's JSON reader takes it: empty is {}, and only an object or array is JSON.
-function parseBody(text) {
+// The body as Express's JSON reader takes it: UTF-8 only, empty is {}, and only an object or array
+// is JSON.
+function parseBody(bytes) {
+  requireUtf8(bytes);
+  const text = bytes.toString('utf8');
   if (text.length === 0) return {};
   const first = FIRST_CHARACTER.exec(text)[1];
   if (first !== '{' && first !== '[') throw new HttpError(400, 'bad_request', 'malformed JSON');
@@ -48,7 +51,7 @@ function withDirectRoutes(ctx, app) {
     req.once('error', () => res.destroy());
     req.once('end', () => {
       try {
-        const input = parseBody(Buffer.concat(chunks).toString('utf8'));
+        const input = parseBody(Buffer.concat(chunks));
         const auth = ctx.sessions.authenticate(req.headers.authorization);
         reply(res, 201, ctx.postMessage({ params: { id: match[1] }, auth, body: input }));
       } catch (err) {

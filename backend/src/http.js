@@ -1,8 +1,14 @@
 'use strict';
 // Request validation and the JSON error form shared by every route.
+const { isUtf8 } = require('node:buffer');
+const express = require('express');
 const { decodeBase64 } = require('./crypto');
 
 const ID_FORM = /^[0-9a-f]{32}$/;
+// C0 and C1 controls. Text of several lines (a feedback letter, a crash log) keeps tab and line ends.
+const CONTROLS = /[\u0000-\u001f\u007f-\u009f]/;
+const CONTROLS_BUT_LINES = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f-\u009f]/;
+const LINE_SEPARATORS = /[\u2028\u2029]/;
 
 class HttpError extends Error {
   constructor(status, code, message, extra = {}) {
@@ -29,12 +35,37 @@ function body(req) {
   return requireObject(req.body);
 }
 
-function text(obj, key, { min = 1, max = 1024, optional = false, trim = false } = {}) {
+// JSON text is UTF-8 (RFC 8259). Decoding would turn a broken byte sequence into U+FFFD, so the
+// raw bytes are checked before they are parsed.
+function requireUtf8(bytes, charset = 'utf-8') {
+  if (charset.toLowerCase() !== 'utf-8' || !isUtf8(bytes)) throw bad('the body is not UTF-8 text');
+}
+
+function jsonBody(options = {}) {
+  return express.json({ ...options, verify: (_req, _res, bytes, charset) => requireUtf8(bytes, charset) });
+}
+
+// Every text the server keeps is well-formed Unicode without control characters: a lone
+// surrogate or a NUL would be stored damaged and read back changed.
+function checkCharacters(key, value, lines) {
+  if (!value.isWellFormed()) throw bad(`"${key}" holds a lone surrogate`);
+  if ((lines ? CONTROLS_BUT_LINES : CONTROLS).test(value)) throw bad(`"${key}" holds a control character`);
+}
+
+function text(obj, key, { min = 1, max = 1024, optional = false, trim = false, lines = false } = {}) {
   let value = obj[key];
   if (value === undefined && optional) return undefined;
   if (typeof value !== 'string') throw bad(`"${key}" must be a string`);
+  checkCharacters(key, value, lines);
   if (trim) value = value.trim();
   if (value.length < min || value.length > max) throw bad(`"${key}" has a bad length`);
+  return value;
+}
+
+// A name shown to people (a display name, a device name, a group name): one line of text.
+function humanName(obj, key, { max = 64, optional = false } = {}) {
+  const value = text(obj, key, { max, optional, trim: true });
+  if (value !== undefined && LINE_SEPARATORS.test(value)) throw bad(`"${key}" holds a line separator`);
   return value;
 }
 
@@ -71,6 +102,7 @@ function textList(obj, key, { optional = false, max = 1000, itemMax = 256 } = {}
   if (!Array.isArray(value) || value.length > max || !value.every((v) => typeof v === 'string' && v.length > 0 && v.length <= itemMax)) {
     throw bad(`"${key}" must be a list of strings`);
   }
+  for (const item of value) checkCharacters(key, item, false);
   return value;
 }
 
@@ -131,7 +163,10 @@ module.exports = {
   forbidden,
   conflict,
   body,
+  requireUtf8,
+  jsonBody,
   text,
+  humanName,
   integer,
   flag,
   bytes,

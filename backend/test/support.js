@@ -12,8 +12,8 @@ const { io } = require('socket.io-client');
 const SERVER = path.join(__dirname, '..', 'server.js');
 const PORT_LINE = /^listening 127\.0\.0\.1:(\d+)$/;
 
-async function startServer(extraArgs = [], { testHooks = true } = {}) {
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiveta-backend-'));
+// `dataDir` starts it on a folder of an earlier run instead of a fresh one.
+async function startServer(extraArgs = [], { testHooks = true, dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiveta-backend-')) } = {}) {
   const hooks = testHooks ? ['--test-hooks'] : [];
   const child = spawn(process.execPath, [SERVER, '--port', '0', '--data', dataDir, ...hooks, ...extraArgs], {
     stdio: ['ignore', 'pipe', 'inherit'],

@@ -5,12 +5,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
 const { newId } = require('../crypto');
+const { FILE_MODE, privateFolder } = require('../private_files');
 const { bad, body, integer, notFound, pathId, HttpError, nowIso } = require('../http');
 
 function attachmentsRoutes(ctx) {
   const { db, urls } = ctx;
   const blobDir = path.join(ctx.config.dataDir, 'blobs');
-  fs.mkdirSync(blobDir, { recursive: true });
+  privateFolder(blobDir);
   const router = express.Router();
   const q = {
     insert: db.prepare('INSERT INTO attachments (storage_key, account_id, size, created_at) VALUES (?, ?, ?, ?)'),
@@ -57,7 +58,7 @@ function blobRoutes(ctx) {
     const temp = `${target}.${newId()}.tmp`;
     const written = await new Promise((resolve, reject) => {
       let count = 0;
-      const out = fs.createWriteStream(temp);
+      const out = fs.createWriteStream(temp, { mode: FILE_MODE });
       req.on('data', (chunk) => {
         count += chunk.length;
         if (count > row.size) req.destroy();

@@ -3,7 +3,7 @@
 // e-mail confirmation and password change and reset.
 const express = require('express');
 const { hmacHex, newId, sha256Hex, verifyEd25519, decodeBase64 } = require('../crypto');
-const { HttpError, bad, body, text, bytes, nowIso } = require('../http');
+const { HttpError, bad, body, text, humanName, bytes, nowIso } = require('../http');
 
 const REFRESH_TAG = 'kiveta-refresh-v1:';
 const REPLAY_WINDOW_MS = 10 * 60 * 1000;
@@ -69,7 +69,7 @@ function authRoutes(ctx) {
     const address = email(input);
     const authKey = authKeyOf(input, 'authKey');
     const kdfSalt = bytes(input, 'kdfSalt', { length: 16 });
-    const displayName = text(input, 'displayName', { max: 64, trim: true });
+    const displayName = humanName(input, 'displayName');
     const username = text(input, 'username', { max: 32 });
     if (!USERNAME.test(username)) throw bad('"username" must match ^[a-z][a-z0-9_]{2,31}$');
     const proofKey = proofKeyOf(input);

@@ -3,8 +3,10 @@
 // the identity statement, the list and removal.
 const express = require('express');
 const { newId } = require('../crypto');
-const { bad, body, text, integer, bytes, notFound, pathId, nowIso, HttpError } = require('../http');
+const { bad, body, text, humanName, integer, bytes, notFound, pathId, nowIso, HttpError } = require('../http');
 const { deviceView, checkStatement, recordStatement } = require('../devices_store');
+
+const DEVICE_KINDS = new Set(['desktop', 'mobile']);
 
 function devicesRoutes(ctx) {
   const { db, sessions, groups } = ctx;
@@ -38,9 +40,10 @@ function devicesRoutes(ctx) {
 
   router.post('/', (req, res) => {
     const input = body(req);
-    const name = text(input, 'deviceName', { max: 64, trim: true });
+    const name = humanName(input, 'deviceName');
     const key = bytes(input, 'signaturePublicKey', { length: 32 });
-    const kind = text(input, 'kind', { max: 32, optional: true }) === 'desktop' ? 'desktop' : 'mobile';
+    const kind = text(input, 'kind', { max: 32, optional: true }) ?? 'mobile';
+    if (!DEVICE_KINDS.has(kind)) throw bad('"kind" must be "desktop" or "mobile"');
     const accountId = req.auth.accountId;
     const existing = q.byKey.get(key);
     if (existing && existing.account_id !== accountId) throw new HttpError(409, 'key_taken', 'this key belongs to another account');

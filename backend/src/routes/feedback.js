@@ -13,11 +13,11 @@ function feedbackRoutes(ctx) {
     const input = body(req);
     const kind = text(input, 'kind', { max: 16 });
     if (!KINDS.has(kind)) throw bad('"kind" must be broken, idea or dislike');
-    const letter = text(input, 'text', { max: 10000, trim: true });
+    const letter = text(input, 'text', { max: 10000, trim: true, lines: true });
     const anonymous = flag(input, 'anonymous');
     const appBuild = text(input, 'appBuild', { min: 0, max: 64 });
     const platform = text(input, 'platform', { min: 0, max: 256 });
-    const crashLog = text(input, 'crashLog', { max: 64 * 1024, optional: true });
+    const crashLog = text(input, 'crashLog', { max: 64 * 1024, optional: true, lines: true });
     ctx.limiter.hit(`feedback|${req.auth.accountId}`, 5, 3600 * 1000);
     insert.run(anonymous ? null : req.auth.accountId, kind, letter, appBuild, platform, crashLog ?? null, nowIso());
     res.status(201).json({ ok: true });

@@ -3,7 +3,7 @@
 // group, rename, avatar, leaving and the resettling of a notes chat.
 const express = require('express');
 const { newId } = require('../crypto');
-const { bad, body, text, integer, flag, bytes, forbidden, conflict, nowIso } = require('../http');
+const { bad, body, humanName, integer, flag, bytes, forbidden, conflict, nowIso } = require('../http');
 const { parseWelcomes, welcomedDevices, storeInvites } = require('../welcomes');
 const { readJpeg, storeAvatar, rawAvatar } = require('../avatars');
 
@@ -48,7 +48,7 @@ function groupsRoutes(ctx) {
     const input = body(req);
     const isDirect = flag(input, 'isDirect');
     const isSolo = flag(input, 'isSolo', { optional: true }) === true;
-    const name = text(input, 'name', { max: 64, trim: true, optional: true });
+    const name = humanName(input, 'name', { optional: true });
     const mlsGroupId = bytes(input, 'mlsGroupId', { max: MAX_MLS_ID_BYTES });
     const epoch = integer(input, 'epoch');
     const commit = bytes(input, 'commit', { max: MAX_COMMIT_BYTES });
@@ -83,7 +83,7 @@ function groupsRoutes(ctx) {
 
   router.patch('/:id', (req, res) => {
     const group = groups.forRoute(req);
-    const name = text(body(req), 'name', { max: 64, trim: true });
+    const name = humanName(body(req), 'name');
     if (group.is_direct) throw forbidden('a direct chat has no name of its own');
     q.rename.run(name, group.id);
     updated(group.id);

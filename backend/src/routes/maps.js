@@ -2,10 +2,10 @@
 // The offline-map file host for tests: a manifest and small generated PMTiles version 3 files,
 // served with HTTP ranges so that downloads can resume.
 const crypto = require('node:crypto');
-const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
 const { notFound } = require('../http');
+const { privateFolder, writePrivateFile } = require('../private_files');
 
 const REGIONS = [
   { id: 'test-valley', name: 'Тестовая долина', bytes: 4096, bounds: [6.0, 45.0, 8.0, 46.5], maxZoom: 12 },
@@ -35,12 +35,12 @@ function regionFile({ id, bytes, bounds, maxZoom }) {
 
 function mapsRoutes(ctx) {
   const dir = path.join(ctx.config.dataDir, 'maps');
-  fs.mkdirSync(dir, { recursive: true });
+  privateFolder(dir);
   const files = new Map();
   for (const region of REGIONS) {
     const data = regionFile(region);
     const file = path.join(dir, `${region.id}.pmtiles`);
-    fs.writeFileSync(file, data);
+    writePrivateFile(file, data);
     files.set(`${region.id}.pmtiles`, { file, sha256: crypto.createHash('sha256').update(data).digest('hex') });
   }
   const router = express.Router();

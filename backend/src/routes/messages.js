@@ -10,9 +10,11 @@ const DEFAULT_PAGE = 100;
 const MAX_PAGE = 500;
 const UINT32_MAX = 0xffffffff;
 
-function queryInt(value, name, fallback, max) {
+function queryInt(value, name, { fallback, min = 0, max }) {
   if (value === undefined) return fallback;
-  if (typeof value !== 'string' || !/^\d{1,15}$/.test(value) || Number(value) > max) throw bad(`"${name}" must be an integer`);
+  if (typeof value !== 'string' || !/^\d{1,15}$/.test(value) || Number(value) < min || Number(value) > max) {
+    throw bad(`"${name}" must be an integer from ${min} to ${max}`);
+  }
   return Number(value);
 }
 
@@ -107,8 +109,8 @@ function messagesRoutes(ctx) {
 
   router.get('/', (req, res) => {
     const group = groups.forRoute(req);
-    const after = queryInt(req.query.after, 'after', 0, Number.MAX_SAFE_INTEGER);
-    const limit = queryInt(req.query.limit, 'limit', DEFAULT_PAGE, MAX_PAGE) || DEFAULT_PAGE;
+    const after = queryInt(req.query.after, 'after', { fallback: 0, max: Number.MAX_SAFE_INTEGER });
+    const limit = queryInt(req.query.limit, 'limit', { fallback: DEFAULT_PAGE, min: 1, max: MAX_PAGE });
     res.json(q.page.all(group.id, after, limit).map(messageView));
   });
 
