@@ -1,6 +1,7 @@
 #include "app/ui/widgets/system_color_scheme.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QObject>
@@ -34,14 +35,18 @@ TEST(SystemColorSchemeTest, ReadsThePortalAndFallsBackToLightWithoutOne)
 {
     auto bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "tests run inside a session bus";
+    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+    // A desktop's portal on this bus would answer first and keep the stand-in from its name.
+    ASSERT_FALSE(bus.interface()->isServiceRegistered(service).value() ||
+                 bus.interface()->activatableServiceNames().value().contains(service))
+        << "a desktop portal is on the tests' bus; run them through scripts/with-keyring";
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(desktopPrefersDark()) << "no portal: light";
     EXPECT_LT(clock.elapsed(), 1000) << "a missing portal never holds up the window";
 
     FakeSettingsPortal portal;
-    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-    const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
     ASSERT_TRUE(bus.registerService(service));
     ASSERT_TRUE(bus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
     portal.scheme = 1;
