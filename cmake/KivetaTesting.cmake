@@ -16,5 +16,5 @@ function(kiveta_add_tests name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVETA_TESTDATA_DIR=${KIVETA_TESTDATA_DIR};KIVETA_BIN_DIR=${KIVETA_BIN_DIR};KIVETA_ARTIFACTS_DIR=${CMAKE_BINARY_DIR}/test-artifacts;${T_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVETA_BIN_DIR=${KIVETA_BIN_DIR};KIVETA_ARTIFACTS_DIR=${CMAKE_BINARY_DIR}/test-artifacts;${T_ENVIRONMENT}")
 endfunction()

@@ -188,6 +188,27 @@ TEST(Conformance, KeySchedule)
     });
 }
 
+TEST(Conformance, TranscriptHashes)
+{
+    runVectors("transcript-hashes.json", [](const Json &c) {
+        const auto &s = suiteOf(c);
+        const auto bytes = hex(c["authenticated_content"]);
+        const auto commit = deserialize<AuthenticatedContent>(bytes);
+        EXPECT_EQ(serialize(commit), bytes);
+        EXPECT_EQ(commit.content.contentType(), ContentType::Commit);
+        // The confirmed hash covers the signed commit without its tag; the interim hash adds
+        // the tag for the next epoch.
+        const auto confirmed =
+            s.hash(concat(hex(c["interim_transcript_hash_before"]),
+                          serializeAll(commit.wireFormat, commit.content, commit.auth.signature)));
+        EXPECT_EQ(confirmed, hex(c["confirmed_transcript_hash_after"]));
+        EXPECT_EQ(s.mac(hex(c["confirmation_key"]), confirmed), commit.auth.confirmationTag);
+        EXPECT_EQ(s.hash(concat(confirmed, serialize(commit.auth.confirmationTag))),
+                  hex(c["interim_transcript_hash_after"]));
+        return std::string();
+    });
+}
+
 TEST(Conformance, PskSecret)
 {
     runVectors("psk_secret.json", [](const Json &c) {

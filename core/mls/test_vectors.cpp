@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -23,8 +22,7 @@ int failedParts()
 
 nlohmann::json loadVectors(const std::string &file)
 {
-    const char *dir = std::getenv("KIVETA_TESTDATA_DIR");
-    const std::string path = std::string(dir ? dir : "../shared/testdata") + "/mls/" + file;
+    const std::string path = std::string(KIVETA_MLS_VECTORS_DIR) + "/" + file;
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("cannot open " + path);
