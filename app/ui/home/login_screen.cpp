@@ -198,7 +198,8 @@ void LoginScreen::build()
         auto *field = new FormField(spec.label, columnHolder);
         QLineEdit *edit = field->lineEdit();
         const LoginField which = spec.field;
-        connect(edit, &QLineEdit::textEdited, m_state,
+        // Not only typed edits: assistive tools and password managers set the text whole.
+        connect(edit, &QLineEdit::textChanged, m_state,
                 [this, which](const QString &text) { m_state->setText(which, text); });
         connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::submit);
         m_fields[which] = field;
@@ -279,6 +280,9 @@ void LoginScreen::refresh()
     m_submit->setBusy(s.busy());
     m_switchPrompt->setText(s.switchPrompt());
     m_switch->setText(s.switchLabel());
+    // Read alone, "Войти" or "Создать" would not say that it switches the form.
+    if (m_switch->accessibleDescription() != s.switchPrompt())
+        m_switch->setAccessibleDescription(s.switchPrompt());
     m_switch->setEnabled(!s.busy());
     // Disabling the form took the focus away; after a failure it goes back where the user retypes.
     if (m_wasBusy && !s.busy() && s.errorText())

@@ -9,6 +9,7 @@
 #include "app/server/native_keys.h"
 #include "app/server/session_store.h"
 #include "app/server/test_keys.h"
+#include "app/testing/accessible_tree.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/canned_http_server.h"
 #include "app/testing/run_task.h"
@@ -32,8 +33,14 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kiveta;
+using kiveta::testing::findAccessible;
+using kiveta::testing::pressAccessible;
+using kiveta::testing::replaceAccessibleText;
 using kiveta::testing::runTask;
+using kiveta::testing::unnamedControls;
 using kiveta::testing::waitUntil;
 
 namespace {
@@ -346,6 +353,108 @@ TEST_F(LoginScreenTest, TabRunsThroughTheFieldsToTheButtonAndEnterSubmits)
     QTest::keyClick(field(LoginField::nick)->lineEdit(), Qt::Key_Enter);
     EXPECT_TRUE(login.state().busy());
     ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
+}
+
+TEST_F(LoginScreenTest, AnAssistiveToolFindsTheFieldsByNameReadsTheirErrorsAndSignsIn)
+{
+    LoginScreen &login = open();
+    QWidget *window = frame.get();
+    EXPECT_EQ(unnamedControls(window), std::vector<std::string>());
+    QAccessibleInterface *signIn =
+        findAccessible(window, QAccessible::Button, QStringLiteral("Войти"));
+    QAccessibleInterface *email =
+        findAccessible(window, QAccessible::EditableText, QStringLiteral("Email"));
+    QAccessibleInterface *password =
+        findAccessible(window, QAccessible::EditableText, QStringLiteral("Пароль"));
+    ASSERT_TRUE(signIn && email && password);
+    const QAccessibleInterface *modeSwitch =
+        findAccessible(window, QAccessible::Button, QStringLiteral("Создать"));
+    ASSERT_TRUE(modeSwitch);
+    EXPECT_EQ(modeSwitch->text(QAccessible::Description), QStringLiteral("Ещё нет аккаунта?"));
+    EXPECT_TRUE(findAccessible(window, QAccessible::Button, QStringLiteral("Показать пароль")));
+
+    pressAccessible(signIn);
+    ASSERT_TRUE(waitUntil([&] {
+        return email->text(QAccessible::Description) ==
+               QStringLiteral("Похоже, это не адрес почты");
+    }));
+    EXPECT_EQ(password->text(QAccessible::Description), QStringLiteral("Введите пароль"));
+
+    server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
+    server.answer(reply(QStringLiteral("/auth/login"), 401, R"({"error":"bad_credentials"})"));
+    replaceAccessibleText(email, QStringLiteral("anna@example.org"));
+    password->setText(QAccessible::Value, QStringLiteral("not mine"));
+    EXPECT_EQ(login.state().text(LoginField::email), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(login.state().text(LoginField::password), QStringLiteral("not mine"));
+    pressAccessible(signIn);
+    ASSERT_TRUE(waitUntil([&] { return login.state().errorText().has_value(); }));
+    EXPECT_EQ(login.state().errorText(), LoginScreenState::kWrongPasswordText);
+    EXPECT_EQ(server.count("POST", QStringLiteral("/auth/login")), 1);
+    EXPECT_EQ(email->text(QAccessible::Description), QString()) << "the address was seen as valid";
+    EXPECT_TRUE(
+        findAccessible(window, QAccessible::StaticText, LoginScreenState::kWrongPasswordText))
+        << "the failure is read as a text of the window";
+}
+
+TEST_F(LoginScreenTest, TextPlacedThroughAnyAccessibleWayReachesTheStateAndRegisters)
+{
+    using Place = std::function<void(QAccessibleInterface *, const QString &)>;
+    const std::vector<std::pair<const char *, Place>> ways = {
+        {"replace the whole text", &replaceAccessibleText},
+        {"delete, then insert",
+         [](QAccessibleInterface *field, const QString &text) {
+             field->editableTextInterface()->deleteText(0,
+                                                        field->textInterface()->characterCount());
+             field->editableTextInterface()->insertText(0, text);
+         }},
+        {"set the value", [](QAccessibleInterface *field,
+                             const QString &text) { field->setText(QAccessible::Value, text); }},
+    };
+    const std::vector<std::pair<LoginField, QString>> fields = {
+        {LoginField::email, QStringLiteral("Email")},
+        {LoginField::password, QStringLiteral("Пароль")},
+        {LoginField::repeatPassword, QStringLiteral("Повторите пароль")},
+        {LoginField::displayName, QStringLiteral("Имя")},
+        {LoginField::nick, QStringLiteral("Ник")},
+    };
+    LoginScreen &login = open();
+    QWidget *window = frame.get();
+    pressAccessible(findAccessible(window, QAccessible::Button, QStringLiteral("Создать")));
+    ASSERT_TRUE(waitUntil([&] { return login.state().registering(); }));
+    EXPECT_EQ(unnamedControls(window), std::vector<std::string>());
+    QAccessibleInterface *registerButton =
+        findAccessible(window, QAccessible::Button, QStringLiteral("Зарегистрироваться"));
+    ASSERT_TRUE(registerButton);
+    EXPECT_EQ(findAccessible(window, QAccessible::EditableText, QStringLiteral("Ник"))
+                  ->text(QAccessible::Description),
+              QStringLiteral("По нему вас смогут найти"))
+        << "without an error the helper under the field describes it";
+
+    for (const auto &[way, place] : ways) {
+        for (const auto &[which, name] : fields) {
+            QAccessibleInterface *field = findAccessible(window, QAccessible::EditableText, name);
+            ASSERT_TRUE(field) << name.toStdString();
+            const QString text = QString::fromUtf8(way) + QStringLiteral(" 🏔 ") + name;
+            place(field, text);
+            EXPECT_EQ(login.state().text(which).toStdString(), text.toStdString()) << way;
+        }
+    }
+
+    const std::vector<std::pair<QString, QString>> registration = {
+        {QStringLiteral("Email"), QStringLiteral("anna@example.org")},
+        {QStringLiteral("Пароль"), kStrongPassword},
+        {QStringLiteral("Повторите пароль"), kStrongPassword},
+        {QStringLiteral("Имя"), QStringLiteral("Анна")},
+        {QStringLiteral("Ник"), QStringLiteral("anna_k")},
+    };
+    for (const auto &[name, text] : registration)
+        replaceAccessibleText(findAccessible(window, QAccessible::EditableText, name), text);
+    server.answer(reply(QStringLiteral("/auth/register"), 201, kSessionReply));
+    pressAccessible(registerButton);
+    ASSERT_TRUE(waitUntil([&] { return store.current().has_value(); }));
+    const auto body = nlohmann::json::parse(server.requests().back().body.toStdString());
+    EXPECT_EQ(body["email"], "anna@example.org");
+    EXPECT_EQ(body["username"], "anna_k");
 }
 
 TEST_F(LoginScreenTest, HostileInputInEveryFieldIsHandled)

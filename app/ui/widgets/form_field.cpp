@@ -33,6 +33,8 @@ FormField::FormField(const QString &label, QWidget *parent)
     m_edit->installEventFilter(this);
     new EmojiLineFormatter(m_edit);
     m_label->setBuddy(m_edit);
+    // The label is not the edit's sibling, so the accessibility layer would not find it as a buddy.
+    m_edit->setAccessibleName(label);
     row->addWidget(m_prefix);
     row->addWidget(m_edit, 1);
     m_note = new QLabel(this);
@@ -79,6 +81,9 @@ void FormField::showNote()
     m_note->setPalette(notePalette);
     m_note->setText(m_message.value_or(m_helper));
     m_note->setVisible(m_message || !m_helper.isEmpty());
+    // What is read under the field is what an assistive tool reads with it.
+    if (m_edit->accessibleDescription() != m_note->text())
+        m_edit->setAccessibleDescription(m_note->text());
 }
 
 QRect FormField::boxRect() const
