@@ -1,0 +1,38 @@
+# cmake -DLIBRARY=<shared library> -DNM=<nm> -DEXPECTED=<name>,<name>... -P check_exports.cmake
+# Fails unless the library's defined dynamic symbols are exactly EXPECTED.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
+endif()
+
+# Lines read "<address> <type> <name>".
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] (.+)$")
+    list(APPEND exported "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+string(REPLACE "," ";" expected "${EXPECTED}")
+
+set(unexpected ${exported})
+list(REMOVE_ITEM unexpected ${expected})
+set(missing ${expected})
+if(exported)
+  list(REMOVE_ITEM missing ${exported})
+endif()
+list(LENGTH exported count)
+message(STATUS "${LIBRARY}: ${count} defined dynamic symbols")
+set(problems "")
+if(unexpected)
+  list(JOIN unexpected " " unexpected)
+  string(APPEND problems "\nexported outside the interface: ${unexpected}")
+endif()
+if(missing)
+  list(JOIN missing " " missing)
+  string(APPEND problems "\nnot exported: ${missing}")
+endif()
+if(problems)
+  message(FATAL_ERROR "${LIBRARY}:${problems}")
+endif()
