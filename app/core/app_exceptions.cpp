@@ -1,5 +1,7 @@
 #include "app/core/app_exceptions.h"
 
+#include "app/ui/widgets/display_name.h"
+
 namespace kiveta {
 
 namespace {
@@ -96,7 +98,8 @@ GroupIdentityMismatch::GroupIdentityMismatch(QString groupId_)
 }
 
 AlreadyInGroup::AlreadyInGroup(QString displayName_)
-    : AppException(QStringLiteral("AlreadyInGroup"), displayName_ + QStringLiteral(" уже в группе"))
+    : AppException(QStringLiteral("AlreadyInGroup"),
+                   kiveta::displayName(displayName_) + QStringLiteral(" уже в группе"))
     , displayName(std::move(displayName_))
 {
 }

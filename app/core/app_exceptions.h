@@ -109,6 +109,7 @@ public:
     QString groupId;
 };
 
+// Its text is a notice for people, so the name in it is shown isolated (displayName).
 class AlreadyInGroup : public AppException
 {
 public:
