@@ -32,6 +32,8 @@ KeyStoreGate::KeyStoreGate(SessionStore &sessionStore, QWidget *parent)
             "Сообщения никуда не делись."),
         this);
     text->setWordWrap(true);
+    setAccessibleName(heading->text());
+    setAccessibleDescription(text->text());
     m_retry = new FilledButton(QStringLiteral("Повторить"), this);
     m_retry->setDefault(true);
     layout->addWidget(heading);

@@ -7,6 +7,7 @@
 #include "app/server/realtime_client.h"
 #include "app/server/session_store.h"
 #include "app/server/test_keys.h"
+#include "app/testing/accessible_tree.h"
 #include "app/testing/run_task.h"
 #include "app/testing/screenshot.h"
 #include "app/testing/temp_app_folders.h"
@@ -42,6 +43,30 @@ TEST(KeyStoreGateTest, RetryIsBusyUntilTheStoreHasOpened)
     EXPECT_EQ(notifications, 1);
     EXPECT_TRUE(gate.retryButton()->isEnabled());
     EXPECT_EQ(gate.retryButton()->text(), QStringLiteral("Повторить"));
+}
+
+TEST(KeyStoreGateTest, AnAssistiveToolReadsWhyAndRetriesThroughTheButtonsAction)
+{
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
+    SessionStore store(SecureStorage(QStringLiteral("kiveta-test-gate")), preferences);
+    KeyStoreGate gate(store);
+    gate.resize(720, 480);
+    gate.show();
+    const QAccessibleInterface *page = QAccessible::queryAccessibleInterface(&gate);
+    EXPECT_EQ(page->text(QAccessible::Name), QStringLiteral("Хранилище ключей закрыто"));
+    EXPECT_TRUE(page->text(QAccessible::Description)
+                    .contains(QStringLiteral("Сообщения никуда не делись")));
+    EXPECT_EQ(kiveta::testing::unnamedControls(&gate), std::vector<std::string>());
+
+    kiveta::testing::pressAccessible(
+        kiveta::testing::findAccessible(&gate, QAccessible::Button, QStringLiteral("Повторить")));
+    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return gate.busy(); }));
+    const QAccessibleInterface *opening =
+        kiveta::testing::findAccessible(&gate, QAccessible::Button, QStringLiteral("Открываем…"));
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(opening->state().disabled);
+    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return !gate.busy(); }));
 }
 
 namespace {

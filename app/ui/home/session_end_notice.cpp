@@ -64,6 +64,8 @@ void SessionEndNotice::setReason(SessionEnd reason)
 {
     m_texts = sessionEndTexts(reason);
     m_title->setText(m_texts.title);
+    setAccessibleName(m_texts.title);
+    setAccessibleDescription(m_texts.explanation);
     // The explanation reads better with room between its lines.
     m_explanation->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
                                .arg(qRound(style::kNoticeLineHeight * 100))

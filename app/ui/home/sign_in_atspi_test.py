@@ -292,6 +292,7 @@ class SignInOverTheAccessibilityBus(unittest.TestCase):
 
         first = self.desktop.run_program("registration")
         first.control(pyatspi.ROLE_PUSH_BUTTON, "Войти")
+        first.control(pyatspi.ROLE_LINK, "Политика конфиденциальности")
         self.assert_every_control_named(first, "sign-in")
         first.press("Создать")
         first.control(pyatspi.ROLE_PUSH_BUTTON, "Зарегистрироваться")

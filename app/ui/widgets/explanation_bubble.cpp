@@ -16,6 +16,8 @@ ExplanationBubble::ExplanationBubble(QWidget *window, QRect anchor, QString text
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Закрыть пояснение"));
+    // The explanation is painted; this is how it is read.
+    setAccessibleDescription(m_text);
     setGeometry(window->rect());
     const int width = std::min(style::kBubbleMaxWidth, window->width() - 2 * style::kBubbleEdge);
     const int textWidth = width - 2 * style::kBubblePadding;

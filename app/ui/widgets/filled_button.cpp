@@ -1,5 +1,6 @@
 #include "app/ui/widgets/filled_button.h"
 
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/style.h"
 
@@ -8,9 +9,22 @@
 
 namespace kiveta {
 
+namespace {
+
+QAccessibleInterface *accessibleFilledButton(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(FilledButton::staticMetaObject.className()))
+        return nullptr;
+    auto *button = static_cast<FilledButton *>(object);
+    return new AccessibleButton(button, QAccessible::Button, [button] { return button->busy(); });
+}
+
+} // namespace
+
 FilledButton::FilledButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
+    installAccessibleFactory(&accessibleFilledButton);
     setMinimumSize(style::kButtonMinWidth, style::kButtonMinHeight);
     setCursor(Qt::PointingHandCursor);
     QFont label = font();
@@ -26,6 +40,8 @@ FilledButton::FilledButton(const QString &text, QWidget *parent)
 void FilledButton::setBusy(bool busy)
 {
     m_busy = busy;
+    // The spinner is painted only; the interface reports it as the busy state, which a tool reads
+    // again on the enabled-state change that comes with it.
     setEnabled(!busy);
     if (busy)
         m_spin.start();

@@ -1,13 +1,52 @@
 #include "app/ui/widgets/menu_row.h"
 
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/style.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace kiveta {
+
+namespace {
+
+// The row is painted, so without this it would read as a nameless pane with nothing to press.
+class AccessibleMenuRow : public QAccessibleWidget
+{
+public:
+    explicit AccessibleMenuRow(MenuRow *row)
+        : QAccessibleWidget(row, QAccessible::MenuItem)
+    {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // Queued, so the tool's call returns before what the row opens has begun.
+        auto *row = static_cast<MenuRow *>(widget());
+        QMetaObject::invokeMethod(
+            row, [row] { emit row->activated(); }, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *accessibleMenuRow(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(MenuRow::staticMetaObject.className()))
+        return nullptr;
+    return new AccessibleMenuRow(static_cast<MenuRow *>(object));
+}
+
+} // namespace
 
 MenuRow::MenuRow(IconPainter icon, QString label, std::optional<QColor> iconColour, QWidget *parent)
     : QWidget(parent)
@@ -15,6 +54,7 @@ MenuRow::MenuRow(IconPainter icon, QString label, std::optional<QColor> iconColo
     , m_label(std::move(label))
     , m_iconColour(iconColour)
 {
+    installAccessibleFactory(&accessibleMenuRow);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_label);

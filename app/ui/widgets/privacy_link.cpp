@@ -1,5 +1,6 @@
 #include "app/ui/widgets/privacy_link.h"
 
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/snack_bar.h"
 #include "app/ui/widgets/style.h"
@@ -8,9 +9,23 @@
 
 namespace kiveta {
 
+namespace {
+
+// It looks and acts as a link to a page, so it is announced as one.
+QAccessibleInterface *accessiblePrivacyLink(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(PrivacyLink::staticMetaObject.className()))
+        return nullptr;
+    return new AccessibleButton(static_cast<PrivacyLink *>(object), QAccessible::Link);
+}
+
+} // namespace
+
 PrivacyLink::PrivacyLink(QWidget *parent)
     : QPushButton(QStringLiteral("Политика конфиденциальности"), parent)
 {
+    installAccessibleFactory(&accessiblePrivacyLink);
+    setAccessibleDescription(address().toString());
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     QFont small = font();

@@ -1,10 +1,14 @@
+#include "app/testing/accessible_tree.h"
 #include "app/testing/run_task.h"
 #include "app/ui/widgets/app_dialog.h"
 #include "app/ui/widgets/explanation_bubble.h"
+#include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/image_paste_scope.h"
 #include "app/ui/widgets/menu_row.h"
+#include "app/ui/widgets/privacy_link.h"
 #include "app/ui/widgets/snack_bar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -189,6 +193,55 @@ TEST(ExplanationBubbleTest, BelowAnAnchorHighUpAboveOneLowDownClosedByAClick)
     EXPECT_EQ(above->panelRect().bottom() + 1, 600 - 8);
     QTest::keyClick(above, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return above.isNull(); }));
+}
+
+TEST(PaintedControlsTest, ReadAsWhatTheyShowAndPressAsTheyClick)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *row = new MenuRow(nullptr, QStringLiteral("Закрепить"), std::nullopt, &window);
+    auto *button = new FilledButton(QStringLiteral("Войти"), &window);
+    auto *link = new PrivacyLink(&window);
+    auto *screen = new QWidget(&window);
+    window.show();
+    int activations = 0;
+    int clicks = 0;
+    QObject::connect(row, &MenuRow::activated, row, [&] { ++activations; });
+    QObject::connect(button, &FilledButton::clicked, button, [&] { ++clicks; });
+
+    QAccessibleInterface *rowFace = QAccessible::queryAccessibleInterface(row);
+    EXPECT_EQ(rowFace->role(), QAccessible::MenuItem);
+    EXPECT_EQ(rowFace->text(QAccessible::Name), QStringLiteral("Закрепить"));
+    kiveta::testing::pressAccessible(rowFace);
+    ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
+
+    QAccessibleInterface *buttonFace = QAccessible::queryAccessibleInterface(button);
+    EXPECT_EQ(buttonFace->role(), QAccessible::Button);
+    EXPECT_EQ(buttonFace->text(QAccessible::Name), QStringLiteral("Войти"));
+    button->setBusy(true);
+    EXPECT_TRUE(buttonFace->state().busy) << "the spinner is read as the busy state";
+    EXPECT_FALSE(buttonFace->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    button->setBusy(false);
+    EXPECT_FALSE(buttonFace->state().busy);
+    kiveta::testing::pressAccessible(buttonFace);
+    ASSERT_TRUE(waitUntil([&] { return clicks == 1; }));
+
+    const QAccessibleInterface *linkFace = QAccessible::queryAccessibleInterface(link);
+    EXPECT_EQ(linkFace->role(), QAccessible::Link);
+    EXPECT_EQ(linkFace->text(QAccessible::Name), QStringLiteral("Политика конфиденциальности"));
+    EXPECT_EQ(linkFace->text(QAccessible::Description), PrivacyLink::address().toString());
+
+    showSnackText(screen, QStringLiteral("Скопировано"));
+    const QAccessibleInterface *snackFace =
+        QAccessible::queryAccessibleInterface(SnackBar::of(&window));
+    EXPECT_EQ(snackFace->role(), QAccessible::Notification);
+    EXPECT_EQ(snackFace->text(QAccessible::Name), QStringLiteral("Скопировано"));
+
+    const QAccessibleInterface *bubbleFace = QAccessible::queryAccessibleInterface(
+        showExplanationBubble(screen, QStringLiteral("Пояснение")));
+    EXPECT_EQ(bubbleFace->text(QAccessible::Description), QStringLiteral("Пояснение"));
+    EXPECT_EQ(kiveta::testing::unnamedControls(&window), std::vector<std::string>());
 }
 
 TEST(ImagePasteScopeTest, AnImageGoesToTheHandlerTextIsPastedAsText)

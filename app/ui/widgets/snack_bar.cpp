@@ -1,17 +1,32 @@
 #include "app/ui/widgets/snack_bar.h"
 
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/style.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace kiveta {
 
+namespace {
+
+// The text is painted; as a notification it is announced when it appears.
+QAccessibleInterface *accessibleSnackBar(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(SnackBar::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<SnackBar *>(object), QAccessible::Notification);
+}
+
+} // namespace
+
 SnackBar::SnackBar(QWidget *window)
     : QWidget(window)
 {
+    installAccessibleFactory(&accessibleSnackBar);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setSingleShot(true);
     m_timer.setInterval(style::kSnackDurationMs);
@@ -27,6 +42,7 @@ SnackBar *SnackBar::of(QWidget *window)
 void SnackBar::show(const QString &text)
 {
     m_text = text;
+    setAccessibleName(text);
     place();
     raise();
     QWidget::show();
