@@ -26,9 +26,25 @@ bool inSubnet(const QHostAddress &address, const char *subnet)
     return address.isInSubnet(QHostAddress::parseSubnet(QString::fromLatin1(subnet)));
 }
 
-QNetworkRequest previewRequest(const QUrl &url)
+// The request goes to `address`, the one that was checked; the URL's own name stays in the Host
+// header and is the name the TLS certificate is verified against (and sent as SNI).
+QNetworkRequest previewRequest(const QUrl &url, const QHostAddress &address)
 {
-    QNetworkRequest request(url);
+    QUrl pinned = url;
+    pinned.setHost(address.toString());
+    QNetworkRequest request(pinned);
+    if (QHostAddress(url.host()).isNull()) {
+        const QString name = url.host(QUrl::FullyEncoded);
+        QByteArray host = name.toLatin1();
+        if (url.port() != -1)
+            host += ':' + QByteArray::number(url.port());
+        request.setRawHeader("Host", host);
+        request.setPeerVerifyName(name);
+    }
+    // HTTP/2 would name the address, not the host, in its :authority pseudo-header.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A connection verified for one name is not reused for another name on the same address.
+    request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -46,11 +62,26 @@ QNetworkRequest previewRequest(const QUrl &url)
     return request;
 }
 
+QCoro::Task<QList<QHostAddress>> resolveWithSystem(QString host)
+{
+    auto lookup = [host] { return QHostInfo::fromName(host); };
+    QFuture<QHostInfo> future = QtConcurrent::run(lookup);
+    const QHostInfo info = co_await future;
+    if (info.error() != QHostInfo::NoError)
+        co_return QList<QHostAddress>();
+    co_return info.addresses();
+}
+
 } // namespace
 
-LinkPreviewClient::LinkPreviewClient(Hosts hosts)
+LinkPreviewClient::LinkPreviewClient(Hosts hosts, Resolver resolver)
     : m_hosts(hosts)
+    , m_resolver(std::move(resolver))
+{}
+
+LinkPreviewClient::Resolver LinkPreviewClient::systemResolver()
 {
+    return resolveWithSystem;
 }
 
 bool LinkPreviewClient::isPublicAddress(const QHostAddress &address)
@@ -87,23 +118,23 @@ bool LinkPreviewClient::addressAllowed(const QHostAddress &address) const
     return isPublicAddress(address);
 }
 
-QCoro::Task<bool> LinkPreviewClient::hostAllowed(QString host)
+QCoro::Task<std::optional<QHostAddress>> LinkPreviewClient::checkedAddress(QString host)
 {
     const QHostAddress literal(host);
-    if (!literal.isNull())
-        co_return addressAllowed(literal);
-    auto lookup = [host] { return QHostInfo::fromName(host); };
-    QFuture<QHostInfo> future = QtConcurrent::run(lookup);
-    const QHostInfo info = co_await future;
-    const QList<QHostAddress> addresses = info.addresses();
-    if (info.error() != QHostInfo::NoError || addresses.isEmpty())
-        co_return false;
+    if (!literal.isNull()) {
+        if (!addressAllowed(literal))
+            co_return std::nullopt;
+        co_return literal;
+    }
+    const QList<QHostAddress> addresses = co_await m_resolver(host);
+    if (addresses.isEmpty())
+        co_return std::nullopt;
     // Every answer must pass: a name that also resolves inside the network is refused.
     for (const QHostAddress &address : addresses) {
         if (!addressAllowed(address))
-            co_return false;
+            co_return std::nullopt;
     }
-    co_return true;
+    co_return addresses.first();
 }
 
 QCoro::Task<std::optional<FetchedBody>> LinkPreviewClient::fetchLimited(QUrl url, qint64 cap)
@@ -112,11 +143,11 @@ QCoro::Task<std::optional<FetchedBody>> LinkPreviewClient::fetchLimited(QUrl url
         const QString scheme = url.scheme().toLower();
         if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
             co_return std::nullopt;
-        const bool allowed = co_await hostAllowed(url.host());
-        if (!allowed)
+        const std::optional<QHostAddress> address = co_await checkedAddress(url.host());
+        if (!address)
             co_return std::nullopt;
 
-        std::unique_ptr<QNetworkReply> reply(m_network.get(previewRequest(url)));
+        std::unique_ptr<QNetworkReply> reply(m_network.get(previewRequest(url, *address)));
         // A small read buffer keeps the network layer from reading far past the cap.
         reply->setReadBufferSize(kReadChunk);
         auto body = std::make_shared<QByteArray>();

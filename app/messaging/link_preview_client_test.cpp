@@ -4,7 +4,12 @@
 #include "app/testing/run_task.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
 
 namespace kiveta {
 namespace {
@@ -13,6 +18,45 @@ using namespace Qt::StringLiterals;
 using testing::CannedAnswer;
 using testing::CannedHttpServer;
 using testing::runTask;
+
+// Answers each name from a script, one list per lookup (the last one repeats), and counts lookups.
+struct ScriptedResolver
+{
+    std::map<QString, std::deque<QList<QHostAddress>>> answers;
+    std::map<QString, int> lookups;
+};
+
+QCoro::Task<QList<QHostAddress>> lookUp(std::shared_ptr<ScriptedResolver> script, QString host)
+{
+    ++script->lookups[host];
+    std::deque<QList<QHostAddress>> &queue = script->answers[host];
+    QList<QHostAddress> next = queue.empty() ? QList<QHostAddress>() : queue.front();
+    if (queue.size() > 1)
+        queue.pop_front();
+    co_return next;
+}
+
+LinkPreviewClient::Resolver scripted(std::shared_ptr<ScriptedResolver> script)
+{
+    return [script](QString host) { return lookUp(script, host); };
+}
+
+// Sends every request of the process through a proxy for the scope, so a test can see which
+// address a request was meant for without any packet leaving the machine.
+class ApplicationProxy
+{
+public:
+    explicit ApplicationProxy(const QUrl &proxy)
+        : m_previous(QNetworkProxy::applicationProxy())
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(), quint16(proxy.port())));
+    }
+    ~ApplicationProxy() { QNetworkProxy::setApplicationProxy(m_previous); }
+
+private:
+    QNetworkProxy m_previous;
+};
 
 class LinkPreviewClientTest : public ::testing::Test
 {
@@ -23,6 +67,16 @@ protected:
     {
         m_server.answer(CannedAnswer{.method = "GET", .pathPrefix = from, .status = 302, .body = {},
                                      .contentType = "text/html" + extraHeaders, .location = to});
+    }
+
+    QUrl named(const QString &host, const QString &path) const
+    {
+        return QUrl(u"http://%1:%2/api%3"_s.arg(host).arg(m_server.baseUrl().port()).arg(path));
+    }
+
+    QByteArray hostHeader(const QString &host) const
+    {
+        return host.toLatin1() + ':' + QByteArray::number(m_server.baseUrl().port());
     }
 
     CannedHttpServer m_server;
@@ -91,6 +145,73 @@ TEST_F(LinkPreviewClientTest, LoopbackIsRefusedWithoutTheTestAllowance)
     EXPECT_FALSE(runTask(production.fetchLimited(byName, 1024)));
     EXPECT_EQ(m_server.requests().size(), 0);
     EXPECT_TRUE(runTask(m_client.fetchLimited(url(u"/page"_s), 1024)));
+}
+
+TEST_F(LinkPreviewClientTest, ResolvesEachHopOnceAndConnectsToTheAddressItChecked)
+{
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const QHostAddress inside(u"10.0.0.1"_s);
+    auto script = std::make_shared<ScriptedResolver>();
+    script->answers[u"named.test"_s] = {{loopback}, {inside}};
+    // The redirect's second hop asks again and is refused, so its page is never requested.
+    script->answers[u"moving.test"_s] = {{loopback}, {inside}};
+    LinkPreviewClient client(LinkPreviewClient::Hosts::allowLoopbackForTests, scripted(script));
+
+    m_server.answer({.method = "GET",
+                     .pathPrefix = u"/page"_s,
+                     .body = "<html>named</html>",
+                     .contentType = "text/html"});
+    const std::optional<FetchedBody> body =
+        runTask(client.fetchLimited(named(u"named.test"_s, u"/page"_s), 1024));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->bytes, "<html>named</html>");
+    EXPECT_EQ(body->finalUrl, named(u"named.test"_s, u"/page"_s));
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests().first().header("Host"), hostHeader(u"named.test"_s));
+    EXPECT_EQ(script->lookups[u"named.test"_s], 1);
+
+    redirect(u"/hop"_s, "/api/end");
+    m_server.answer({.method = "GET",
+                     .pathPrefix = u"/end"_s,
+                     .body = "<html></html>",
+                     .contentType = "text/html"});
+    EXPECT_FALSE(runTask(client.fetchLimited(named(u"moving.test"_s, u"/hop"_s), 1024)));
+    EXPECT_EQ(m_server.count("GET", u"/hop"_s), 1);
+    EXPECT_EQ(m_server.count("GET", u"/end"_s), 0);
+    EXPECT_EQ(script->lookups[u"moving.test"_s], 2);
+}
+
+TEST_F(LinkPreviewClientTest, ANameThatRebindsToLoopbackNeverReachesIt)
+{
+    const QHostAddress checked(u"203.0.113.7"_s);
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    auto script = std::make_shared<ScriptedResolver>();
+    script->answers[u"rebind.test"_s] = {{checked}, {loopback}};
+    script->answers[u"mixed.test"_s] = {{checked, loopback}};
+    LinkPreviewClient client(LinkPreviewClient::Hosts::publicOnly, scripted(script));
+
+    // The proxy stands in for the public host: it records where each request was sent.
+    CannedHttpServer proxy;
+    const ApplicationProxy scope(proxy.baseUrl());
+    const QString pinned = u"http://203.0.113.7:%1/api/page"_s.arg(m_server.baseUrl().port());
+    proxy.answer({.method = "GET",
+                  .pathPrefix = pinned,
+                  .body = "<html>public</html>",
+                  .contentType = "text/html"},
+                 true);
+
+    const std::optional<FetchedBody> body =
+        runTask(client.fetchLimited(named(u"rebind.test"_s, u"/page"_s), 1024));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->bytes, "<html>public</html>");
+    EXPECT_EQ(script->lookups[u"rebind.test"_s], 1);
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests().first().path, pinned);
+    EXPECT_EQ(proxy.requests().first().header("Host"), hostHeader(u"rebind.test"_s));
+
+    EXPECT_FALSE(runTask(client.fetchLimited(named(u"mixed.test"_s, u"/page"_s), 1024)));
+    EXPECT_EQ(proxy.requests().size(), 1);
+    EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
 TEST_F(LinkPreviewClientTest, StopsReadingAtTheCapAndFailsOnErrors)
