@@ -4,10 +4,10 @@
 #include "testing/core_client.h"
 #include "testing/temp_dir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -204,10 +204,7 @@ TEST_F(MlsFunctionsTest, TwoDevicesFormAGroupAndExchangeMessagesAndReceipts)
     EXPECT_EQ(ok<std::uint64_t>(F::MlsClientEpochOf, bob, group), 1u);
     auto leaves = ok<ByteList>(F::MlsClientLeavesOf, alice, group);
     EXPECT_EQ(leaves, ok<ByteList>(F::MlsClientLeavesOf, bob, group));
-    std::sort(leaves.begin(), leaves.end());
-    ByteList members{aliceKey, bobKey};
-    std::sort(members.begin(), members.end());
-    EXPECT_EQ(leaves, members);
+    EXPECT_THAT(leaves, ::testing::UnorderedElementsAre(aliceKey, bobKey));
 
     for (auto [from, to, key] : {std::tuple{&alice, &bob, aliceKey}, {&bob, &alice, bobKey}}) {
         auto sent = ok<EncryptedMessage>(F::MlsClientEncrypt, *from, group, text("hello"));
