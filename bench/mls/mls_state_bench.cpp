@@ -91,8 +91,8 @@ std::vector<GroupEntry> otherGroups()
     for (int t = 0; t < 6; ++t)
         workers.emplace_back([&] {
             for (auto i = next++; i < kOtherGroups; i = next++) {
-                auto group = Group::create(suite, primitives::randomBytes(16), signer,
-                                           credential, lifetime);
+                auto group =
+                    Group::create(suite, primitives::randomBytes(16), signer, credential, lifetime);
                 const std::vector<VerifiedKeyPackage> adds(verified.begin(),
                                                            verified.begin() + sizes[i] - 1);
                 groups[i] = {group.commit(adds, {}).next.state(), std::nullopt, 0};
@@ -134,8 +134,8 @@ void print(const char *name, double value, const char *unit, const char *op, dou
 
 int run()
 {
-    const auto dir = fs::temp_directory_path() /
-                     ("bench_mls_state_" + toHex(primitives::randomBytes(6)));
+    const auto dir =
+        fs::temp_directory_path() / ("bench_mls_state_" + toHex(primitives::randomBytes(6)));
     fs::create_directories(dir);
     const auto key = primitives::randomBytes(32);
     const auto holderSeed = primitives::randomBytes(16);
@@ -160,19 +160,22 @@ int run()
         many.groups.push_back(std::move(g));
     SealedStateFile((dir / "one.bin").string(), key).save(serialize(holder));
     SealedStateFile((dir / "many.bin").string(), key).save(serialize(many));
+    const auto legacyBytes = fs::file_size(dir / "many.bin");
     auto one = MlsClient::open(holderSeed, (dir / "one.bin").string(), key);
     auto all = MlsClient::open(holderSeed, (dir / "many.bin").string(), key);
-    std::printf("# 499 groups built and opened in %.1f s, legacy state %zu bytes\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - buildStart)
-                    .count(),
-                static_cast<std::size_t>(fs::file_size(dir / "many.bin")));
+    std::printf(
+        "# 499 groups built and opened in %.1f s; state file %zu bytes in the earlier"
+        " format, %zu bytes once opened\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - buildStart).count(),
+        static_cast<std::size_t>(legacyBytes),
+        static_cast<std::size_t>(fs::file_size(dir / "many.bin")));
 
     PageFigures small, large;
     for (int p = 0; p < kPages; ++p) {
         std::vector<EncryptedMessage> page;
         for (int i = 0; i < kPageSize; ++i)
-            page.push_back(sender->encrypt(group, toBytes("message " + std::to_string(i) +
-                                                          std::string(120, 'x'))));
+            page.push_back(sender->encrypt(
+                group, toBytes("message " + std::to_string(i) + std::string(120, 'x'))));
         // Alternating which client goes first keeps a warm cache from favouring either.
         PageFigures a, b;
         if (p % 2 == 0) {
@@ -195,8 +198,8 @@ int run()
     print("mls_decrypt_500_groups_vs_1_group", large.millis / small.millis, "ratio", "<=", 1.2);
     print("mls_state_bytes_per_message", static_cast<double>(large.bytes) / messages, "bytes",
           "<=", 4096);
-    print("mls_state_fsyncs_per_100_messages", static_cast<double>(large.syncs) / kPages,
-          "count", "<=", 4);
+    print("mls_state_fsyncs_per_100_messages", static_cast<double>(large.syncs) / kPages, "count",
+          "<=", 4);
     one.reset();
     all.reset();
     sender.reset();

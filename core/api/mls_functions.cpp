@@ -28,7 +28,7 @@ public:
     NativeMlsClient(const mls::Bytes &identitySeed, const std::string &statePath,
                     const mls::Bytes &stateKey)
         : StateFileClaim(statePath)
-        , MlsClient(identitySeed, std::make_unique<mls::SealedStateFile>(statePath, stateKey))
+        , MlsClient(identitySeed, statePath, stateKey)
     {}
 };
 

@@ -176,18 +176,30 @@ std::optional<LeafIndex> Group::leafOf(const Bytes &signatureKey) const
     return std::nullopt;
 }
 
-PastEpoch Group::snapshot() const
+PastEpoch Group::snapshot(const GroupState &state)
 {
-    PastEpoch past{
-        epoch(), serialize(m_state.context), m_state.senderDataSecret, m_state.secretTree, {}};
-    for (LeafIndex i = 0; i < m_state.tree.leafCount(); ++i) {
-        const auto *leaf = m_state.tree.leaf(i);
+    PastEpoch past{state.context.epoch,
+                   serialize(state.context),
+                   state.senderDataSecret,
+                   state.secretTree,
+                   {}};
+    for (LeafIndex i = 0; i < state.tree.leafCount(); ++i) {
+        const auto *leaf = state.tree.leaf(i);
         static const Bytes kBlank(kSignatureKeySize, 0);
         const auto &key =
             leaf && leaf->signatureKey.size() == kSignatureKeySize ? leaf->signatureKey : kBlank;
         past.signatureKeys.insert(past.signatureKeys.end(), key.begin(), key.end());
     }
     return past;
+}
+
+GroupState Group::mergeStaged(const GroupState &live, GroupState next)
+{
+    next.pastEpochs = live.pastEpochs;
+    next.pastEpochs.push_back(snapshot(live));
+    keepLast(next.pastEpochs, kPastEpochs);
+    next.heldKeys = live.heldKeys;
+    return next;
 }
 
 Group Group::advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys keys,
@@ -204,7 +216,7 @@ Group Group::advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys ke
     next.pastEpochs = m_state.pastEpochs;
     next.pastExporters = m_state.pastExporters;
     next.heldKeys = m_state.heldKeys;
-    next.pastEpochs.push_back(snapshot());
+    next.pastEpochs.push_back(snapshot(m_state));
     keepLast(next.pastEpochs, kPastEpochs);
     next.pastExporters.push_back({epoch(), m_state.exporterSecret});
     keepLast(next.pastExporters, kPastExporters);

@@ -123,6 +123,9 @@ public:
                       const std::optional<RatchetTreeNodes> &externalTree = std::nullopt,
                       const std::vector<ExternalPsk> &psks = {});
     static bool welcomeIsFor(const Welcome &welcome, const KeyPackage &kp);
+    // A commit's staged next epoch, made earlier, with the live epoch's late-message secrets and
+    // held keys as they are now, the way advancing at this moment would carry them over.
+    static GroupState mergeStaged(const GroupState &live, GroupState next);
 
     explicit Group(GroupState state)
         : m_state(std::move(state))
@@ -136,6 +139,7 @@ public:
     const RatchetTree &tree() const { return m_state.tree; }
     const Bytes &epochAuthenticator() const { return m_state.epochAuthenticator; }
     const GroupState &state() const { return m_state; }
+    GroupState takeState() && { return std::move(m_state); }
     std::vector<Bytes> memberSignatureKeys() const;
     std::optional<LeafIndex> leafOf(const Bytes &signatureKey) const;
 
@@ -173,7 +177,7 @@ private:
     // `ownCommit` (then also returns the joiner secret).
     Group advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys keys,
                   const Bytes &commitSecret, bool ownCommit, Bytes *joinerSecret) const;
-    PastEpoch snapshot() const;
+    static PastEpoch snapshot(const GroupState &state);
     Bytes signatureKeyAt(const PastEpoch *past, LeafIndex leaf) const;
 
     GroupState m_state;

@@ -1,6 +1,7 @@
 #include "mls_client.h"
 
 #include "client_state.h"
+#include "client_store.h"
 #include "codec.h"
 #include "crypto_primitives.h"
 #include "errors.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace kiveta::mls {
 
@@ -78,44 +80,73 @@ struct SealedWire
 std::unique_ptr<MlsClient> MlsClient::open(const Bytes &identitySeed, const std::string &statePath,
                                            const Bytes &stateKey)
 {
-    return std::make_unique<MlsClient>(identitySeed,
-                                       std::make_unique<SealedStateFile>(statePath, stateKey));
+    return std::make_unique<MlsClient>(identitySeed, statePath, stateKey);
 }
 
-MlsClient::MlsClient(const Bytes &identitySeed, std::unique_ptr<StateStore> store)
+MlsClient::MlsClient(const Bytes &identitySeed, const std::string &statePath, const Bytes &stateKey)
     : m_signaturePrivate(signatureKeyFromSeed(identitySeed))
-    , m_store(std::move(store))
-    , m_state(std::make_unique<ClientState>())
+    , m_store(std::make_unique<ClientStore>(statePath, stateKey))
+    , m_state(std::make_unique<ClientState>(m_store->takeLoaded()))
+    , m_flusher(&MlsClient::runFlusher, this)
+{}
+
+MlsClient::~MlsClient()
 {
-    if (auto bytes = m_store->load()) {
-        *m_state = deserialize<ClientState>(*bytes);
-        if (m_state->version != ClientState::kFormatVersion)
-            throw MlsError("state file has an unknown format version");
-    } else {
-        // Saved at once, so a state file that cannot be written fails the open rather than the
-        // first change.
-        m_store->save(serialize(*m_state));
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_flusher.join();
+    // A failure here loses only decrypt advances, as a crash would: they are derived again.
+    try {
+        m_store->flush(*m_state);
+    } catch (const std::exception &) {
     }
 }
 
-MlsClient::~MlsClient() = default;
-
-// Runs `fn` on a copy of the state, saves the copy, and only then makes it current, so a
-// failure anywhere leaves both the file and the client as they were.
-template<class Fn>
-auto MlsClient::mutate(Fn &&fn)
+template<class Undo>
+void MlsClient::persist(Undo &&undo)
 {
-    std::lock_guard lock(m_mutex);
-    auto next = std::make_unique<ClientState>(*m_state);
-    if constexpr (std::is_void_v<decltype(fn(*next))>) {
-        fn(*next);
-        m_store->save(serialize(*next));
-        m_state = std::move(next);
-    } else {
-        auto result = fn(*next);
-        m_store->save(serialize(*next));
-        m_state = std::move(next);
-        return result;
+    try {
+        m_store->flush(*m_state);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    m_deferredSince.reset();
+}
+
+void MlsClient::deferWrite()
+{
+    if (m_deferredSince)
+        return;
+    m_deferredSince = std::chrono::steady_clock::now();
+    m_wake.notify_one();
+}
+
+// Writes what decrypts left unwritten once kFlushDelay has passed since the first of them. A
+// failed write stays pending: it is tried again after another delay, and the next call that
+// must write reports the failure to its caller.
+void MlsClient::runFlusher()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (!m_deferredSince) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = *m_deferredSince + kFlushDelay;
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        try {
+            m_store->flush(*m_state);
+            m_deferredSince.reset();
+        } catch (const std::exception &) {
+            m_deferredSince = std::chrono::steady_clock::now();
+        }
     }
 }
 
@@ -133,29 +164,30 @@ Bytes MlsClient::stateBytes() const
 Bytes MlsClient::createGroup(std::uint16_t suiteId)
 {
     const auto &suite = CipherSuite::get(suiteId);
-    return mutate([&](ClientState &state) {
-        const auto now = nowSeconds();
-        auto group = Group::create(suite, primitives::randomBytes(kGroupIdSize), m_signaturePrivate,
-                                   credentialFor(signaturePublicKey()),
-                                   {now - 3600, now + kKeyPackageLifetimeSeconds});
-        state.groups.push_back({group.state(), std::nullopt, 0});
-        return group.groupId();
-    });
+    std::lock_guard lock(m_mutex);
+    const auto now = nowSeconds();
+    auto group = Group::create(suite, primitives::randomBytes(kGroupIdSize), m_signaturePrivate,
+                               credentialFor(signaturePublicKey()),
+                               {now - 3600, now + kKeyPackageLifetimeSeconds});
+    const auto id = group.groupId();
+    m_state->groups.push_back({std::move(group).takeState(), std::nullopt, 0});
+    m_store->touchGroup(id);
+    persist([&] { m_state->groups.pop_back(); });
+    return id;
 }
 
 Bytes MlsClient::makeKeyPackage(std::uint16_t suiteId, bool lastResort)
 {
     const auto &suite = CipherSuite::get(suiteId);
-    return mutate([&](ClientState &state) {
-        const auto now = nowSeconds();
-        auto bundle =
-            createKeyPackage(suite, m_signaturePrivate, credentialFor(signaturePublicKey()),
-                             {now - 3600, now + kKeyPackageLifetimeSeconds}, lastResort);
-        state.keyPackages.push_back({bundle.keyPackage, bundle.initPrivate,
-                                     bundle.encryptionPrivate,
-                                     static_cast<std::uint8_t>(lastResort ? 1 : 0)});
-        return serialize(MlsMessage{ProtocolVersion::Mls10, bundle.keyPackage});
-    });
+    std::lock_guard lock(m_mutex);
+    const auto now = nowSeconds();
+    auto bundle = createKeyPackage(suite, m_signaturePrivate, credentialFor(signaturePublicKey()),
+                                   {now - 3600, now + kKeyPackageLifetimeSeconds}, lastResort);
+    m_state->keyPackages.push_back({bundle.keyPackage, bundle.initPrivate, bundle.encryptionPrivate,
+                                    static_cast<std::uint8_t>(lastResort ? 1 : 0)});
+    m_store->touchClient();
+    persist([&] { m_state->keyPackages.pop_back(); });
+    return serialize(MlsMessage{ProtocolVersion::Mls10, bundle.keyPackage});
 }
 
 Bytes MlsClient::newKeyPackage(std::uint16_t suite)
@@ -168,63 +200,81 @@ Bytes MlsClient::newLastResortKeyPackage(std::uint16_t suite)
     return makeKeyPackage(suite, true);
 }
 
+namespace {
+// The staged next epoch of our own commit, kept as the pending commit. Its past epochs and held
+// keys are taken from the live epoch when it is merged, so it keeps none of its own.
+PendingCommit pendingOf(Bytes commit, Bytes welcome, bool selfUpdate, Group next)
+{
+    auto state = std::move(next).takeState();
+    state.pastEpochs.clear();
+    state.heldKeys.clear();
+    return {std::move(commit), std::move(welcome), static_cast<std::uint8_t>(selfUpdate ? 1 : 0),
+            std::move(state)};
+}
+} // namespace
+
+void MlsClient::stagePending(GroupEntry &entry, PendingCommit pending)
+{
+    auto previous = std::move(entry.pending);
+    entry.pending = std::move(pending);
+    m_store->touchGroup(entry.state.context.groupId);
+    persist([&] { entry.pending = std::move(previous); });
+}
+
 NewMembersCommit MlsClient::commitAdd(const Bytes &groupId,
                                       const std::vector<KeyPackageInput> &devices)
 {
-    return mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        if (devices.empty())
-            throw MlsError("no devices to add");
-        std::vector<KeyPackage> packages;
-        for (const auto &device : devices) {
-            const auto message = decodeMessage(device.keyPackage);
-            const auto *kp = std::get_if<KeyPackage>(&message.body);
-            if (!kp)
-                throw MlsError("malformed message: not a key package");
-            if (kp->leafNode.signatureKey != device.signatureKey)
-                throw MlsError("key package signature key differs from the device's verified key");
-            packages.push_back(*kp);
-        }
-        const auto adds = verifyKeyPackages(packages, nowSeconds());
-        auto staged = Group(entry.state).commit(adds, {});
-        const auto epoch = staged.next.epoch();
-        NewMembersCommit out{serialize(staged.message),
-                             serialize(MlsMessage{ProtocolVersion::Mls10, *staged.welcome}), epoch};
-        entry.pending = PendingCommit{out.commit, out.welcome, 0, staged.next.state()};
-        return out;
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    if (devices.empty())
+        throw MlsError("no devices to add");
+    std::vector<KeyPackage> packages;
+    for (const auto &device : devices) {
+        const auto message = decodeMessage(device.keyPackage);
+        const auto *kp = std::get_if<KeyPackage>(&message.body);
+        if (!kp)
+            throw MlsError("malformed message: not a key package");
+        if (kp->leafNode.signatureKey != device.signatureKey)
+            throw MlsError("key package signature key differs from the device's verified key");
+        packages.push_back(*kp);
+    }
+    const auto adds = verifyKeyPackages(packages, nowSeconds());
+    auto staged = Group(entry.state).commit(adds, {});
+    const auto epoch = staged.next.epoch();
+    NewMembersCommit out{serialize(staged.message),
+                         serialize(MlsMessage{ProtocolVersion::Mls10, *staged.welcome}), epoch};
+    stagePending(entry, pendingOf(out.commit, out.welcome, false, std::move(staged.next)));
+    return out;
 }
 
 CommitResult MlsClient::commitRemove(const Bytes &groupId, const std::vector<Bytes> &leaves)
 {
-    return mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        const Group group(entry.state);
-        std::vector<LeafIndex> removes;
-        for (const auto &key : leaves) {
-            const auto leaf = group.leafOf(key);
-            if (!leaf)
-                throw MlsError("UnknownMember: no leaf with that signature key");
-            removes.push_back(*leaf);
-        }
-        if (removes.empty())
-            throw MlsError("no leaves to remove");
-        auto staged = group.commit({}, removes);
-        CommitResult out{serialize(staged.message), staged.next.epoch()};
-        entry.pending = PendingCommit{out.commit, {}, 0, staged.next.state()};
-        return out;
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    const Group group(entry.state);
+    std::vector<LeafIndex> removes;
+    for (const auto &key : leaves) {
+        const auto leaf = group.leafOf(key);
+        if (!leaf)
+            throw MlsError("UnknownMember: no leaf with that signature key");
+        removes.push_back(*leaf);
+    }
+    if (removes.empty())
+        throw MlsError("no leaves to remove");
+    auto staged = group.commit({}, removes);
+    CommitResult out{serialize(staged.message), staged.next.epoch()};
+    stagePending(entry, pendingOf(out.commit, {}, false, std::move(staged.next)));
+    return out;
 }
 
 CommitResult MlsClient::selfUpdateCommit(const Bytes &groupId)
 {
-    return mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        auto staged = Group(entry.state).commit({}, {});
-        CommitResult out{serialize(staged.message), staged.next.epoch()};
-        entry.pending = PendingCommit{out.commit, {}, 1, staged.next.state()};
-        return out;
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    auto staged = Group(entry.state).commit({}, {});
+    CommitResult out{serialize(staged.message), staged.next.epoch()};
+    stagePending(entry, pendingOf(out.commit, {}, true, std::move(staged.next)));
+    return out;
 }
 
 std::uint64_t MlsClient::lastSelfUpdateAt(const Bytes &groupId) const
@@ -242,128 +292,176 @@ std::optional<CommitResult> MlsClient::pendingCommit(const Bytes &groupId) const
     return CommitResult{entry.pending->commit, entry.pending->next.context.epoch};
 }
 
-namespace {
-void mergePending(GroupEntry &entry)
+void MlsClient::replaceGroup(GroupEntry &entry, GroupEntry next)
+{
+    auto previous = std::move(entry);
+    entry = std::move(next);
+    m_store->touchGroup(previous.state.context.groupId);
+    persist([&] { entry = std::move(previous); });
+}
+
+void MlsClient::mergePending(GroupEntry &entry)
 {
     if (!entry.pending)
         throw MlsError("no pending commit");
-    if (entry.pending->selfUpdate)
-        entry.lastSelfUpdateAt = nowMillis();
-    // Message keys held in the old epoch stay held across the merge.
-    auto held = std::move(entry.state.heldKeys);
-    entry.state = std::move(entry.pending->next);
-    entry.state.heldKeys = std::move(held);
-    entry.pending.reset();
+    GroupEntry merged{Group::mergeStaged(entry.state, entry.pending->next), std::nullopt,
+                      entry.pending->selfUpdate ? nowMillis() : entry.lastSelfUpdateAt};
+    replaceGroup(entry, std::move(merged));
 }
-} // namespace
 
 void MlsClient::mergePendingCommit(const Bytes &groupId)
 {
-    mutate([&](ClientState &state) { mergePending(findGroup(state, groupId)); });
+    std::lock_guard lock(m_mutex);
+    mergePending(findGroup(*m_state, groupId));
 }
 
 void MlsClient::clearPendingCommit(const Bytes &groupId)
 {
-    mutate([&](ClientState &state) { findGroup(state, groupId).pending.reset(); });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    auto previous = std::move(entry.pending);
+    entry.pending.reset();
+    m_store->touchGroup(groupId);
+    persist([&] { entry.pending = std::move(previous); });
 }
 
 void MlsClient::applyCommit(const Bytes &groupId, const Bytes &commit)
 {
-    mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        if (entry.pending && entry.pending->commit == commit) {
-            mergePending(entry);
-            return;
-        }
-        const auto message = decodeMessage(commit);
-        auto next = Group(entry.state).applyCommit(message);
-        // Another member's commit took this epoch; ours can no longer apply.
-        entry.pending.reset();
-        entry.state = next.state();
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    if (entry.pending && entry.pending->commit == commit) {
+        mergePending(entry);
+        return;
+    }
+    const auto message = decodeMessage(commit);
+    auto next = Group(entry.state).applyCommit(message);
+    // Another member's commit took this epoch; ours can no longer apply.
+    replaceGroup(entry, {std::move(next).takeState(), std::nullopt, entry.lastSelfUpdateAt});
+}
+
+Group MlsClient::joinWith(const Welcome &welcome, std::size_t &keyPackage) const
+{
+    auto kp = std::find_if(
+        m_state->keyPackages.begin(), m_state->keyPackages.end(),
+        [&](const StoredKeyPackage &k) { return Group::welcomeIsFor(welcome, k.keyPackage); });
+    if (kp == m_state->keyPackages.end())
+        throw MlsError("NoMatchingKeyPackage: the welcome is for none of our key packages");
+    keyPackage = static_cast<std::size_t>(kp - m_state->keyPackages.begin());
+    return Group::join(welcome, {kp->keyPackage, kp->initPrivate, kp->encryptionPrivate},
+                       m_signaturePrivate);
+}
+
+// Uses up the key package (unless it is a last-resort one) and remembers the welcome; returns
+// what puts both back.
+std::function<void()> MlsClient::useWelcome(std::size_t keyPackage, const Bytes &welcomeHash)
+{
+    auto keyPackages = m_state->keyPackages;
+    auto used = m_state->usedWelcomes;
+    if (!m_state->keyPackages[keyPackage].lastResort)
+        m_state->keyPackages.erase(m_state->keyPackages.begin() +
+                                   static_cast<std::ptrdiff_t>(keyPackage));
+    m_state->usedWelcomes.push_back(welcomeHash);
+    if (m_state->usedWelcomes.size() > ClientState::kUsedWelcomes)
+        m_state->usedWelcomes.erase(m_state->usedWelcomes.begin());
+    m_store->touchClient();
+    return [this, keyPackages = std::move(keyPackages), used = std::move(used)]() mutable {
+        m_state->keyPackages = std::move(keyPackages);
+        m_state->usedWelcomes = std::move(used);
+    };
 }
 
 Bytes MlsClient::joinFromWelcome(const Bytes &welcome)
 {
-    return mutate([&](ClientState &state) {
-        const auto message = decodeMessage(welcome);
-        const auto *w = std::get_if<Welcome>(&message.body);
-        if (!w)
-            throw MlsError("malformed message: not a welcome");
-        const auto hash = primitives::sha256(welcome);
-        if (std::find(state.usedWelcomes.begin(), state.usedWelcomes.end(), hash) !=
-            state.usedWelcomes.end())
-            throw MlsError("welcome has already been used");
-        auto kp = std::find_if(
-            state.keyPackages.begin(), state.keyPackages.end(),
-            [&](const StoredKeyPackage &k) { return Group::welcomeIsFor(*w, k.keyPackage); });
-        if (kp == state.keyPackages.end())
-            throw MlsError("NoMatchingKeyPackage: the welcome is for none of our key packages");
-        auto group = Group::join(*w, {kp->keyPackage, kp->initPrivate, kp->encryptionPrivate},
-                                 m_signaturePrivate);
-        if (std::any_of(state.groups.begin(), state.groups.end(), [&](const GroupEntry &g) {
-                return g.state.context.groupId == group.groupId();
-            }))
-            throw MlsError("group already held; rejoin it instead");
-        if (!kp->lastResort)
-            state.keyPackages.erase(kp);
-        state.usedWelcomes.push_back(hash);
-        if (state.usedWelcomes.size() > ClientState::kUsedWelcomes)
-            state.usedWelcomes.erase(state.usedWelcomes.begin());
-        state.groups.push_back({group.state(), std::nullopt, 0});
-        return group.groupId();
+    std::lock_guard lock(m_mutex);
+    const auto message = decodeMessage(welcome);
+    const auto *w = std::get_if<Welcome>(&message.body);
+    if (!w)
+        throw MlsError("malformed message: not a welcome");
+    const auto hash = primitives::sha256(welcome);
+    if (std::find(m_state->usedWelcomes.begin(), m_state->usedWelcomes.end(), hash) !=
+        m_state->usedWelcomes.end())
+        throw MlsError("welcome has already been used");
+    std::size_t keyPackage = 0;
+    auto group = joinWith(*w, keyPackage);
+    const auto id = group.groupId();
+    if (std::any_of(m_state->groups.begin(), m_state->groups.end(),
+                    [&](const GroupEntry &g) { return g.state.context.groupId == id; }))
+        throw MlsError("group already held; rejoin it instead");
+    const auto undoWelcome = useWelcome(keyPackage, hash);
+    m_state->groups.push_back({std::move(group).takeState(), std::nullopt, 0});
+    m_store->touchGroup(id);
+    persist([&] {
+        m_state->groups.pop_back();
+        undoWelcome();
     });
+    return id;
 }
 
 Bytes MlsClient::rejoinFromWelcome(const Bytes &groupId, const Bytes &welcome)
 {
-    return mutate([&](ClientState &state) {
-        findGroup(state, groupId);
-        const auto message = decodeMessage(welcome);
-        const auto *w = std::get_if<Welcome>(&message.body);
-        if (!w)
-            throw MlsError("malformed message: not a welcome");
-        auto kp = std::find_if(
-            state.keyPackages.begin(), state.keyPackages.end(),
-            [&](const StoredKeyPackage &k) { return Group::welcomeIsFor(*w, k.keyPackage); });
-        if (kp == state.keyPackages.end())
-            throw MlsError("NoMatchingKeyPackage: the welcome is for none of our key packages");
-        auto group = Group::join(*w, {kp->keyPackage, kp->initPrivate, kp->encryptionPrivate},
-                                 m_signaturePrivate);
-        if (group.groupId() != groupId)
-            throw MlsError("WrongGroupId: the welcome is for another group");
-        if (!kp->lastResort)
-            state.keyPackages.erase(kp);
-        state.usedWelcomes.push_back(primitives::sha256(welcome));
-        if (state.usedWelcomes.size() > ClientState::kUsedWelcomes)
-            state.usedWelcomes.erase(state.usedWelcomes.begin());
-        findGroup(state, groupId) = {group.state(), std::nullopt, 0};
-        return group.groupId();
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    const auto message = decodeMessage(welcome);
+    const auto *w = std::get_if<Welcome>(&message.body);
+    if (!w)
+        throw MlsError("malformed message: not a welcome");
+    std::size_t keyPackage = 0;
+    auto group = joinWith(*w, keyPackage);
+    if (group.groupId() != groupId)
+        throw MlsError("WrongGroupId: the welcome is for another group");
+    const auto undoWelcome = useWelcome(keyPackage, primitives::sha256(welcome));
+    auto previous = std::move(entry);
+    entry = {std::move(group).takeState(), std::nullopt, 0};
+    m_store->touchGroup(groupId);
+    persist([&] {
+        entry = std::move(previous);
+        undoWelcome();
     });
+    return groupId;
 }
 
+// Only the secret tree of the group's current epoch is copied: it is all that encrypt changes.
 EncryptedMessage MlsClient::encrypt(const Bytes &groupId, const Bytes &plaintext)
 {
-    return mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        Group group(entry.state);
-        auto encrypted = group.encrypt(plaintext);
-        entry.state = group.state();
-        return EncryptedMessage{serialize(encrypted.message), group.epoch(), encrypted.generation};
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    const auto before = entry.state.secretTree;
+    Group group(std::move(entry.state));
+    EncryptedApplication encrypted;
+    try {
+        encrypted = group.encrypt(plaintext);
+    } catch (...) {
+        entry.state = std::move(group).takeState();
+        entry.state.secretTree = before;
+        throw;
+    }
+    entry.state = std::move(group).takeState();
+    m_store->touchSecrets(groupId, entry.state.context.epoch);
+    persist([&] { entry.state.secretTree = before; });
+    return EncryptedMessage{serialize(encrypted.message), entry.state.context.epoch,
+                            encrypted.generation};
 }
 
+// Group::decrypt changes its state only once the message has opened and verified, so a refused
+// message leaves the group as it was.
 DecryptedMessage MlsClient::decrypt(const Bytes &groupId, const Bytes &ciphertext,
                                     const std::string &holdKey)
 {
-    return mutate([&](ClientState &state) {
-        auto &entry = findGroup(state, groupId);
-        const auto message = decodeMessage(ciphertext);
-        Group group(entry.state);
-        auto out = group.decrypt(message, toBytes(holdKey));
-        entry.state = group.state();
-        return DecryptedMessage{std::move(out.plaintext), std::move(out.senderKey), out.epoch};
-    });
+    std::lock_guard lock(m_mutex);
+    auto &entry = findGroup(*m_state, groupId);
+    const auto message = decodeMessage(ciphertext);
+    Group group(std::move(entry.state));
+    ApplicationMessage out;
+    try {
+        out = group.decrypt(message, toBytes(holdKey));
+    } catch (...) {
+        entry.state = std::move(group).takeState();
+        throw;
+    }
+    entry.state = std::move(group).takeState();
+    m_store->touchSecrets(groupId, out.epoch);
+    deferWrite();
+    return DecryptedMessage{std::move(out.plaintext), std::move(out.senderKey), out.epoch};
 }
 
 std::vector<std::string> MlsClient::heldKeys() const
@@ -381,12 +479,23 @@ void MlsClient::dropHeldKeys(const std::vector<std::string> &keys)
     std::vector<Bytes> marks;
     for (const auto &k : keys)
         marks.push_back(toBytes(k));
-    mutate([&](ClientState &state) {
-        for (auto &g : state.groups) {
-            Group group(std::move(g.state));
-            group.releaseHeld(marks);
-            g.state = group.state();
-        }
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<GroupEntry *, std::vector<HeldKey>>> previous;
+    for (auto &g : m_state->groups) {
+        const auto held = [&](const HeldKey &h) {
+            return std::find(marks.begin(), marks.end(), h.mark) != marks.end();
+        };
+        auto &list = g.state.heldKeys;
+        if (std::none_of(list.begin(), list.end(), held))
+            continue;
+        previous.emplace_back(&g, list);
+        std::erase_if(list, held);
+        m_store->touchHeld(g.state.context.groupId);
+    }
+    // The end of a fetched page: the page's decrypts become durable here too.
+    persist([&] {
+        for (auto &[g, list] : previous)
+            g->state.heldKeys = std::move(list);
     });
 }
 
@@ -413,11 +522,17 @@ std::vector<Bytes> MlsClient::leavesOf(const Bytes &groupId) const
 
 void MlsClient::forgetGroup(const Bytes &groupId)
 {
-    mutate([&](ClientState &state) {
-        findGroup(state, groupId);
-        std::erase_if(state.groups,
-                      [&](const GroupEntry &g) { return g.state.context.groupId == groupId; });
-    });
+    std::lock_guard lock(m_mutex);
+    auto &groups = m_state->groups;
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const GroupEntry &g) { return g.state.context.groupId == groupId; });
+    if (it == groups.end())
+        throw MlsError("group not found");
+    const auto index = it - groups.begin();
+    auto previous = std::move(*it);
+    groups.erase(it);
+    m_store->touchGroup(groupId);
+    persist([&] { groups.insert(groups.begin() + index, std::move(previous)); });
 }
 
 // Sealed items are not RFC 9420 structures: the AEAD key comes from the MLS exporter of the

@@ -1,22 +1,33 @@
 // One device's MLS client: every group it is in, its key packages and its signature key, kept
-// in one state store. The operations are those the application calls through the native core;
-// each one is serialised per client, and every mutating call saves the state before it returns.
+// in its state file. The operations are those the application calls through the native core;
+// each one is serialised per client and writes only what it changed. Every mutating call is
+// durable before it returns, except decrypt: its ratchet advance and held key are written with
+// the next durable call, by dropHeldKeys (the end of a fetched page), or at most kFlushDelay
+// later, whichever comes first. Losing them to a crash only means the message is derived again.
 #pragma once
 
 #include "bytes.h"
 #include "cipher_suite.h"
-#include "state_store.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kiveta::mls {
 
 struct ClientState;
+struct GroupEntry;
+struct PendingCommit;
+struct Welcome;
+class ClientStore;
+class Group;
 
 struct KeyPackageInput
 {
@@ -63,12 +74,18 @@ public:
     // Validity of a new key package, generous enough to wait on the server for weeks.
     static constexpr std::uint64_t kKeyPackageLifetimeSeconds = 90ull * 24 * 3600;
     static constexpr std::size_t kSeedSize = 16;
+    static constexpr std::chrono::milliseconds kFlushDelay{100};
 
-    // Opens or creates the sealed state file at `statePath`.
+    // Opens or creates the state file at `statePath`, sealed under the 32-byte `stateKey`; a
+    // file of the earlier single-record format is moved to the current one first. Refused
+    // while another client has the file open.
     static std::unique_ptr<MlsClient> open(const Bytes &identitySeed, const std::string &statePath,
                                            const Bytes &stateKey);
-    MlsClient(const Bytes &identitySeed, std::unique_ptr<StateStore> store);
+    MlsClient(const Bytes &identitySeed, const std::string &statePath, const Bytes &stateKey);
+    // Writes what decrypts left unwritten.
     ~MlsClient();
+    MlsClient(const MlsClient &) = delete;
+    MlsClient &operator=(const MlsClient &) = delete;
 
     Bytes signaturePublicKey() const;
 
@@ -106,20 +123,33 @@ public:
     Bytes openSealedPlace(const Bytes &groupId, const Bytes &senderKey, std::uint64_t sealEpoch,
                           const Bytes &sealed) const;
 
-    // The serialized state, as saved; for tests that check a refused call changed nothing.
+    // The serialized state; for tests that check a refused call changed nothing.
     Bytes stateBytes() const;
 
 private:
-    template<class Fn>
-    auto mutate(Fn &&fn);
+    // Writes what the call touched, with whatever decrypts left unwritten, before the call
+    // returns; when the write fails, `undo` puts the call's change back and the error is thrown.
+    template<class Undo>
+    void persist(Undo &&undo);
+    void deferWrite();
+    void runFlusher();
+    void stagePending(GroupEntry &entry, PendingCommit pending);
+    void replaceGroup(GroupEntry &entry, GroupEntry next);
+    void mergePending(GroupEntry &entry);
+    Group joinWith(const Welcome &welcome, std::size_t &keyPackage) const;
+    std::function<void()> useWelcome(std::size_t keyPackage, const Bytes &welcomeHash);
     Bytes makeKeyPackage(std::uint16_t suite, bool lastResort);
     Bytes openSealed(const Bytes &groupId, const Bytes &senderKey, std::uint64_t sealEpoch,
                      const Bytes &sealed, const std::optional<Bytes> &extraKey) const;
 
     mutable std::mutex m_mutex;
     Bytes m_signaturePrivate;
-    std::unique_ptr<StateStore> m_store;
+    std::unique_ptr<ClientStore> m_store;
     std::unique_ptr<ClientState> m_state;
+    std::condition_variable m_wake;
+    std::optional<std::chrono::steady_clock::time_point> m_deferredSince;
+    bool m_stopping = false;
+    std::thread m_flusher;
 };
 
 } // namespace kiveta::mls

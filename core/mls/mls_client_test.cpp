@@ -17,10 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The state file with its write-ahead log.
 Bytes fileBytes(const fs::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes out;
+    for (const auto &file : {path.string(), path.string() + "-wal"}) {
+        std::ifstream in(file, std::ios::binary);
+        out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
 }
 
 struct Device
@@ -30,7 +35,11 @@ struct Device
     fs::path path;
     std::unique_ptr<MlsClient> client;
 
-    void open() { client = MlsClient::open(seed, path.string(), key); }
+    void open()
+    {
+        client.reset();
+        client = MlsClient::open(seed, path.string(), key);
+    }
     MlsClient *operator->() const { return client.get(); }
 };
 

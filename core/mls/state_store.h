@@ -1,5 +1,6 @@
-// Where the MLS client keeps its serialized state. The client calls save() before any mutating
-// call returns, so an implementation must be durable and atomic.
+// The MLS client's earlier state file: the whole serialized client state as one record. The
+// client store reads it once and moves it to the state database; writing it serves fixtures and
+// benchmarks that start from a state in that format.
 #pragma once
 
 #include "bytes.h"
@@ -9,25 +10,17 @@
 
 namespace kiveta::mls {
 
-class StateStore
-{
-public:
-    virtual ~StateStore() = default;
-    // The last saved state, or none when nothing was saved yet.
-    virtual std::optional<Bytes> load() = 0;
-    virtual void save(const Bytes &state) = 0;
-};
-
 // The state file sealed with XChaCha20-Poly1305 under a 32-byte key: a random 24-byte nonce in
 // front, the record kind as associated data. Written to "<path>.tmp", synced, then renamed.
-class SealedStateFile : public StateStore
+class SealedStateFile
 {
 public:
     static constexpr std::string_view kRecordKind = "kiveta.mls_state.v1";
 
     SealedStateFile(std::string path, Bytes key);
-    std::optional<Bytes> load() override;
-    void save(const Bytes &state) override;
+    // None when there is no file.
+    std::optional<Bytes> load();
+    void save(const Bytes &state);
 
 private:
     std::string m_path;
