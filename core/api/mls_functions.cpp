@@ -1,7 +1,8 @@
 // Native functions of the MLS client. Each one decodes its arguments, calls the MlsClient behind
-// the handle (which serialises calls per client and saves its state before a change returns)
-// and answers the MLS layer's failures with their texts, which name the reason the application
-// looks for and never quote key or message bytes.
+// the handle (which serialises calls per client and makes a change durable before it returns,
+// a decrypt's with the next durable call or shortly after) and answers the MLS layer's failures
+// with their texts, which name the reason the application looks for and never quote key or
+// message bytes.
 #include "api/function_table.h"
 #include "api/mls_records.h"
 #include "api/state_file_claim.h"

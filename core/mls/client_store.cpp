@@ -40,7 +40,9 @@ void removeDatabase(const std::string &path)
 
 ClientStore::ClientStore(const std::string &path, const Bytes &key)
 {
-    if (std::filesystem::exists(path) && !StateDatabase::isDatabase(path))
+    // An empty file is a database that was created but never written.
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) > 0 && !error && !StateDatabase::isDatabase(path))
         migrate(path, key);
     m_db = std::make_unique<StateDatabase>(path, key);
     m_clientId = m_db->rowId(StateRows::client({}).name);
@@ -81,6 +83,8 @@ ClientStore::ClientStore(const std::string &path, const Bytes &key)
 void ClientStore::migrate(const std::string &path, const Bytes &key)
 {
     const auto legacy = SealedStateFile(path, key).load();
+    if (!legacy)
+        throw MlsError("state file cannot be read: " + path);
     auto state = deserialize<ClientState>(*legacy);
     if (state.version != ClientState::kFormatVersion)
         throw MlsError("state file has an unknown format version");

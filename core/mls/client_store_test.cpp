@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -202,21 +203,48 @@ void send(int fd, const Report &report)
         ::_exit(2);
 }
 
-std::vector<Report> receive(int fd)
+// The parent's end of the pipe: reports as far as they have arrived.
+class ReportReader
 {
-    Bytes all;
-    std::uint8_t buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        all.insert(all.end(), buffer, buffer + n);
-    std::vector<Report> out;
-    Reader r(all);
-    while (!r.empty()) {
-        const auto size = static_cast<std::size_t>(r.uint(4));
-        const auto *data = r.take(size);
-        out.push_back(deserialize<Report>(Bytes(data, data + size)));
+public:
+    explicit ReportReader(int fd)
+        : m_fd(fd)
+    {}
+    // Reads until `count` reports are in or the pipe is closed.
+    void readUntil(std::size_t count)
+    {
+        std::uint8_t chunk[4096];
+        while (reports.size() < count) {
+            const auto n = ::read(m_fd, chunk, sizeof chunk);
+            if (n <= 0)
+                return;
+            m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+            parse();
+        }
     }
-    return out;
-}
+    void readToEnd() { readUntil(SIZE_MAX); }
+
+    std::vector<Report> reports;
+
+private:
+    void parse()
+    {
+        std::size_t used = 0;
+        while (m_buffer.size() - used >= 4) {
+            Reader r(m_buffer.data() + used, 4);
+            const auto size = static_cast<std::size_t>(r.uint(4));
+            if (m_buffer.size() - used - 4 < size)
+                break;
+            const auto *data = m_buffer.data() + used + 4;
+            reports.push_back(deserialize<Report>(Bytes(data, data + size)));
+            used += 4 + size;
+        }
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+
+    int m_fd;
+    Bytes m_buffer;
+};
 
 std::string markOf(std::size_t index)
 {
@@ -297,13 +325,18 @@ TEST_F(ClientStoreTest, AClientKilledAtRandomNeverReusesAGenerationAndLosesNoMes
                      static_cast<unsigned>(random()), fds[1]);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(3000 + random() % 57000));
+        // The kill falls after a random number of finished calls and a random pause, so it lands
+        // anywhere in the child's work however fast the machine is.
+        ReportReader reader(fds[0]);
+        reader.readUntil(random() % 40);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
-        const auto reports = receive(fds[0]);
+        reader.readToEnd();
         ::close(fds[0]);
+        const auto &reports = reader.reports;
 
         // Messages up to a confirmed drop are gone; between a drop begun and the kill they may
         // be either way; every later one must still decrypt.
@@ -352,7 +385,7 @@ TEST_F(ClientStoreTest, AClientKilledAtRandomNeverReusesAGenerationAndLosesNoMes
         received = decrypted;
     }
     // The kills fell while the child was working, not only before it began.
-    EXPECT_GT(received, 200u);
+    EXPECT_GT(received, 300u);
     EXPECT_GT(used.size(), 200u);
 }
 

@@ -142,6 +142,8 @@ TEST_F(MlsClientTest, RefusedMessagesLeaveTheStateUnchanged)
     const auto selfUpdate = carol->selfUpdateCommit(group).commit;
     carol->mergePendingCommit(group);
     const auto future = carol->encrypt(group, toBytes("epoch 2")).ciphertext;
+    // The decrypt above is written now, so only a refused call below could change the file.
+    bob->dropHeldKeys({});
 
     const struct
     {
