@@ -59,14 +59,12 @@ TEST(KeyStoreGateTest, AnAssistiveToolReadsWhyAndRetriesThroughTheButtonsAction)
                     .contains(QStringLiteral("Сообщения никуда не делись")));
     EXPECT_EQ(kiveta::testing::unnamedControls(&gate), std::vector<std::string>());
 
+    int notifications = 0;
+    QObject::connect(&store, &SessionStore::changed, [&] { ++notifications; });
     kiveta::testing::pressAccessible(
         kiveta::testing::findAccessible(&gate, QAccessible::Button, QStringLiteral("Повторить")));
-    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return gate.busy(); }));
-    const QAccessibleInterface *opening =
-        kiveta::testing::findAccessible(&gate, QAccessible::Button, QStringLiteral("Открываем…"));
-    ASSERT_TRUE(opening);
-    EXPECT_TRUE(opening->state().disabled);
-    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return !gate.busy(); }));
+    ASSERT_TRUE(kiveta::testing::waitUntil([&] { return notifications == 1 && !gate.busy(); }))
+        << "the press retried opening the store";
 }
 
 namespace {

@@ -19,6 +19,8 @@ import time
 import unittest
 import uuid
 
+from gi.repository import GLib
+
 ARGS = None
 # Imported once the accessibility bus runs: the library connects to it on import.
 pyatspi = None
@@ -201,22 +203,39 @@ class Program:
         def walk(node):
             if node is None:
                 return
-            if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(
-                    pyatspi.STATE_SHOWING):
+            try:
+                if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(
+                        pyatspi.STATE_SHOWING):
+                    return
+                children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+            except GLib.GError:
+                # The screen was replaced while it was read; the next look reads the new one.
                 return
             found.append(node)
-            for index in range(node.childCount):
-                walk(node.getChildAtIndex(index))
+            for child in children:
+                walk(child)
 
         walk(self.app)
         return found
 
     def names(self):
-        return [(node.getRoleName(), node.name) for node in self.shown()]
+        named = []
+        for node in self.shown():
+            try:
+                named.append((node.getRoleName(), node.name))
+            except GLib.GError:
+                continue
+        return named
 
     def _wait_for_node(self, matches, what, timeout):
         def probe():
-            return next((node for node in self.shown() if matches(node)), None)
+            for node in self.shown():
+                try:
+                    if matches(node):
+                        return node
+                except GLib.GError:
+                    continue
+            return None
         return wait_for(probe, what, timeout, self.names)
 
     def control(self, role, name, timeout=30.0):
