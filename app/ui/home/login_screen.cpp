@@ -2,6 +2,7 @@
 
 #include "app/core/guarded_task.h"
 #include "app/ui/home/session_end_notice.h"
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_glyph_painter.h"
 #include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/emoji_text.h"
@@ -12,6 +13,7 @@
 #include "app/ui/widgets/style.h"
 #include "app/ui/widgets/text_button.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kiveta {
@@ -54,6 +57,7 @@ protected:
 // The failure text on the theme's error container.
 class ErrorBox : public QLabel
 {
+    Q_OBJECT
 public:
     explicit ErrorBox(QWidget *parent)
         : QLabel(parent)
@@ -97,6 +101,31 @@ private:
         setPalette(own);
     }
 };
+
+// The failure is an alert, so a screen reader says it when it appears; it reads as plain text.
+class AccessibleErrorBox : public QAccessibleWidget
+{
+public:
+    explicit AccessibleErrorBox(ErrorBox *box)
+        : QAccessibleWidget(box, QAccessible::AlertMessage)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        QTextDocument shown;
+        shown.setHtml(static_cast<const ErrorBox *>(widget())->text());
+        return shown.toPlainText();
+    }
+};
+
+QAccessibleInterface *accessibleErrorBox(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(ErrorBox::staticMetaObject.className()))
+        return nullptr;
+    return new AccessibleErrorBox(static_cast<ErrorBox *>(object));
+}
 
 QString withLineHeight(const QString &text, double lineHeight)
 {
@@ -219,6 +248,7 @@ void LoginScreen::build()
     m_fields[LoginField::password]->setTrailing(m_visibility);
     connect(m_visibility, &IconButton::clicked, m_state, &LoginScreenState::togglePasswordShown);
 
+    installAccessibleFactory(&accessibleErrorBox);
     m_error = new ErrorBox(columnHolder);
     m_error->hide();
     column->addWidget(m_error);
@@ -324,3 +354,5 @@ void LoginScreen::submit()
 }
 
 } // namespace kiveta
+
+#include "login_screen.moc"

@@ -392,8 +392,8 @@ TEST_F(LoginScreenTest, AnAssistiveToolFindsTheFieldsByNameReadsTheirErrorsAndSi
     EXPECT_EQ(server.count("POST", QStringLiteral("/auth/login")), 1);
     EXPECT_EQ(email->text(QAccessible::Description), QString()) << "the address was seen as valid";
     EXPECT_TRUE(
-        findAccessible(window, QAccessible::StaticText, LoginScreenState::kWrongPasswordText))
-        << "the failure is read as a text of the window";
+        findAccessible(window, QAccessible::AlertMessage, LoginScreenState::kWrongPasswordText))
+        << "the failure is announced as an alert";
 }
 
 TEST_F(LoginScreenTest, TextPlacedThroughAnyAccessibleWayReachesTheStateAndRegisters)

@@ -21,6 +21,8 @@ PlaceholderScreen::PlaceholderScreen(const QString &heading, const QString &text
     title->setFont(font);
     title->setWordWrap(true);
     auto *body = new QLabel(text, this);
+    setAccessibleName(heading);
+    setAccessibleDescription(text);
     body->setWordWrap(true);
     layout->addWidget(title);
     layout->addWidget(body);

@@ -242,9 +242,10 @@ class Program:
         return self._wait_for_node(lambda node: node.getRole() == role and node.name == name,
                                    f"a {role} named {name!r}", timeout)
 
-    def text(self, part, timeout=60.0):
-        return self._wait_for_node(lambda node: part in (node.name or ""),
-                                   f"a text holding {part!r}", timeout)
+    def text(self, part, role=None, timeout=60.0):
+        return self._wait_for_node(
+            lambda node: part in (node.name or "") and role in (None, node.getRole()),
+            f"a {role or 'text'} holding {part!r}", timeout)
 
     def field(self, name, description=None, timeout=30.0):
         roles = {getattr(pyatspi, role) for role in self.FIELD_ROLES}
@@ -330,7 +331,7 @@ class SignInOverTheAccessibilityBus(unittest.TestCase):
         second.fill("Email", email)
         second.fill("Пароль", PASSWORD + "x")
         second.press("Войти")
-        second.text(WRONG_PASSWORD_TEXT)
+        second.text(WRONG_PASSWORD_TEXT, role=pyatspi.ROLE_ALERT)
         # Had the screen missed the address placed over the bus, it would call it no address.
         second.field("Email", description="", timeout=0)
 
