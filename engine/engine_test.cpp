@@ -3,6 +3,9 @@
 #include "app/testing/run_task.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,23 +32,59 @@ TEST(EngineViewTest, HiddenViewDrawsItsFirstFrameOnlyOnceARootExists)
     EXPECT_EQ(calls, 1) << "a next-frame callback runs once";
 }
 
+namespace {
+
+// A root that notes the size of the image its first frame is drawn into.
+class FrameSizeProbe : public QWidget
+{
+public:
+    QSize imageSize;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QPaintDevice *device = painter.paintEngine()->paintDevice();
+        imageSize = QSize(device->width(), device->height());
+    }
+};
+
+} // namespace
+
+TEST(EngineViewTest, HiddenFirstFrameIsDrawnAtTheSizeTheWindowWillShowIt)
+{
+    QMainWindow window;
+    window.setGeometry(10, 10, 900, 700);
+    auto *view = new EngineView;
+    window.setCentralWidget(view);
+    auto *probe = new FrameSizeProbe;
+    bool drawn = false;
+    view->addNextFrameCallback([&drawn] { drawn = true; });
+    view->setRootWidget(probe);
+    ASSERT_TRUE(waitUntil([&] { return drawn; }));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(probe->imageSize, QSize(900, 700) * view->devicePixelRatio());
+}
+
 TEST(MethodChannelsTest, MissingHandlerOrMethodIsAMissingPlugin)
 {
     MethodChannels channels;
     EXPECT_THROW(runTask(channels.invokeMethod(QStringLiteral("kiveta/none"), QStringLiteral("x"))),
                  MissingPluginException);
 
-    channels.setHandler(QStringLiteral("kiveta/echo"), [](QString method, QVariant arguments)
-                                                           -> QCoro::Task<QVariant> {
-        if (method != QStringLiteral("echo"))
-            throw MissingPluginException(QStringLiteral("kiveta/echo"), method);
-        co_return arguments;
-    });
-    EXPECT_EQ(runTask(channels.invokeMethod(QStringLiteral("kiveta/echo"), QStringLiteral("echo"), 7))
-                  .toInt(),
-              7);
-    EXPECT_THROW(runTask(channels.invokeMethod(QStringLiteral("kiveta/echo"), QStringLiteral("other"))),
-                 MissingPluginException);
+    channels.setHandler(QStringLiteral("kiveta/echo"),
+                        [](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+                            if (method != QStringLiteral("echo"))
+                                throw MissingPluginException(QStringLiteral("kiveta/echo"), method);
+                            co_return arguments;
+                        });
+    EXPECT_EQ(
+        runTask(channels.invokeMethod(QStringLiteral("kiveta/echo"), QStringLiteral("echo"), 7))
+            .toInt(),
+        7);
+    EXPECT_THROW(
+        runTask(channels.invokeMethod(QStringLiteral("kiveta/echo"), QStringLiteral("other"))),
+        MissingPluginException);
 }
 
 TEST(EngineTest, KeepsPluginOrderAndFailsClearlyWithoutTheApplication)
@@ -55,7 +94,8 @@ TEST(EngineTest, KeepsPluginOrderAndFailsClearlyWithoutTheApplication)
     engine.registrar(QStringLiteral("window"));
     engine.registrar(QStringLiteral("tray"));
     engine.registrar(QStringLiteral("window"));
-    EXPECT_EQ(engine.pluginNames(), (QStringList{QStringLiteral("window"), QStringLiteral("tray")}));
+    EXPECT_EQ(engine.pluginNames(),
+              (QStringList{QStringLiteral("window"), QStringLiteral("tray")}));
     EXPECT_THROW(engine.run({"a", "b"}), EngineError);
     EXPECT_EQ(engine.arguments(), (std::vector<std::string>{"a", "b"}));
 }

@@ -59,7 +59,11 @@ void EngineView::scheduleFrame()
 void EngineView::drawHiddenFrame()
 {
     // A hidden window is never painted by the window system, so the first frame is drawn into
-    // an image: layouts, fonts and styles are then ready when the window appears.
+    // an image: layouts, fonts and styles are then ready when the window appears. The window's
+    // own layout is not run while it is hidden; running it gives the view the size it will be
+    // shown at.
+    if (QLayout *windowLayout = window()->layout())
+        windowLayout->activate();
     ensurePolished();
     if (layout())
         layout()->activate();
