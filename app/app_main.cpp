@@ -55,10 +55,23 @@ RootScreens realScreens()
     return screens;
 }
 
+QCoro::Task<void> secureStorageReady(engine::MethodChannels &channels)
+{
+    const QString channel = QStringLiteral("kiveta/secure_storage");
+    const QString method = QStringLiteral("ready");
+    try {
+        QCoro::Task<QVariant> ready = channels.invokeMethod(channel, method, QVariant());
+        co_await std::move(ready);
+    } catch (const engine::MissingPluginException &) {
+        // A host that opens nothing in advance: the read opens the storage itself.
+    }
+}
+
 StartupSteps realSteps(engine::Engine &engine)
 {
     StartupSteps steps;
     steps.startNativeCore = &startNativeCore;
+    steps.secureStorageReady = [&engine] { return secureStorageReady(engine.channels()); };
     steps.drainNativePanics = &drainNativePanics;
     steps.cleanAttachmentCache = [] {
         // Photos prepared for a message that was never sent are not kept across runs.

@@ -91,3 +91,19 @@ TEST(HostProcessTest, WithoutTheNativeCoreTheStartFailsWithOneRecordAndStatusOne
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(R"("source":"async")"));
 }
+
+TEST(HostProcessTest, WithoutASessionBusTheFirstFrameStillComes)
+{
+    QTemporaryDir home;
+    HostProcess host(home, coreDir());
+    QProcessEnvironment env = host.process.processEnvironment();
+    // Neither the secret store opened ahead nor the application's own read may hold the start.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + QDir(home.path()).filePath(QStringLiteral("no-bus")));
+    env.insert(QStringLiteral("KIVETA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
+    host.process.setProcessEnvironment(env);
+    host.process.start();
+    ASSERT_TRUE(host.process.waitForFinished(20000));
+    EXPECT_EQ(host.process.exitCode(), 0);
+    EXPECT_TRUE(host.process.readAllStandardOutput().contains("first-frame"));
+}

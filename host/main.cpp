@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "host/host_window.h"
+#include "host/linux/secret_service_warm_up.h"
 #include "host/linux/single_instance.h"
 #include "host/plugin_registration.h"
 
@@ -14,6 +15,9 @@
 
 int main(int argc, char **argv)
 {
+    // Opens the secret store beside the loading of the toolkit, the application and the native
+    // core.
+    kiveta::host::SecretServiceWarmUp secretService;
     QApplication::setApplicationName(QStringLiteral("kiveta"));
     QApplication::setApplicationVersion(QStringLiteral("1.17.0"));
     QApplication app(argc, argv);
@@ -28,9 +32,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
 
-    kiveta::engine::Engine engine(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+    kiveta::engine::Engine engine(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     kiveta::host::HostWindow window(engine);
-    kiveta::host::registerAllPlugins(engine, window);
+    kiveta::host::registerAllPlugins(engine, window, secretService);
     QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
                      &kiveta::host::HostWindow::bringToFront);
     // The start-up benchmark's probe: report the first frame and end.

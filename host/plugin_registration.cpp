@@ -1,15 +1,19 @@
 #include "host/plugin_registration.h"
 
 #include "engine/engine.h"
+#include "host/plugins/secure_storage_plugin.h"
 #include "host/plugins/window_plugin.h"
 
 namespace kiveta::host {
 
-void registerAllPlugins(engine::Engine &engine, HostWindow &window)
+void registerAllPlugins(engine::Engine &engine, HostWindow &window,
+                        SecretServiceWarmUp &secretService)
 {
     // Order of the full set: deep links, file dialogs, push core, secure storage, picture
     // gallery, location, clipboard, screen info, sharing, tray, URL opener, window. This build
-    // carries the window plugin; the others join as the application comes to use them.
+    // carries the secure storage and window plugins; the others join as the application comes
+    // to use them.
+    registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secretService);
     registerWindowPlugin(engine.registrar(QStringLiteral("window")), window);
 }
 

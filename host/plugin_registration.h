@@ -8,7 +8,9 @@ class Engine;
 namespace kiveta::host {
 
 class HostWindow;
+class SecretServiceWarmUp;
 
-void registerAllPlugins(engine::Engine &engine, HostWindow &window);
+void registerAllPlugins(engine::Engine &engine, HostWindow &window,
+                        SecretServiceWarmUp &secretService);
 
 } // namespace kiveta::host

@@ -57,7 +57,7 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
 
     std::vector<QCoro::Task<void>> together;
     together.push_back(runStep(m_steps.startNativeCore));
-    together.push_back(m_sessionStore->open());
+    together.push_back(openSessionStore());
     together.push_back(loadThemeSetting(m_preferences, m_themeSetting));
     together.push_back(loadFeedLayoutSetting(m_preferences, feedLayoutSetting()));
     together.push_back(loadTopicsAsListSetting(m_preferences, topicsAsListSetting()));
@@ -72,7 +72,8 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     m_realtimeClient = std::make_unique<RealtimeClient>(*m_sessionStore, base,
                                                         [api] { return api->refreshSessionNow(); });
     m_realtimeClient->connect();
-    m_services = std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
+    m_services =
+        std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
 
     m_root = new AppRoot(*m_sessionStore, *m_apiClient, *m_services, *m_realtimeClient,
                          m_themeSetting, m_screens);
@@ -89,6 +90,12 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     });
     m_view.scheduleFrame();
     emit rootShown();
+}
+
+QCoro::Task<void> AppRun::openSessionStore()
+{
+    co_await runStep(m_steps.secureStorageReady);
+    co_await m_sessionStore->open();
 }
 
 void AppRun::startDetached()

@@ -34,6 +34,9 @@ class SessionStore;
 struct StartupSteps
 {
     std::function<QCoro::Task<void>()> startNativeCore;
+    // Completes once the platform has opened the secure storage in advance (never fails); the
+    // session read waits for it so that it reuses that connection instead of opening its own.
+    std::function<QCoro::Task<void>()> secureStorageReady;
     std::function<QCoro::Task<void>()> setUpTrayAndWindow;
     std::function<QCoro::Task<void>()> drainNativePanics;
     std::function<QCoro::Task<void>()> cleanAttachmentCache;
@@ -74,6 +77,7 @@ signals:
     void firstFrameTimed();
 
 private:
+    QCoro::Task<void> openSessionStore();
     void startDetached();
 
     engine::EngineView &m_view;

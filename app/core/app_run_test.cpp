@@ -120,6 +120,23 @@ TEST_F(AppRunTest, AwaitsTheStartTasksTogetherThenShowsTheRootAndTimesTheFirstFr
     EXPECT_GE(timings[0].ms, 50);
 }
 
+TEST_F(AppRunTest, TheSessionIsReadOnceTheSecureStorageIsReady)
+{
+    Observer observer;
+    StartupSteps steps;
+    steps.secureStorageReady = observer.slowStep(QStringLiteral("storage"));
+    auto run = makeRun(steps);
+    observer.run = run.get();
+
+    spawnGuarded(run->start(AppRun::Clock::now()));
+    QObject::connect(run->sessionStore(), &SessionStore::changed, run.get(),
+                     [events = observer.events] { *events << QStringLiteral("session read"); });
+    ASSERT_TRUE(waitUntil([&] { return run->root() != nullptr; }));
+    EXPECT_EQ(*observer.events,
+              (QStringList{QStringLiteral("storage begins"), QStringLiteral("storage ends"),
+                           QStringLiteral("session read")}));
+}
+
 TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
 {
     runTask(preferences.setString(kOldThemeKey, QStringLiteral("light")));

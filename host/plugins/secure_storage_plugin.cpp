@@ -1,0 +1,22 @@
+#include "host/plugins/secure_storage_plugin.h"
+
+#include "host/linux/secret_service_warm_up.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace kiveta::host {
+
+void registerSecureStoragePlugin(engine::PluginRegistrar registrar, SecretServiceWarmUp &warmUp)
+{
+    const QString channel = QStringLiteral("kiveta/secure_storage");
+    const QFuture<bool> opened = warmUp.finished();
+    registrar.setMethodHandler(
+        channel, [channel, opened](QString method, QVariant) -> QCoro::Task<QVariant> {
+            if (method != QStringLiteral("ready"))
+                throw engine::MissingPluginException(channel, method);
+            const bool answered = co_await opened;
+            co_return answered;
+        });
+}
+
+} // namespace kiveta::host
