@@ -7,6 +7,7 @@
 #include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
+#include "app/core/toolkit_warm_up.h"
 #include "app/core/tray_and_window.h"
 #include "app/messaging/attachment_store.h"
 #include "app/messaging/photo_preparation.h"
@@ -119,6 +120,7 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
 {
     using namespace kiveta;
     const auto startedAt = AppRun::Clock::now();
+    warmUpToolkit();
     g_previousHandler = qInstallMessageHandler(&recordToolkitMessage);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

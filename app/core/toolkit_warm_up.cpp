@@ -1,0 +1,24 @@
+#include "app/core/toolkit_warm_up.h"
+
+#include <QDBusConnection>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QThreadPool>
+
+namespace kiveta {
+
+void warmUpToolkit()
+{
+    // The font database and the bus connection are shared by every thread and guarded by the
+    // toolkit, so the UI thread later finds them ready (or waits for the rest of the work).
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QFont font = QGuiApplication::font();
+        QFontMetrics(font).height();
+        font.setBold(true);
+        QFontMetrics(font).height();
+    });
+}
+
+} // namespace kiveta

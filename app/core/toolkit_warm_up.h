@@ -1,0 +1,11 @@
+#pragma once
+// Prepares on pool threads what the first screen asks of the toolkit, while the start-up waits
+// for the native core and the secure storage: the font database with the application font in
+// the regular and bold weights the first screens set text in, and the session bus connection
+// the desktop's colour-scheme read goes over.
+
+namespace kiveta {
+
+void warmUpToolkit();
+
+} // namespace kiveta
