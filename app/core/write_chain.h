@@ -2,41 +2,27 @@
 // Runs asynchronous jobs strictly one after another in call order. A failing job does not stop
 // the ones after it; its caller still sees the failure.
 
+#include "app/core/keyed_chain.h"
+
 #include <QCoro/QCoroTask>
-#include <QObject>
 
 #include <functional>
-#include <memory>
 
 namespace kiveta {
-
-class ChainLink : public QObject
-{
-    Q_OBJECT
-public:
-    bool isDone() const { return m_done; }
-    void finish();
-    QCoro::Task<void> wait();
-
-signals:
-    void finished();
-
-private:
-    bool m_done = false;
-};
 
 class WriteChain
 {
 public:
     using Job = std::function<QCoro::Task<void>()>;
 
-    QCoro::Task<void> run(Job job);
+    QCoro::Task<void> run(Job job) { return m_chain.run<void>(kOnlyKey, std::move(job)); }
     // Completes once every job queued so far has finished.
-    QCoro::Task<void> drained();
-    bool idle() const { return !m_tail || m_tail->isDone(); }
+    QCoro::Task<void> drained() { return m_chain.drained(kOnlyKey); }
+    bool idle() const { return m_chain.idle(kOnlyKey); }
 
 private:
-    std::shared_ptr<ChainLink> m_tail;
+    static constexpr int kOnlyKey = 0;
+    KeyedChain<int> m_chain;
 };
 
 } // namespace kiveta

@@ -1,6 +1,5 @@
 #include "app/crypto/group_engine.h"
 
-#include "app/core/write_chain.h"
 #include "app/crypto/identity_verification.h"
 #include "app/server/api_failure.h"
 
@@ -14,8 +13,7 @@ bool isDefiniteRefusal(const ApiException &error)
 {
     if (!error.status || *error.status < 400 || *error.status > 499)
         return false;
-    return *error.status != 401 && *error.status != 408 && *error.status != 409 &&
-           *error.status != 429;
+    return !isTransientStatus(*error.status);
 }
 
 bool containsBytes(const QList<QByteArray> &list, const QByteArray &value)
@@ -62,34 +60,28 @@ std::shared_ptr<GroupEngine::ClientTables> GroupEngine::tablesFor(const MlsClien
 QCoro::Task<qint64> GroupEngine::runInGroupQueue(GroupRecord group, QueueTask task)
 {
     const std::shared_ptr<ClientTables> tables = m_tables;
-    const std::shared_ptr<ChainLink> previous = tables->queueTails[group.id];
-    const auto mine = std::make_shared<ChainLink>();
-    tables->queueTails[group.id] = mine;
-    if (previous)
-        co_await previous->wait();
-    std::optional<qint64> result;
-    std::exception_ptr error;
-    try {
-        // A commit of this device left pending by a lost reply would otherwise stall every later
-        // task; the sender settles its own while it is in flight.
-        const qint64 epoch = tables->commitsInFlight.count(group.id)
-                                 ? qint64(co_await m_client.epochOf(group.mlsGroupId))
-                                 : co_await settlePendingCommit(group);
-        CommitFeed feed;
-        feed.client = &m_client;
-        feed.mlsGroupId = group.mlsGroupId;
-        feed.commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
-        result = co_await task(feed);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    mine->finish();
-    const auto tail = tables->queueTails.find(group.id);
-    if (tail != tables->queueTails.end() && tail->second == mine)
-        tables->queueTails.erase(tail);
-    if (error)
-        std::rethrow_exception(error);
-    co_return *result;
+    const QString groupId = group.id;
+    // The job holds the tables, which hold the queue, until it has run.
+    std::function<QCoro::Task<qint64>()> job = [this, tables, group, task] {
+        return withCommitFeed(tables, group, task);
+    };
+    return tables->groupQueues.run<qint64>(groupId, std::move(job));
+}
+
+QCoro::Task<qint64> GroupEngine::withCommitFeed(std::shared_ptr<ClientTables> tables,
+                                                GroupRecord group, QueueTask task)
+{
+    // A commit of this device left pending by a lost reply would otherwise stall every later
+    // task; the sender settles its own while it is in flight.
+    const qint64 epoch = tables->commitsInFlight.count(group.id)
+                             ? qint64(co_await m_client.epochOf(group.mlsGroupId))
+                             : co_await settlePendingCommit(group);
+    CommitFeed feed;
+    feed.client = &m_client;
+    feed.mlsGroupId = group.mlsGroupId;
+    feed.commits = co_await m_groupsApi.fetchCommitsSince(group.id, epoch);
+    const qint64 result = co_await task(feed);
+    co_return result;
 }
 
 QCoro::Task<void> GroupEngine::reconcilePendingCommit(GroupRecord group)
@@ -307,24 +299,8 @@ QCoro::Task<GroupRecord> GroupEngine::createDirectChat(QString userId)
 QCoro::Task<InviteResult> GroupEngine::processInvitesQueued()
 {
     const std::shared_ptr<ClientTables> tables = m_tables;
-    const std::shared_ptr<ChainLink> previous = tables->inviteTail;
-    const auto mine = std::make_shared<ChainLink>();
-    tables->inviteTail = mine;
-    if (previous)
-        co_await previous->wait();
-    std::optional<InviteResult> result;
-    std::exception_ptr error;
-    try {
-        result = co_await processInvites();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    mine->finish();
-    if (tables->inviteTail == mine)
-        tables->inviteTail.reset();
-    if (error)
-        std::rethrow_exception(error);
-    co_return std::move(*result);
+    std::function<QCoro::Task<InviteResult>()> job = [this, tables] { return processInvites(); };
+    return tables->inviteQueue.run<InviteResult>(kInviteQueueKey, std::move(job));
 }
 
 QCoro::Task<InviteResult> GroupEngine::processInvites()

@@ -6,7 +6,7 @@
 
 #include "app/bridge/mls_client.h"
 #include "app/core/crash_log.h"
-#include "app/core/write_chain.h"
+#include "app/core/keyed_chain.h"
 #include "app/crypto/commit_feed.h"
 #include "app/crypto/devices_api.h"
 #include "app/crypto/groups_api.h"
@@ -107,11 +107,15 @@ public:
 private:
     struct ClientTables
     {
-        std::map<QString, std::shared_ptr<ChainLink>> queueTails;
+        KeyedChain<QString> groupQueues;
         std::set<QString> commitsInFlight;
-        std::shared_ptr<ChainLink> inviteTail;
+        KeyedChain<int> inviteQueue;
     };
+    static constexpr int kInviteQueueKey = 0;
     static std::shared_ptr<ClientTables> tablesFor(const MlsClient &client);
+    // The task with the group's commits since its settled epoch.
+    QCoro::Task<qint64> withCommitFeed(std::shared_ptr<ClientTables> tables, GroupRecord group,
+                                       QueueTask task);
 
     // MlsClient.commitAdd; a package whose own leaf key is not its verified device key is
     // ImpostorDevice.

@@ -12,6 +12,7 @@
 #include "app/messaging/message_id.h"
 #include "app/messaging/topic_follow_up.h"
 #include "app/messaging/topic_snapshot.h"
+#include "app/server/api_failure.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
@@ -23,14 +24,6 @@
 namespace kiveta {
 
 namespace {
-
-using QueueTails = std::map<QString, std::map<QString, std::shared_ptr<ChainLink>>>;
-
-QueueTails &queueTails()
-{
-    static QueueTails tails;
-    return tails;
-}
 
 // Reactions, edits, topic operations and pins change other messages and never notify.
 bool postsSilently(const MessagePayload &payload)
@@ -418,8 +411,7 @@ struct SyncEngine::State
             } else {
                 const int status = *error.status;
                 reason = QStringLiteral("отказ %1").arg(status);
-                const bool transient =
-                    status == 401 || status == 408 || status == 409 || status == 429;
+                const bool transient = isTransientStatus(status);
                 if (status == 404) {
                     action = Action::gone;
                     outcome = DeliveryState::refused;
@@ -1092,7 +1084,8 @@ struct SyncEngine::State
                 return fetchInQueue(self, group, started);
             };
             fetch = SharedResult<qint64>::start(followedUp(
-                self, group, runQueued<qint64>(self->store().outboxPath(), group.id, std::move(task))));
+                self, group, groupQueues().run<qint64>({self->store().outboxPath(), group.id},
+                                          std::move(task))));
             if (!*started && !fetch->done())
                 self->queuedFetches[group.id] = fetch;
         }
@@ -1371,28 +1364,10 @@ QString SyncEngine::queueStoreKey() const
     return m_state->store().outboxPath();
 }
 
-std::shared_ptr<ChainLink> SyncEngine::enterQueue(const QString &store, const QString &groupId,
-                                                  std::shared_ptr<ChainLink> &mine)
+SyncEngine::GroupQueues &SyncEngine::groupQueues()
 {
-    std::shared_ptr<ChainLink> &tail = queueTails()[store][groupId];
-    std::shared_ptr<ChainLink> previous = tail;
-    mine = std::make_shared<ChainLink>();
-    tail = mine;
-    return previous;
-}
-
-void SyncEngine::leaveQueue(const QString &store, const QString &groupId,
-                            const std::shared_ptr<ChainLink> &mine)
-{
-    mine->finish();
-    const auto groups = queueTails().find(store);
-    if (groups == queueTails().end())
-        return;
-    const auto tail = groups->second.find(groupId);
-    if (tail != groups->second.end() && tail->second == mine)
-        groups->second.erase(tail);
-    if (groups->second.empty())
-        queueTails().erase(groups);
+    static GroupQueues queues;
+    return queues;
 }
 
 } // namespace kiveta

@@ -6,7 +6,7 @@
 
 #include "app/bridge/mls_client.h"
 #include "app/core/app_enums.h"
-#include "app/core/write_chain.h"
+#include "app/core/keyed_chain.h"
 #include "app/crypto/commit_feed.h"
 #include "app/crypto/group_record.h"
 #include "app/crypto/identity_statement.h"
@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kiveta {
 
@@ -146,55 +147,17 @@ private:
     // Shared with the calls in flight, which may outlive the engine.
     std::shared_ptr<State> m_state;
 
-    // The queues are kept per message store, so two engines over one store share them; the
-    // table outlives every engine.
+    // The queues are kept per message store and group, so two engines over one store share
+    // them; the table outlives every engine.
+    using GroupQueues = KeyedChain<std::pair<QString, QString>>;
+    static GroupQueues &groupQueues();
     QString queueStoreKey() const;
-    template <typename T>
-    static QCoro::Task<T> runQueued(QString store, QString groupId,
-                                    std::function<QCoro::Task<T>()> task);
-    static std::shared_ptr<ChainLink> enterQueue(const QString &store, const QString &groupId,
-                                                 std::shared_ptr<ChainLink> &mine);
-    static void leaveQueue(const QString &store, const QString &groupId,
-                           const std::shared_ptr<ChainLink> &mine);
 };
 
 template <typename T>
 QCoro::Task<T> SyncEngine::runInGroupQueue(QString groupId, std::function<QCoro::Task<T>()> task)
 {
-    return runQueued<T>(queueStoreKey(), std::move(groupId), std::move(task));
-}
-
-template <typename T>
-QCoro::Task<T> SyncEngine::runQueued(QString store, QString groupId,
-                                     std::function<QCoro::Task<T>()> task)
-{
-    std::shared_ptr<ChainLink> mine;
-    const std::shared_ptr<ChainLink> previous = enterQueue(store, groupId, mine);
-    if (previous)
-        co_await previous->wait();
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        try {
-            co_await task();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        leaveQueue(store, groupId, mine);
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        try {
-            result.emplace(co_await task());
-        } catch (...) {
-            error = std::current_exception();
-        }
-        leaveQueue(store, groupId, mine);
-        if (error)
-            std::rethrow_exception(error);
-        T value = std::move(*result);
-        co_return value;
-    }
+    return groupQueues().run<T>({queueStoreKey(), std::move(groupId)}, std::move(task));
 }
 
 } // namespace kiveta

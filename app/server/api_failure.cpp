@@ -57,6 +57,11 @@ bool isDeviceReplaced(const ApiException &error)
     return error.code == QStringLiteral("device_replaced");
 }
 
+bool isTransientStatus(int status)
+{
+    return status == 401 || status == 408 || status == 409 || status == 429;
+}
+
 QString sanitizePath(const QString &path)
 {
     const QString route = path.section(QLatin1Char('?'), 0, 0);

@@ -18,6 +18,9 @@ namespace kiveta {
 
 ApiException apiErrorFrom(const HttpFailure &failure);
 bool isDeviceReplaced(const ApiException &error);
+// A refusal that may pass by itself (an expired token, a timeout, a conflict, a rate limit), so
+// what was refused may be tried again.
+bool isTransientStatus(int status);
 // Ids and numbers in a path become ":id", so a diagnostics line names the route only.
 QString sanitizePath(const QString &path);
 
