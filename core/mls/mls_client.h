@@ -74,7 +74,7 @@ public:
     // Validity of a new key package, generous enough to wait on the server for weeks.
     static constexpr std::uint64_t kKeyPackageLifetimeSeconds = 90ull * 24 * 3600;
     static constexpr std::size_t kSeedSize = 16;
-    static constexpr std::chrono::milliseconds kFlushDelay{100};
+    static constexpr std::chrono::milliseconds kFlushDelay{250};
 
     // Opens or creates the state file at `statePath`, sealed under the 32-byte `stateKey`; a
     // file of the earlier single-record format is moved to the current one first. Refused
