@@ -76,7 +76,7 @@ public:
     {
         ClientState state;
         std::map<Bytes, std::uint64_t, BytesLess> positions;
-        std::vector<StateRow> rows; // plain left empty: only header, seq and name
+        std::vector<StateRow> rows; // per row read, in order: its header and seq only
     };
     static Loaded load(const std::vector<Bytes> &plains);
 
