@@ -22,7 +22,7 @@ RootScreen chooseRootScreen(const SessionStore &store)
 
 AppRoot::AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &services,
                  RealtimeClient &realtimeClient, Observable<AppTheme> &themeSetting,
-                 RootScreens screens, QWidget *parent)
+                 RootScreens screens, std::optional<bool> desktopDarkAtStart, QWidget *parent)
     : QWidget(parent)
     , m_sessionStore(sessionStore)
     , m_apiClient(apiClient)
@@ -30,6 +30,7 @@ AppRoot::AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &
     , m_realtimeClient(realtimeClient)
     , m_themeSetting(themeSetting)
     , m_screens(std::move(screens))
+    , m_desktopDarkAtStart(desktopDarkAtStart)
 {
     setWindowTitle(QStringLiteral("Kiveta"));
     setAutoFillBackground(true);
@@ -44,8 +45,12 @@ AppRoot::AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &
 void AppRoot::applyTheme()
 {
     const ThemeInfo info = themeInfo(m_themeSetting.value());
-    m_dark = info.mode == ThemeMode::dark ||
-             (info.mode == ThemeMode::followSystem && desktopPrefersDark());
+    const std::optional<bool> desktopDarkAtStart =
+        std::exchange(m_desktopDarkAtStart, std::nullopt);
+    if (info.mode == ThemeMode::followSystem)
+        m_dark = desktopDarkAtStart ? *desktopDarkAtStart : desktopPrefersDark();
+    else
+        m_dark = info.mode == ThemeMode::dark;
     const QPalette palette = AppPalette::variant(info.family, m_dark).toQPalette();
     // The whole window follows, dialogs included.
     QApplication::setPalette(palette);

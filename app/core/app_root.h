@@ -36,9 +36,11 @@ class AppRoot : public QWidget
 {
     Q_OBJECT
 public:
+    // desktopDarkAtStart: the desktop's colour scheme when it was read ahead; the first theme
+    // uses it instead of asking the desktop again.
     AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &services,
             RealtimeClient &realtimeClient, Observable<AppTheme> &themeSetting, RootScreens screens,
-            QWidget *parent = nullptr);
+            std::optional<bool> desktopDarkAtStart = std::nullopt, QWidget *parent = nullptr);
 
     RootScreen currentScreen() const { return m_screen; }
     QWidget *currentPage() const { return m_page; }
@@ -69,6 +71,7 @@ private:
     QPointer<QWidget> m_slot;
     QPointer<QWidget> m_page;
     bool m_dark = false;
+    std::optional<bool> m_desktopDarkAtStart;
 };
 
 } // namespace kiveta

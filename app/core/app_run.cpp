@@ -10,12 +10,15 @@
 #include "app/server/api_client.h"
 #include "app/server/realtime_client.h"
 #include "app/server/session_store.h"
+#include "app/ui/widgets/system_color_scheme.h"
 #include "engine/engine_view.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kiveta {
 
@@ -45,8 +48,7 @@ AppRun::AppRun(engine::EngineView &view, Preferences &preferences, SecureStorage
     , m_storage(std::move(storage))
     , m_steps(std::move(steps))
     , m_screens(std::move(screens))
-{
-}
+{}
 
 AppRun::~AppRun() = default;
 
@@ -55,6 +57,8 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     m_sessionStore = std::make_unique<SessionStore>(m_storage, m_preferences);
     m_themeSetting.set(AppTheme::system);
 
+    // Asked beside the start tasks; the root's first theme then needs no wait of its own.
+    QFuture<bool> desktopDark = QtConcurrent::run(&desktopPrefersDark);
     std::vector<QCoro::Task<void>> together;
     together.push_back(runStep(m_steps.startNativeCore));
     together.push_back(openSessionStore());
@@ -63,6 +67,7 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     together.push_back(loadTopicsAsListSetting(m_preferences, topicsAsListSetting()));
     together.push_back(runStep(m_steps.setUpTrayAndWindow));
     co_await whenAll(std::move(together));
+    const bool desktopDarkAtStart = co_await desktopDark;
 
     startDetached();
 
@@ -76,7 +81,7 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
         std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
 
     m_root = new AppRoot(*m_sessionStore, *m_apiClient, *m_services, *m_realtimeClient,
-                         m_themeSetting, m_screens);
+                         m_themeSetting, m_screens, desktopDarkAtStart);
     m_view.setRootWidget(m_root);
     QPointer<AppRun> self(this);
     m_view.addNextFrameCallback([self, startedAt] {

@@ -8,6 +8,7 @@
 #include "app/server/session_store.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
+#include "app/ui/widgets/system_color_scheme.h"
 #include "engine/engine_view.h"
 
 #include <QCoro/QCoroTimer>
@@ -187,6 +188,25 @@ TEST_F(AppRunTest, TheRootFollowsTheThemeAndTheSessionStore)
     runTask(run->sessionStore()->clear());
     EXPECT_EQ(root->currentScreen(), RootScreen::signIn);
     EXPECT_EQ(screens, 2);
+}
+
+TEST_F(AppRunTest, TheRootsFirstThemeUsesTheDesktopSchemeReadAheadAndLaterOnesAskAgain)
+{
+    auto run = makeRun({});
+    runTask(run->start(AppRun::Clock::now()));
+    ASSERT_EQ(run->themeSetting().value(), AppTheme::system);
+    auto rootWith = [&](bool desktopDark) {
+        return std::make_unique<AppRoot>(*run->sessionStore(), *run->apiClient(), *run->services(),
+                                         *run->realtimeClient(), run->themeSetting(),
+                                         labelScreens(), desktopDark);
+    };
+    EXPECT_TRUE(rootWith(true)->darkTheme());
+    EXPECT_FALSE(rootWith(false)->darkTheme());
+
+    const auto root = rootWith(!desktopPrefersDark());
+    run->themeSetting().set(AppTheme::light);
+    run->themeSetting().set(AppTheme::system);
+    EXPECT_EQ(root->darkTheme(), desktopPrefersDark());
 }
 
 TEST_F(AppRunTest, PendingWritesAreFlushedBeforeQuitting)
