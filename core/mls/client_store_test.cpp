@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +42,18 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     std::string path(const std::string &name) const { return (m_dir / name).string(); }
+
+    // The state file with its write-ahead log.
+    Bytes stateFiles(const std::string &name) const
+    {
+        Bytes out;
+        for (const auto &file : {path(name), path(name) + "-wal"}) {
+            std::ifstream in(file, std::ios::binary);
+            out.insert(out.end(), std::istreambuf_iterator<char>(in),
+                       std::istreambuf_iterator<char>());
+        }
+        return out;
+    }
 
     static std::string errorOf(const std::function<void()> &fn)
     {
@@ -102,6 +116,60 @@ TEST_F(ClientStoreTest, ReopenReadsBackEveryPartOfTheState)
     EXPECT_EQ(alice->heldKeys(), std::vector<std::string>{"held"});
     EXPECT_NE(errorOf([&] { alice->decrypt(group, sent[3], ""); }).find("SecretReuseError"),
               std::string::npos);
+}
+
+// A write that fails (here the file may not grow) leaves the client and the file as they were,
+// and the next write does not carry any part of the failed call.
+TEST_F(ClientStoreTest, AFailedWriteLeavesStateAndFileAsTheyWere)
+{
+    const auto seed = primitives::randomBytes(16);
+    const auto key = primitives::randomBytes(32);
+    auto alice = MlsClient::open(seed, path("alice"), key);
+    auto bob = MlsClient::open(primitives::randomBytes(16), path("bob"), key);
+    const auto group = alice->createGroup();
+    const auto package = bob->newKeyPackage();
+    const auto first = alice->encrypt(group, toBytes("first"));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> call;
+    } calls[] = {
+        {"create", [&] { alice->createGroup(); }},
+        {"encrypt", [&] { alice->encrypt(group, toBytes("lost")); }},
+        {"commit",
+         [&] {
+             alice->commitAdd(group, {{package, bob->signaturePublicKey()}});
+         }},
+        {"forget", [&] { alice->forgetGroup(group); }},
+        {"key package", [&] { alice->newKeyPackage(); }},
+    };
+    const auto before = alice->stateBytes();
+    const auto wal = path("alice") + "-wal";
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.name);
+        rlimit limit = saved;
+        limit.rlim_cur = fs::file_size(wal);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto file = stateFiles("alice");
+        const auto error = errorOf(c.call);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_NE(error.find("state file write failed"), std::string::npos) << error;
+        EXPECT_EQ(alice->stateBytes(), before);
+        EXPECT_EQ(stateFiles("alice"), file);
+    }
+    ::signal(SIGXFSZ, SIG_DFL);
+
+    const auto next = alice->encrypt(group, toBytes("next"));
+    EXPECT_EQ(next.generation, first.generation + 1);
+    const auto after = alice->stateBytes();
+    alice.reset();
+    alice = MlsClient::open(seed, path("alice"), key);
+    EXPECT_EQ(alice->stateBytes(), after);
+    EXPECT_EQ(alice->groupIds(), std::vector<Bytes>{group});
 }
 
 struct Fixture

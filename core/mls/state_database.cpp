@@ -65,13 +65,13 @@ StateDatabase::StateDatabase(const std::string &path, const Bytes &key)
     try {
         // Exclusive before WAL: the log index then lives in this process's memory, and the
         // lock, taken by the first transaction, is held until the connection closes.
-        exec("PRAGMA locking_mode=EXCLUSIVE");
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA secure_delete=ON");
-        exec("BEGIN EXCLUSIVE");
-        exec("CREATE TABLE IF NOT EXISTS rows (id BLOB PRIMARY KEY, data BLOB NOT NULL)");
-        exec("COMMIT");
+        exec("PRAGMA locking_mode=EXCLUSIVE", "open");
+        exec("PRAGMA journal_mode=WAL", "open");
+        exec("PRAGMA synchronous=FULL", "open");
+        exec("PRAGMA secure_delete=ON", "open");
+        exec("BEGIN EXCLUSIVE", "open");
+        exec("CREATE TABLE IF NOT EXISTS rows (id BLOB PRIMARY KEY, data BLOB NOT NULL)", "open");
+        exec("COMMIT", "open");
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -84,13 +84,13 @@ StateDatabase::~StateDatabase()
     sqlite3_close(m_db);
 }
 
-void StateDatabase::exec(const char *sql)
+void StateDatabase::exec(const char *sql, const char *what)
 {
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw MlsError("state file is in use by another client: " + m_path);
     if (rc != SQLITE_OK)
-        fail(sql);
+        fail(what);
 }
 
 void StateDatabase::fail(const char *what) const
@@ -157,7 +157,7 @@ void StateDatabase::apply(const std::vector<Change> &changes)
 
     constexpr auto kNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
     constexpr auto kTag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-    exec("BEGIN IMMEDIATE");
+    exec("BEGIN IMMEDIATE", "write");
     try {
         Bytes sealed;
         for (const auto &change : changes) {
@@ -180,7 +180,7 @@ void StateDatabase::apply(const std::vector<Change> &changes)
             if (sqlite3_step(s) != SQLITE_DONE)
                 fail("write");
         }
-        exec("COMMIT");
+        exec("COMMIT", "write");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -189,7 +189,7 @@ void StateDatabase::apply(const std::vector<Change> &changes)
 
 void StateDatabase::checkpoint()
 {
-    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    exec("PRAGMA wal_checkpoint(TRUNCATE)", "checkpoint");
 }
 
 } // namespace kiveta::mls

@@ -49,7 +49,8 @@ public:
     void checkpoint();
 
 private:
-    void exec(const char *sql);
+    // `what` names the step in the error text.
+    void exec(const char *sql, const char *what);
     [[noreturn]] void fail(const char *what) const;
 
     std::string m_path;
