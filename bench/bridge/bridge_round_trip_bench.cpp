@@ -1,6 +1,8 @@
 // A native call with a small argument (checkFile of a short path) made through the bridge and
 // awaited on the UI thread, one after another as the application awaits them, against doing the
-// same check with a direct call.
+// same check with a direct call, and against the machine's floor for the same hand-off: the UI
+// thread wakes a waiting thread through a condition variable and that thread posts back to the
+// UI thread's event loop, as the native core's workers post their replies.
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core.h"
 #include "bench_report.h"
@@ -8,13 +10,19 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 using kiveta::bench::BenchReport;
 
 namespace {
 
 const QString kPath = QStringLiteral("/tmp");
+constexpr int kHandoffRounds = 9;
 
 QCoro::Task<void> callInTurn(benchmark::State &state, QEventLoop &loop)
 {
@@ -44,6 +52,73 @@ void directCall(benchmark::State &state)
     }
 }
 
+// A thread that, each time it is asked, posts `answer` to the UI thread's event loop.
+class EventLoopHandoff
+{
+public:
+    explicit EventLoopHandoff(QObject &uiObject)
+        : m_uiObject(uiObject)
+        , m_partner([this] { answer(); })
+    {}
+    ~EventLoopHandoff()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_asked.notify_one();
+        m_partner.join();
+    }
+
+    void ask(std::function<void()> *answer)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_answer = answer;
+        }
+        m_asked.notify_one();
+    }
+
+private:
+    void answer()
+    {
+        for (;;) {
+            std::function<void()> *answer = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_asked.wait(lock, [&] { return m_stopping || m_answer; });
+                if (m_stopping)
+                    return;
+                answer = std::exchange(m_answer, nullptr);
+            }
+            QMetaObject::invokeMethod(
+                &m_uiObject, [answer] { (*answer)(); }, Qt::QueuedConnection);
+        }
+    }
+
+    QObject &m_uiObject;
+    std::mutex m_mutex;
+    std::condition_variable m_asked;
+    std::function<void()> *m_answer = nullptr;
+    bool m_stopping = false;
+    std::thread m_partner;
+};
+
+EventLoopHandoff *gHandoff = nullptr;
+
+void threadToEventLoop(benchmark::State &state)
+{
+    QEventLoop loop;
+    std::function<void()> next = [&] {
+        if (state.KeepRunning())
+            gHandoff->ask(&next);
+        else
+            loop.quit();
+    };
+    next();
+    loop.exec();
+}
+
 QCoro::Task<void> start(QEventLoop &loop, bool &started)
 {
     try {
@@ -70,14 +145,27 @@ int main(int argc, char **argv)
     if (!started)
         return 1;
 
-    for (int round = 0; round < BenchReport::kRounds; ++round) {
-        benchmark::RegisterBenchmark("bridge_round_trip", bridgeRoundTrip)->MinTime(0.3);
+    QObject uiObject;
+    EventLoopHandoff handoff(uiObject);
+    gHandoff = &handoff;
+    // More rounds than the other figures: the floor swings with every other process's wake-ups.
+    for (int round = 0; round < kHandoffRounds; ++round) {
+        benchmark::RegisterBenchmark("bridge_round_trip", bridgeRoundTrip)->MinTime(0.2);
+        benchmark::RegisterBenchmark("thread_to_event_loop", threadToEventLoop)->MinTime(0.2);
         benchmark::RegisterBenchmark("direct_check", directCall)->MinTime(0.1);
     }
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
     const double trip = report.seconds("bridge_round_trip");
+    const double floor = report.seconds("thread_to_event_loop");
     const double direct = report.seconds("direct_check");
+    std::printf("fastest rounds: hand-off floor (thread wake-up, post to the event loop) %.3f us, "
+                "bridge round trip %.3f us (ratio %.2f)\n",
+                floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
+    report.printRoundRatios("bridge_round_trip", "thread_to_event_loop");
+    BenchReport::line("bridge_vs_thread_handoff",
+                      report.medianRoundRatio("bridge_round_trip", "thread_to_event_loop"), "ratio",
+                      "<=", 1.5);
     BenchReport::line("bridge_round_trip_us", trip * 1e6, "us", "<", 20);
     std::printf("bridge calls per second: %.0f; direct call: %.3f us; overhead per call: %.3f us\n",
                 trip > 0 ? 1.0 / trip : 0.0, direct * 1e6, (trip - direct) * 1e6);

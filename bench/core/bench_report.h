@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kiveta::bench {
 
@@ -30,6 +32,7 @@ public:
             auto [it, added] = m_seconds.emplace(run.run_name.function_name, seconds);
             if (!added && seconds < it->second)
                 it->second = seconds;
+            m_rounds[run.run_name.function_name].push_back(seconds);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -38,6 +41,40 @@ public:
     {
         auto it = m_seconds.find(name);
         return it == m_seconds.end() ? 0.0 : it->second;
+    }
+    // Seconds per iteration of every round of the named run, in the order they ran.
+    std::vector<double> rounds(const std::string &name) const
+    {
+        auto it = m_rounds.find(name);
+        return it == m_rounds.end() ? std::vector<double>() : it->second;
+    }
+    // The ratio of two runs round by round (rounds interleaved, so each pair saw the same
+    // machine), printed as supporting detail for the spread.
+    void printRoundRatios(const std::string &name, const std::string &reference) const
+    {
+        const std::vector<double> measured = rounds(name);
+        const std::vector<double> floor = rounds(reference);
+        std::printf("%s / %s per round:", name.c_str(), reference.c_str());
+        for (std::size_t i = 0; i < measured.size() && i < floor.size(); ++i)
+            std::printf(" %.2f", floor[i] > 0 ? measured[i] / floor[i] : 0.0);
+        std::printf("\n");
+    }
+    // The median of those round-by-round ratios: on a shared machine each pair saw the same
+    // load, which the fastest round of each alone does not ensure.
+    double medianRoundRatio(const std::string &name, const std::string &reference) const
+    {
+        const std::vector<double> measured = rounds(name);
+        const std::vector<double> floor = rounds(reference);
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < measured.size() && i < floor.size(); ++i) {
+            if (floor[i] > 0)
+                ratios.push_back(measured[i] / floor[i]);
+        }
+        if (ratios.empty())
+            return 0;
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t middle = ratios.size() / 2;
+        return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
     }
     static void line(const char *name, double value, const char *unit, const char *op,
                      double target)
@@ -49,6 +86,7 @@ public:
 
 private:
     std::map<std::string, double> m_seconds;
+    std::map<std::string, std::vector<double>> m_rounds;
 };
 
 // Runs every registered benchmark with `report` collecting the figures.

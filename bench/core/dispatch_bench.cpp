@@ -1,9 +1,12 @@
 // A round trip through the C exports with a small argument, against calling the function
-// directly: the reply is awaited the way the host's UI thread awaits it, on a condition.
+// directly and against the machine's floor for a hand-off to another thread and back (a bare
+// condition-variable ping-pong), each measured in interleaved rounds of the same run: the reply
+// is awaited the way the host's UI thread awaits it, on a condition.
 #include "archive/archive_crypto.h"
 #include "bench_report.h"
 #include "kiveta_core.h"
 #include "kiveta_core_interface.h"
+#include "thread_handoff.h"
 #include "wire/wire_writer.h"
 
 #include <sodium.h>
@@ -25,6 +28,7 @@ std::int64_t gRepliedPort = 0;
 // Ports stay unique across the benchmark's repeated runs, so no reply is mistaken for another.
 std::int64_t gNextPort = 0;
 const Bytes kKey(32, 0x71);
+constexpr int kHandoffRounds = 9;
 
 bool post(std::int64_t port, void *message)
 {
@@ -64,6 +68,14 @@ void direct(benchmark::State &state)
     }
 }
 
+kiveta::bench::ThreadHandoff *gHandoff = nullptr;
+
+void threadHandoff(benchmark::State &state)
+{
+    for (auto _ : state)
+        gHandoff->roundTrip();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,14 +83,26 @@ int main(int argc, char **argv)
     if (sodium_init() < 0)
         return 1;
     kvc_set_post_function(&post);
-    for (int round = 0; round < BenchReport::kRounds; ++round) {
-        benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(0.3);
+    kiveta::bench::ThreadHandoff handoff;
+    gHandoff = &handoff;
+    // More rounds than the other figures: the floor swings with every other process's wake-ups.
+    for (int round = 0; round < kHandoffRounds; ++round) {
+        benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(0.2);
+        benchmark::RegisterBenchmark("thread_handoff", threadHandoff)->MinTime(0.2);
         benchmark::RegisterBenchmark("direct_call", direct)->MinTime(0.1);
     }
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
     double trip = report.seconds("dispatch_round_trip");
+    double floor = report.seconds("thread_handoff");
     double call = report.seconds("direct_call");
+    std::printf("fastest rounds: thread hand-off floor %.3f us, dispatch round trip %.3f us "
+                "(ratio %.2f)\n",
+                floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
+    report.printRoundRatios("dispatch_round_trip", "thread_handoff");
+    BenchReport::line("dispatch_vs_thread_handoff",
+                      report.medianRoundRatio("dispatch_round_trip", "thread_handoff"), "ratio",
+                      "<=", 1.3);
     BenchReport::line("dispatch_round_trip_overhead", (trip - call) * 1e6, "us", "<", 20);
     BenchReport::line("dispatch_calls_per_second", trip > 0 ? 1.0 / trip : 0, "calls/s",
                       ">=", 50000);

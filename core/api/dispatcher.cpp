@@ -118,13 +118,14 @@ void Dispatcher::dispatch(std::int32_t functionId, std::int64_t port, std::uint8
         wipeAndFree(arguments, capacity);
         return;
     }
-    workers->post([this, functionId, port, arguments, capacity, length] {
+    workers->post([this, workers, functionId, port, arguments, capacity, length] {
         Bytes reply;
         if (length < 0 || capacity < 0 || length > capacity || (!arguments && length > 0))
             reply = failureReply(functionId, "malformed argument buffer");
         else
             reply = run(functionId, ByteView(arguments, std::size_t(length)));
         wipeAndFree(arguments, capacity);
+        workers->finishingSoon();
         post(port, reply);
     });
 }
