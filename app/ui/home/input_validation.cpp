@@ -39,9 +39,22 @@ FieldMessage validateRepeatPassword(const QString &text, const QString &password
 
 FieldMessage validateDisplayName(const QString &text)
 {
-    if (!text.trimmed().isEmpty())
-        return std::nullopt;
-    return QStringLiteral("Как к вам обращаться?");
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Как к вам обращаться?");
+    // The server refuses these, so the person learns it here, in words, before sending.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pairedHigh =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pairedHigh) {
+            ++i;
+            continue;
+        }
+        if (c.category() == QChar::Other_Control || c.isSurrogate() || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return QStringLiteral("Уберите из имени служебные символы");
+    }
+    return std::nullopt;
 }
 
 FieldMessage validateUsername(const QString &text)

@@ -16,6 +16,7 @@ struct Case
 };
 
 const QString kNotEmail = QStringLiteral("Похоже, это не адрес почты");
+const QString kControls = QStringLiteral("Уберите из имени служебные символы");
 const QString kNick = QStringLiteral("Латиница, цифры и _, 3–32 символа, начиная с буквы");
 const QString kShort = QStringLiteral("Минимум 12 символов");
 const QString kRepeated = QStringLiteral("Это один кусок, повторённый несколько раз");
@@ -42,6 +43,15 @@ TEST(InputValidationTest, EveryValidatorGivesItsMessageForItsInput)
         {"blank name", validateDisplayName, QStringLiteral(" \t "),
          QStringLiteral("Как к вам обращаться?")},
         {"name", validateDisplayName, QStringLiteral(" Анна "), pass},
+        {"name with emoji", validateDisplayName, QStringLiteral("Анна 👩‍💻"), pass},
+        {"name with NUL", validateDisplayName,
+         QStringLiteral("Ан") + QChar(0) + QStringLiteral("на"), kControls},
+        {"name with a line break", validateDisplayName, QStringLiteral("Анна\nБорис"), kControls},
+        {"name with C1 control", validateDisplayName, QStringLiteral("Анна\u0085"), kControls},
+        {"name with a line separator", validateDisplayName, QStringLiteral("Анна\u2028"),
+         kControls},
+        {"name with a lone surrogate", validateDisplayName, QStringLiteral("Анна") + QChar(0xD83D),
+         kControls},
         {"nick", validateUsername, QStringLiteral("anna_01"), pass},
         {"nick with @ and capitals", validateUsername, QStringLiteral(" @ @Anna_K "), pass},
         {"nick of 3", validateUsername, QStringLiteral("abc"), pass},
