@@ -128,7 +128,9 @@ constexpr bool nextKindIs(std::string_view &list)
     return kindIs<T>(kind);
 }
 
-consteval const core_interface::FunctionInfo &functionInfo(core_interface::FunctionId id)
+// constexpr rather than consteval: clang 14 refuses an immediate call on a template parameter
+// inside a coroutine; callers bind the result to a constexpr value, so it still never runs late.
+constexpr const core_interface::FunctionInfo &functionInfo(core_interface::FunctionId id)
 {
     for (const auto &info : core_interface::kFunctions) {
         if (info.id == std::int32_t(id))
@@ -136,6 +138,10 @@ consteval const core_interface::FunctionInfo &functionInfo(core_interface::Funct
     }
     throw "not a function of the interface";
 }
+
+// As a constant, for function templates: clang 14 refuses the immediate call there.
+template<typename T>
+inline constexpr std::size_t kHandleTypeIndex = handleTypeIndex(T::kTypeName);
 
 template<core_interface::FunctionId Id, typename Result, typename... Args>
 consteval bool signatureIs()
@@ -228,8 +234,7 @@ T decodeValue(CoreReplyReader &reader)
             throw CoreWireError(
                 QStringLiteral("a %1 handle without an address").arg(QLatin1String(T::kTypeName)));
         // Owns the count the reply hands over from here, so a short reply still returns it.
-        NativeHandle native(address,
-                            reader.core().handleExports(wire::handleTypeIndex(T::kTypeName)));
+        NativeHandle native(address, reader.core().handleExports(wire::kHandleTypeIndex<T>));
         native.setNativeSize(reader.readInt32());
         return T(std::move(native));
     } else {
