@@ -2,79 +2,35 @@
 // The session's engine that moves messages between this device and the server: encrypting and
 // keeping outgoing messages in the outbox until the server has them, and fetching, decrypting
 // and attributing the messages of a group into the history. The work of one group runs in one
-// queue, one task after another.
+// queue, one task after another. A facade over its parts: the outbox sender, the history
+// fetcher, author attribution and the topic follow-up.
 
-#include "app/bridge/mls_client.h"
 #include "app/core/app_enums.h"
 #include "app/core/keyed_chain.h"
 #include "app/crypto/commit_feed.h"
 #include "app/crypto/group_record.h"
-#include "app/crypto/identity_statement.h"
-#include "app/crypto/trusted_identity_store.h"
-#include "app/messaging/account_message_store.h"
+#include "app/messaging/history_fetcher.h"
 #include "app/messaging/message.h"
-#include "app/messaging/messages_api.h"
 #include "app/messaging/outbox_entry.h"
+#include "app/messaging/outbox_sender.h"
 #include "app/messaging/server_message.h"
+#include "app/messaging/sync_context.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QSet>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace kiveta {
-
-// What the session start hands the engine; the client and the identity store must outlive it.
-struct SyncEngineSetup
-{
-    using CommitTask = std::function<QCoro::Task<qint64>(CommitFeed &)>;
-
-    TrustedIdentityStore *trustedIdentities = nullptr;
-    SignatureCheck signatureVerifier{};
-    // Runs the task in the group engine's queue with the group's pending commits.
-    std::function<QCoro::Task<qint64>(GroupRecord, CommitTask)> runWithPendingCommits{};
-    std::function<QCoro::Task<GroupRecord>(QString)> getGroup{};
-    const MlsClient *mlsClient = nullptr;
-    MessagesApi messagesApi;
-    AccountMessageStore messageStore;
-    QString ownDeviceId{};
-    QString ownUserId{};
-    // The wait before answering another device's ask for a chat's topics, which spreads the
-    // answers of several devices; empty: 2 s plus a random part below 6 s.
-    std::function<std::chrono::milliseconds()> topicAnswerDelay{};
-};
-
-// One page of a group's fetch: messages newly stored, whether the page was full, and whether the
-// fetch stopped to wait for a commit this device cannot apply yet.
-struct FetchPageResult
-{
-    qint64 count = 0;
-    bool more = false;
-    bool stop = false;
-    bool operator==(const FetchPageResult &) const = default;
-};
-
-class SyncEngineEvents : public QObject
-{
-    Q_OBJECT
-signals:
-    // Once per group the server answered 404 for.
-    void groupGone(const QString &groupId);
-    // A fetch of the group finished.
-    void groupChanged(const QString &groupId);
-};
 
 class SyncEngine
 {
 public:
     // Transient refusals of one entry after which it waits for the user's retry.
-    static constexpr std::uint32_t kRefusalLimit = 9;
-    static constexpr int kPageSize = 100;
+    static constexpr std::uint32_t kRefusalLimit = OutboxSender::kRefusalLimit;
+    static constexpr int kPageSize = HistoryFetcher::kPageSize;
 
     explicit SyncEngine(SyncEngineSetup setup);
     ~SyncEngine();
@@ -147,17 +103,13 @@ private:
     // Shared with the calls in flight, which may outlive the engine.
     std::shared_ptr<State> m_state;
 
-    // The queues are kept per message store and group, so two engines over one store share
-    // them; the table outlives every engine.
-    using GroupQueues = KeyedChain<std::pair<QString, QString>>;
-    static GroupQueues &groupQueues();
     QString queueStoreKey() const;
 };
 
 template <typename T>
 QCoro::Task<T> SyncEngine::runInGroupQueue(QString groupId, std::function<QCoro::Task<T>()> task)
 {
-    return groupQueues().run<T>({queueStoreKey(), std::move(groupId)}, std::move(task));
+    return syncGroupQueues().run<T>({queueStoreKey(), std::move(groupId)}, std::move(task));
 }
 
 } // namespace kiveta
