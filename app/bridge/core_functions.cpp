@@ -18,6 +18,15 @@ QCoro::Task<void> decryptFile(QString encryptedPath, QString plainPath, QByteArr
                                              std::move(fileKey));
 }
 
+QCoro::Task<QByteArray> decryptFilePart(QString encryptedPath, QString plainPath,
+                                        QByteArray fileKey, QByteArray resumePoint,
+                                        std::int64_t availableBytes, std::int64_t totalBytes)
+{
+    return callNative<Fn::DecryptFilePart, QByteArray>(
+        std::move(encryptedPath), std::move(plainPath), std::move(fileKey), std::move(resumePoint),
+        availableBytes, totalBytes);
+}
+
 QCoro::Task<QByteArray> encryptFile(QString sourcePath, QString targetPath)
 {
     return callNative<Fn::EncryptFile, QByteArray>(std::move(sourcePath), std::move(targetPath));

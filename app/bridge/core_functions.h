@@ -14,6 +14,12 @@ namespace kiveta {
 // The server archive's name for a message: the same key, chat and seq always give the same name.
 QCoro::Task<QString> archiveEntryName(QByteArray archiveKey, QString groupId, std::uint64_t seq);
 QCoro::Task<void> decryptFile(QString encryptedPath, QString plainPath, QByteArray fileKey);
+// Decrypts the whole chunks among the first `availableBytes` of an encrypted file of
+// `totalBytes` that is still arriving, from `resumePoint` (empty at the start); returns the next
+// resume point, or empty bytes once the plain file is complete and in place.
+QCoro::Task<QByteArray> decryptFilePart(QString encryptedPath, QString plainPath,
+                                        QByteArray fileKey, QByteArray resumePoint,
+                                        std::int64_t availableBytes, std::int64_t totalBytes);
 // Writes the encrypted copy and returns the new file key.
 QCoro::Task<QByteArray> encryptFile(QString sourcePath, QString targetPath);
 QCoro::Task<QByteArray> publicKeyOf(QByteArray secretKey);

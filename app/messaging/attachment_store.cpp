@@ -5,6 +5,8 @@
 #include "app/core/private_files.h"
 #include "app/core/shared_result.h"
 #include "app/messaging/attachment_save_target.h"
+#include "app/messaging/encrypted_upload_body.h"
+#include "app/messaging/following_decryption.h"
 #include "app/messaging/photo_preparation.h"
 
 #include <QCryptographicHash>
@@ -105,6 +107,19 @@ QString uploadId()
            QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
+// The native encryption of an upload whose body reads the ciphertext as it is written; tells
+// the body how the encryption ended.
+QCoro::Task<void> encryptForUpload(QString file, QString temporary, EncryptedUploadBody &body,
+                                   QByteArray &key, std::exception_ptr &failure)
+{
+    try {
+        key = co_await encryptFile(std::move(file), std::move(temporary));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    body.finish(!failure);
+}
+
 struct CachedCiphertext
 {
     QString path;
@@ -153,23 +168,41 @@ QCoro::Task<AttachmentRecord> AttachmentStore::uploadAttachment(QString file, QS
 {
     const QString dir = co_await attachmentsDir();
     const QString temporary = QDir(dir).filePath(u"upload-"_s + uploadId() + u".enc"_s);
+    const QFileInfo source(file);
+    const qint64 encryptedSize = encryptedAttachmentSize(source.size());
     std::optional<AttachmentRecord> record;
     std::exception_ptr failure;
+    std::exception_ptr encryptionFailure;
     {
         FileInUse inUse(temporary);
+        EncryptedUploadBody body(temporary, encryptedSize);
+        body.open(QIODevice::ReadOnly);
+        QByteArray key;
+        // Runs on while the upload sends what it has written so far.
+        QCoro::Task<void> encrypting =
+            encryptForUpload(file, temporary, body, key, encryptionFailure);
         try {
-            const QByteArray key = co_await encryptFile(file, temporary);
-            const UploadTarget target =
-                co_await m_api.requestUploadUrl(QFileInfo(temporary).size());
-            co_await m_api.uploadToUrl(target.url, temporary);
-            const QFileInfo source(file);
-            record.emplace(AttachmentRecord{target.storageKey, key, source.fileName(), mime,
-                                            source.size(), std::nullopt});
+            const UploadTarget target = co_await m_api.requestUploadUrl(encryptedSize);
+            co_await m_api.uploadToUrl(target.url, body, encryptedSize);
+            record.emplace(AttachmentRecord{target.storageKey, QByteArray(), source.fileName(),
+                                            mime, source.size(), std::nullopt});
         } catch (...) {
             failure = std::current_exception();
         }
+        // The core may still be writing the temporary; it is removed only after that ends.
+        co_await std::move(encrypting);
+        // A source that grew or shrank after its size was taken: the body held its last byte back.
+        if (!encryptionFailure && QFileInfo(temporary).size() != encryptedSize)
+            encryptionFailure = std::make_exception_ptr(
+                std::runtime_error("the attachment changed while it was being encrypted"));
+        if (record)
+            record->key = key;
     }
     QFile::remove(temporary);
+    QFile::remove(temporary + u".tmp"_s);
+    // An upload that failed because the encryption did reports the encryption's failure.
+    if (encryptionFailure)
+        std::rethrow_exception(encryptionFailure);
     if (failure)
         std::rethrow_exception(failure);
     removePreparedPhoto(file);
@@ -194,8 +227,8 @@ QCoro::Task<QString> AttachmentStore::decryptOnce(AttachmentRecord record)
         co_return plain;
     const QString encrypted = dir.filePath(u"enc-"_s + name);
     if (!QFileInfo::exists(encrypted)) {
-        FileInUse inUse(encrypted + u".part"_s);
-        co_await m_api.downloadToFile(record.storageKey, encrypted);
+        co_await downloadDecrypting(record, encrypted, plain);
+        co_return plain;
     }
     std::exception_ptr failure;
     try {
@@ -208,6 +241,47 @@ QCoro::Task<QString> AttachmentStore::decryptOnce(AttachmentRecord record)
         std::rethrow_exception(failure);
     }
     co_return plain;
+}
+
+QCoro::Task<void> AttachmentStore::downloadDecrypting(AttachmentRecord record, QString encrypted,
+                                                      QString plain)
+{
+    const QString part = encrypted + u".part"_s;
+    FileInUse partInUse(part);
+    FileInUse plainInUse(plain);
+    FollowingDecryption decryption(part, plain, record.key);
+    PartProgress progress = [&decryption](qint64 available, qint64 total) {
+        if (total >= 0)
+            decryption.arrived(available, total);
+    };
+    std::exception_ptr downloadFailure;
+    try {
+        co_await m_api.downloadToPart(record.storageKey, part, std::move(progress));
+    } catch (...) {
+        downloadFailure = std::current_exception();
+    }
+    std::exception_ptr decryptionFailure;
+    if (downloadFailure) {
+        // What arrived stays for a later attempt to continue, unless it already failed to
+        // decrypt, which no continuation can mend.
+        co_await decryption.stop();
+        decryptionFailure = decryption.failure();
+        if (!decryptionFailure)
+            std::rethrow_exception(downloadFailure);
+    } else {
+        try {
+            co_await decryption.finish(QFileInfo(part).size());
+        } catch (...) {
+            decryptionFailure = std::current_exception();
+        }
+    }
+    if (decryptionFailure) {
+        QFile::remove(part);
+        std::rethrow_exception(decryptionFailure);
+    }
+    QFile::remove(encrypted);
+    if (!QFile::rename(part, encrypted))
+        throw std::runtime_error("cannot move the downloaded attachment into place");
 }
 
 QCoro::Task<bool> AttachmentStore::isAttachmentCached(AttachmentRecord record)

@@ -1,10 +1,11 @@
 #pragma once
-// The attachments of a signed-in session: files encrypted by the native core and uploaded, and
-// received ones downloaded into the attachments folder of the cache folder and decrypted into
-// plain copies when they are opened. The folder holds "upload-<id>.enc" (ciphertext being
-// uploaded), "enc-<key>" (downloaded ciphertext, aged and capped by cleanAttachmentCache; a
-// download in progress is "enc-<key>.part") and "plain2-<key>" (plain copies, removed when a
-// chat screen closes and at start), where <key> stands for the storage key (attachmentFileKey).
+// The attachments of a signed-in session: files encrypted by the native core and uploaded while
+// they are being encrypted, and received ones downloaded into the attachments folder of the
+// cache folder and decrypted, while they arrive, into plain copies when they are opened. The folder
+// holds "upload-<id>.enc" (ciphertext being uploaded), "enc-<key>" (downloaded ciphertext, aged and
+// capped by cleanAttachmentCache; a download in progress is "enc-<key>.part") and "plain2-<key>"
+// (plain copies, removed when a chat screen closes and at start), where <key> stands for the
+// storage key (attachmentFileKey).
 
 #include "app/messaging/attachments_api.h"
 #include "app/messaging/payload_kinds.h"
@@ -68,6 +69,9 @@ public:
 
 private:
     QCoro::Task<QString> decryptOnce(AttachmentRecord record);
+    // Downloads the ciphertext into "<encrypted>.part" while decrypting what has arrived, then
+    // moves the part to `encrypted`; a ciphertext that does not decrypt is removed.
+    QCoro::Task<void> downloadDecrypting(AttachmentRecord record, QString encrypted, QString plain);
 
     QString m_cacheFolder;
     AttachmentsApi m_api;

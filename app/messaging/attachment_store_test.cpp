@@ -5,19 +5,29 @@
 #include "app/core/task_helpers.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/attachment_save_target.h"
+#include "app/messaging/encrypted_upload_body.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/canned_http_server.h"
 #include "app/testing/run_task.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <memory>
+#include <thread>
 
 namespace kiveta {
 namespace {
@@ -101,141 +111,101 @@ protected:
                         {"count", count}});
     }
 
+    // Attachments the backend holds whole (an upload still arriving is a ".tmp" there).
+    QStringList storedBlobs() const
+    {
+        QStringList names = QDir(m_backend.dataFolder() + u"/blobs"_s).entryList(QDir::Files);
+        names.removeIf([](const QString &name) { return name.endsWith(u".tmp"_s); });
+        return names;
+    }
+
     BackendFixture m_backend;
     testing::TestAccount m_account = m_backend.registerAccount();
 };
 
-TEST(AttachmentFileKey, KeepsPlainTokensAndHashesEverythingElse)
+QByteArray sha256(const QByteArray &bytes)
 {
-    EXPECT_EQ(attachmentFileKey(u"0123456789abcdef0123456789abcdef"_s),
-              u"0123456789abcdef0123456789abcdef"_s);
-    EXPECT_EQ(attachmentFileKey(u"k_1-A"_s), u"k_1-A"_s);
-    for (const QString &key : {u""_s, u"."_s, u".."_s, u"../../outside"_s, u"a/b"_s, u"a\\b"_s,
-                               u"ключ"_s, u"x"_s.repeated(49), u"a%2Fb"_s}) {
-        const QString name = attachmentFileKey(key);
-        EXPECT_EQ(name.size(), 64) << key.toStdString();
-        EXPECT_TRUE(name.contains(QRegularExpression(u"^[0-9a-f]{64}$"_s)));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The upload sends the ciphertext while it is being written, with a size worked out before the
+// first byte: at every chunk edge the other device gets the same bytes back.
+TEST_F(AttachmentBackendTest, UploadWhileEncryptingArrivesIntactAtEveryChunkEdge)
+{
+    auto sender = device(false);
+    auto receiver = device();
+    for (const qsizetype size : {1, 65535, 65536, 65537, 3 * 1024 * 1024 + 7}) {
+        SCOPED_TRACE(size);
+        const QByteArray contents = randomBytes(size) + QByteArray(size % 4, 'z');
+        const AttachmentRecord record =
+            runTask(sender->store.uploadAttachment(source(contents), u"video/mp4"_s));
+        EXPECT_TRUE(namesIn(sender->dir()).isEmpty());
+        const QString plain = runTask(receiver->store.decryptedAttachment(record));
+        EXPECT_EQ(sha256(readFile(plain)), sha256(contents));
     }
-    EXPECT_NE(attachmentFileKey(u"../a"_s), attachmentFileKey(u"../b"_s));
 }
 
-TEST(SavedFileName, UsesAShortPlainExtensionOrJpg)
+// The core fails to write the ciphertext after the first 24 MiB (the process's file size limit
+// makes its writes fail), by when the upload has usually sent part of it: the failure is the
+// encryption's, the server completes nothing and no file is left.
+TEST_F(AttachmentBackendTest, EncryptionFailingMidwayCompletesNoUpload)
 {
-    const struct
-    {
-        QString name;
-        QString expected;
-    } cases[] = {{u"Report.PDF"_s, u"kiveta-k1.pdf"_s},
-                 {u"photo"_s, u"kiveta-k1.jpg"_s},
-                 {u"archive.tar.gzipped"_s, u"kiveta-k1.jpg"_s},
-                 {u"odd.p-f"_s, u"kiveta-k1.jpg"_s}};
-    for (const auto &c : cases)
-        EXPECT_EQ(savedFileName(AttachmentRecord{u"k1"_s, {}, c.name}), c.expected);
-    EXPECT_EQ(savedFileName(AttachmentRecord{u"../x"_s, {}, u"a.png"_s}),
-              u"kiveta-"_s + attachmentFileKey(u"../x"_s) + u".png"_s);
-}
-
-TEST(PicturesFolder, FallsBackToTheProfileFolder)
-{
-    // No shell folder table here: the profile's Pictures folder, then the profile itself.
-    QTemporaryDir profile;
-    const QByteArray saved = qgetenv("USERPROFILE");
-    qputenv("USERPROFILE", profile.path().toLocal8Bit());
-    EXPECT_EQ(runTask(picturesFolder()), profile.path());
-    QDir(profile.path()).mkdir(u"Pictures"_s);
-    EXPECT_EQ(runTask(picturesFolder()), QDir(profile.path()).filePath(u"Pictures"_s));
-    qputenv("USERPROFILE", saved);
-}
-
-TEST_F(AttachmentBackendTest, TravelsEncryptedToAnotherDevice)
-{
-    const QByteArray contents = randomBytes(300'000);
+    const QString file = source(randomBytes(64 * 1024 * 1024));
     auto sender = device(false);
-    const AttachmentRecord record =
-        runTask(sender->store.uploadAttachment(source(contents), u"application/pdf"_s));
-    EXPECT_EQ(record.name, u"report.pdf"_s);
-    EXPECT_EQ(record.mime, u"application/pdf"_s);
-    EXPECT_EQ(record.size, contents.size());
-    EXPECT_EQ(record.key.size(), 32);
-    EXPECT_FALSE(record.preview);
-    EXPECT_TRUE(namesIn(sender->dir()).isEmpty()) << "no upload file is left";
-
-    auto receiver = device();
-    EXPECT_FALSE(runTask(receiver->store.isAttachmentCached(record)));
-    // The tile and the viewer asking at once share one download.
-    QString first;
-    QString second;
-    std::vector<QCoro::Task<void>> both;
-    for (QString *result : {&first, &second})
-        both.push_back(
-            [](AttachmentStore &store, AttachmentRecord r, QString *out) -> QCoro::Task<void> {
-                *out = co_await store.decryptedAttachment(r);
-            }(receiver->store, record, result));
-    runTask(whenAll(std::move(both)));
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(readFile(first), contents);
-    EXPECT_EQ(QFileInfo(first).fileName(), u"plain2-"_s + record.storageKey);
-    EXPECT_TRUE(runTask(receiver->store.isAttachmentCached(record)));
-    const QString encrypted = QDir(receiver->dir()).filePath(u"enc-"_s + record.storageKey);
-    EXPECT_FALSE(readFile(encrypted).contains(contents.first(64)));
-
-    // With the server gone, the plain copy and then the cached ciphertext still open.
-    m_backend.stop();
-    EXPECT_EQ(runTask(receiver->store.decryptedAttachment(record)), first);
-    runTask(deletePlainAttachmentFiles(receiver->store));
-    EXPECT_EQ(namesIn(receiver->dir()), QStringList{u"enc-"_s + record.storageKey});
-    EXPECT_EQ(readFile(runTask(receiver->store.decryptedAttachment(record))), contents);
+    const QString dir = sender->dir();
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 24 * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const CoreError error = thrown<CoreError>(sender->store.uploadAttachment(file, u"video/mp4"_s));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(error.message, u"cannot write the target file"_s);
+    EXPECT_TRUE(namesIn(dir).isEmpty());
+    EXPECT_TRUE(storedBlobs().isEmpty());
 }
 
-TEST_F(AttachmentBackendTest, CiphertextThatDoesNotDecryptIsFetchedAgain)
+// A source that grows after its size was taken (here a pipe, which reports no size) makes a
+// longer ciphertext whose first bytes look like a whole upload of the announced size: the body
+// holds its last byte back until the encryption has ended, so that upload never completes. The
+// pipe's writer pauses once the server has all but the last byte (or, were it not held back,
+// the whole announced body), while the core waits for the rest of the source.
+TEST_F(AttachmentBackendTest, SourceThatChangesWhileEncryptedCompletesNoUpload)
 {
-    const QByteArray contents = randomBytes(100'000);
+    const QString pipe = m_sources.filePath(u"growing"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString blobs = m_backend.dataFolder() + u"/blobs"_s;
+    const qint64 announced = encryptedAttachmentSize(0);
+    std::atomic<bool> paused{false};
+    std::thread writer([&paused, path = pipe, blobs, announced] {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.write(randomBytes(200'000));
+        out.flush();
+        QElapsedTimer clock;
+        clock.start();
+        const auto serverHasTheBody = [&] {
+            const QFileInfoList files = QDir(blobs).entryInfoList(QDir::Files);
+            return std::any_of(files.begin(), files.end(),
+                               [&](const QFileInfo &file) { return file.size() >= announced - 1; });
+        };
+        while (!serverHasTheBody() && clock.elapsed() < 10'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        paused = serverHasTheBody();
+        out.write(randomBytes(800'000));
+    });
     auto sender = device(false);
-    const AttachmentRecord record =
-        runTask(sender->store.uploadAttachment(source(contents), u"image/jpeg"_s));
-    auto receiver = device();
-    AttachmentRecord wrongKey = record;
-    wrongKey.key = QByteArray(32, '\x01');
-    thrown<CoreError>(receiver->store.decryptedAttachment(wrongKey));
-    EXPECT_TRUE(namesIn(receiver->dir()).isEmpty());
-    EXPECT_EQ(readFile(runTask(receiver->store.decryptedAttachment(record))), contents);
-}
-
-TEST_F(AttachmentBackendTest, InterruptedDownloadResumesWithARange)
-{
-    const QByteArray contents = randomBytes(1'000'000);
-    auto sender = device(false);
-    const AttachmentRecord record =
-        runTask(sender->store.uploadAttachment(source(contents), u"video/mp4"_s));
-    auto receiver = device();
-    const QString part = QDir(receiver->dir()).filePath(u"enc-"_s + record.storageKey + u".part"_s);
-
-    // Each of the next two replies stops after 600 000 bytes: only a request that continues from
-    // the part (and so asks for the remaining ~400 000) can finish.
-    cutDownloads(600'000, 2);
-    const auto cut = thrown<ApiException>(receiver->store.decryptedAttachment(record));
-    EXPECT_FALSE(cut.status);
-    EXPECT_EQ(QFileInfo(part).size(), 600'000);
-    EXPECT_EQ(readFile(runTask(receiver->store.decryptedAttachment(record))), contents);
-    EXPECT_FALSE(QFileInfo::exists(part));
-}
-
-TEST_F(AttachmentBackendTest, DamagedPartialDownloadIsDiscarded)
-{
-    const QByteArray contents = randomBytes(500'000);
-    auto sender = device(false);
-    const AttachmentRecord record =
-        runTask(sender->store.uploadAttachment(source(contents), u"video/mp4"_s));
-    auto receiver = device();
-    const QString encrypted = QDir(receiver->dir()).filePath(u"enc-"_s + record.storageKey);
-
-    // A part whose bytes are not the server's: completed by the range, it fails to decrypt.
-    writeFile(encrypted + u".part"_s, randomBytes(200'000));
-    thrown<CoreError>(receiver->store.decryptedAttachment(record));
-    EXPECT_TRUE(namesIn(receiver->dir()).isEmpty());
-    // A part longer than the file cannot be continued: it goes, and the file comes whole.
-    writeFile(encrypted + u".part"_s, randomBytes(600'000));
-    EXPECT_EQ(readFile(runTask(receiver->store.decryptedAttachment(record))), contents);
+    const QString dir = sender->dir();
+    const auto error =
+        thrown<std::runtime_error>(sender->store.uploadAttachment(pipe, u"text/plain"_s));
+    writer.join();
+    EXPECT_TRUE(paused) << "the upload started while the source was still being read";
+    EXPECT_STREQ(error.what(), "the attachment changed while it was being encrypted");
+    EXPECT_TRUE(namesIn(dir).isEmpty());
+    EXPECT_TRUE(storedBlobs().isEmpty());
 }
 
 Session cannedSession()

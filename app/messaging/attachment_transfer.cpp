@@ -148,10 +148,20 @@ QCoro::Task<void> AttachmentTransfer::upload(QUrl url, QString file)
     QFile body(file);
     if (!body.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the attachment file");
+    const qint64 size = body.size();
+    co_await upload(std::move(url), body, size);
+}
+
+QCoro::Task<void> AttachmentTransfer::upload(QUrl url, QIODevice &body, qint64 size)
+{
+    if (!accepts(url))
+        throw unexpectedFormatError();
     QNetworkRequest request = storageRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/octet-stream"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, size);
+    // A body still being written is sent as it grows, never collected in memory first.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     std::unique_ptr<QNetworkReply> reply(m_network.put(request, &body));
     QNetworkReply *raw = reply.get();
     Watchdog watchdog(raw);
@@ -167,17 +177,18 @@ QCoro::Task<void> AttachmentTransfer::upload(QUrl url, QString file)
                           replyOf(status, raw->isOpen() ? raw->read(kMaxErrorBody) : QByteArray()));
 }
 
-QCoro::Task<void> AttachmentTransfer::download(QUrl url, QString partFile)
+QCoro::Task<void> AttachmentTransfer::download(QUrl url, QString partFile, PartProgress progress)
 {
     if (!accepts(url))
         throw unexpectedFormatError();
     // A part the server can no longer continue (416) is dropped and fetched once from the start.
-    const bool complete = co_await downloadOnce(url, partFile);
+    const bool complete = co_await downloadOnce(url, partFile, progress);
     if (!complete)
-        co_await downloadOnce(url, partFile);
+        co_await downloadOnce(url, partFile, progress);
 }
 
-QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile)
+QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
+                                                   PartProgress progress)
 {
     QFile part(partFile);
     if (!part.open(QIODevice::ReadWrite))
@@ -219,9 +230,11 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile)
         }
         const QByteArray data = raw->isOpen() ? raw->readAll() : QByteArray();
         if (mode == Mode::writing) {
-            if (part.write(data) != data.size()) {
+            if (part.write(data) != data.size() || !part.flush()) {
                 writeFailed = true;
                 raw->abort();
+            } else if (progress && !data.isEmpty()) {
+                progress(part.pos(), expectedSize);
             }
         } else if (mode == Mode::refused) {
             errorBody += data.left(kMaxErrorBody - errorBody.size());

@@ -12,9 +12,13 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kiveta {
+
+// A download's progress: the bytes in the part file, and the whole file's size (-1 unknown).
+using PartProgress = std::function<void(qint64 partBytes, qint64 totalBytes)>;
 
 class AttachmentTransfer
 {
@@ -31,13 +35,17 @@ public:
 
     // PUT of the file's bytes, streamed from the file.
     QCoro::Task<void> upload(QUrl url, QString file);
+    // PUT of `size` bytes read from `body` as they become available (a sequential device that
+    // may still be filling up); the body must outlive the call. A failed read fails the upload.
+    QCoro::Task<void> upload(QUrl url, QIODevice &body, qint64 size);
     // GET streamed into `partFile`. A file already there is resumed with a Range request; a
     // reply that does not continue it exactly removes it. Returns only when the whole body is in
-    // the file; an interrupted transfer keeps what arrived for the next attempt.
-    QCoro::Task<void> download(QUrl url, QString partFile);
+    // the file; an interrupted transfer keeps what arrived for the next attempt. `progress` is
+    // told after each write, with the bytes already on disk.
+    QCoro::Task<void> download(QUrl url, QString partFile, PartProgress progress = {});
 
 private:
-    QCoro::Task<bool> downloadOnce(QUrl url, QString partFile);
+    QCoro::Task<bool> downloadOnce(QUrl url, QString partFile, PartProgress progress);
 
     std::optional<QUrl> m_plainOrigin;
     QNetworkAccessManager m_network;

@@ -55,6 +55,11 @@ QCoro::Task<void> AttachmentsApi::uploadToUrl(QUrl uploadUrl, QString file)
     co_await mappedTransfer(m_plainClient.upload(std::move(uploadUrl), std::move(file)));
 }
 
+QCoro::Task<void> AttachmentsApi::uploadToUrl(QUrl uploadUrl, QIODevice &body, qint64 size)
+{
+    co_await mappedTransfer(m_plainClient.upload(std::move(uploadUrl), body, size));
+}
+
 QCoro::Task<QUrl> AttachmentsApi::requestDownloadUrl(QString storageKey)
 {
     HttpRequest request =
@@ -67,11 +72,17 @@ QCoro::Task<QUrl> AttachmentsApi::requestDownloadUrl(QString storageKey)
                                          std::move(reader));
 }
 
-QCoro::Task<void> AttachmentsApi::downloadToFile(QString storageKey, QString file)
+QCoro::Task<void> AttachmentsApi::downloadToPart(QString storageKey, QString partFile,
+                                                 PartProgress progress)
 {
     const QUrl url = co_await requestDownloadUrl(std::move(storageKey));
+    co_await mappedTransfer(m_plainClient.download(url, std::move(partFile), std::move(progress)));
+}
+
+QCoro::Task<void> AttachmentsApi::downloadToFile(QString storageKey, QString file)
+{
     const QString part = file + QStringLiteral(".part");
-    co_await mappedTransfer(m_plainClient.download(url, part));
+    co_await downloadToPart(std::move(storageKey), part);
     QFile::remove(file);
     if (!QFile::rename(part, file))
         throw std::runtime_error("cannot move the downloaded attachment into place");

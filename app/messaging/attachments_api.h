@@ -30,9 +30,15 @@ public:
 
     QCoro::Task<UploadTarget> requestUploadUrl(qint64 sizeBytes);
     QCoro::Task<void> uploadToUrl(QUrl uploadUrl, QString file);
+    // Uploads `size` bytes read from `body` as they become available (see AttachmentTransfer).
+    QCoro::Task<void> uploadToUrl(QUrl uploadUrl, QIODevice &body, qint64 size);
     // Downloads into "<file>.part", resuming what an earlier attempt left there, and renames it
     // to `file` once the whole body has arrived.
     QCoro::Task<void> downloadToFile(QString storageKey, QString file);
+    // Downloads into `partFile` as downloadToFile does, without the rename: the part is whole
+    // when this returns.
+    QCoro::Task<void> downloadToPart(QString storageKey, QString partFile,
+                                     PartProgress progress = {});
 
 private:
     QCoro::Task<QUrl> requestDownloadUrl(QString storageKey);

@@ -1,7 +1,9 @@
 // A 100 MiB attachment through the whole pipeline on the local backend over loopback: encrypted
 // and uploaded by one device, downloaded and decrypted by another. Each direction is compared
-// with the native file encryption (or decryption) of the same file alone, measured in the same
-// run, and the storage transfers alone are shown beside them; the fastest of a few rounds counts.
+// with a bare upload (or download) of the same number of bytes to the same backend, and with the
+// native file encryption (or decryption) of the same file alone, all measured in interleaved
+// rounds of the same run. Rates count the fastest round; the ratios to the bare transfers are the
+// median of the round-by-round ratios, each pair having seen the same machine.
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace kiveta;
 using kiveta::testing::runTask;
@@ -30,16 +33,17 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kFileBytes = 100 * kMiB;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr auto kStepTimeout = std::chrono::minutes(2);
 
-// The pipeline runs the native work and then the transfer over the same bytes, one after the
-// other, so even a transfer as fast as the cipher would leave it at half the native rate. The
-// transfer into the local backend (a file written by a Node process) runs at a third to two
-// thirds of the cipher's speed here, so the pipeline should keep at least a quarter of the native
+// Against the native cipher alone: the transfer into the local backend (a file written by a Node
+// process) is the slower step here, so the pipeline should keep at least a quarter of the native
 // rate, and never fall below a rate that sends a large file in seconds.
 constexpr double kMinRatio = 0.25;
 constexpr double kMinMiBPerSecond = 100;
+// Against the bare transfer: the cipher runs alongside it, so little more than the transfer's own
+// time is spent.
+constexpr double kMinBareRatio = 0.8;
 
 void writeSource(const QString &path)
 {
@@ -59,6 +63,7 @@ struct Measure
     std::function<void()> prepare;
     std::function<void()> round;
     double best = 0;
+    std::vector<double> rates = {};
 
     void run()
     {
@@ -67,18 +72,34 @@ struct Measure
         clock.start();
         round();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        best = std::max(best, double(kFileBytes) / kMiB / seconds);
+        rates.push_back(double(kFileBytes) / kMiB / seconds);
+        best = std::max(best, rates.back());
     }
 };
+
+// The median of the round-by-round ratios of two figures; the rounds are printed beside it.
+double medianRatio(const char *name, const Measure &measured, const Measure &reference)
+{
+    std::vector<double> ratios;
+    std::printf("%s per round:", name);
+    for (std::size_t i = 0; i < measured.rates.size() && i < reference.rates.size(); ++i) {
+        ratios.push_back(measured.rates[i] / reference.rates[i]);
+        std::printf(" %.2f", ratios.back());
+    }
+    std::printf("\n");
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
 
 void printRate(const char *name, double rate)
 {
     std::printf("BENCH %s %.1f MiB/s target >= %.0f\n", name, rate, kMinMiBPerSecond);
 }
 
-void printRatio(const char *name, double ratio)
+void printRatio(const char *name, double ratio, double target = kMinRatio)
 {
-    std::printf("BENCH %s %.2f ratio target >= %.2f\n", name, ratio, kMinRatio);
+    std::printf("BENCH %s %.2f ratio target >= %.2f\n", name, ratio, target);
 }
 
 } // namespace
@@ -151,5 +172,9 @@ int main(int argc, char **argv)
     printRate("attachment_download_mib_per_s", download.best);
     printRatio("attachment_upload_vs_raw_encrypt", upload.best / rawEncrypt.best);
     printRatio("attachment_download_vs_raw_decrypt", download.best / rawDecrypt.best);
+    printRatio("attachment_upload_vs_bare_put", medianRatio("upload / bare put", upload, put),
+               kMinBareRatio);
+    printRatio("attachment_download_vs_bare_get", medianRatio("download / bare get", download, get),
+               kMinBareRatio);
     return 0;
 }

@@ -177,6 +177,15 @@ void decryptFile(Call &call)
     FileCipher::decrypt(source, target, key);
 }
 
+void decryptFilePart(Call &call)
+{
+    auto [source, target, key, resume, available, total] =
+        call.arguments<std::string, std::string, ByteView, ByteView, std::int64_t, std::int64_t>();
+    Bytes next = FileCipher::decryptPart(source, target, key, resume, available, total);
+    call.reply(next);
+    sodium_memzero(next.data(), next.size());
+}
+
 void checkFile(Call &call)
 {
     auto [path] = call.arguments<std::string>();
@@ -203,6 +212,7 @@ void addCryptoFunctions(FunctionTable &table)
 {
     table.add(F::ArchiveEntryName, archiveEntryName);
     table.add(F::DecryptFile, decryptFile);
+    table.add(F::DecryptFilePart, decryptFilePart);
     table.add(F::EncryptFile, encryptFile);
     table.add(F::PublicKeyOf, publicKeyOf);
     table.add(F::InitNativeCore, initNativeCore);

@@ -300,6 +300,87 @@ TEST_F(CryptoFunctionsTest, DamagedOrForeignAttachmentFilesLeaveNothingBehind)
         "cannot open the source file");
 }
 
+// A download decrypted as it arrives: the encrypted file grows by `step` bytes between calls, and
+// only the last call, once every byte is there, puts the plain file in place.
+TEST_F(CryptoFunctionsTest, AttachmentFilesDecryptWhileTheyArrive)
+{
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {1, 10},         {65536, 65553},   {65537, 1000},
+        {200000, 65553}, {200000, 100000}, {1048581, 300000},
+    };
+    for (const auto &[size, step] : cases) {
+        SCOPED_TRACE(std::to_string(size) + " by " + std::to_string(step));
+        Bytes plain(size);
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = std::uint8_t(i * 13 + 5);
+        writeFile(m_dir.file("source"), plain);
+        Bytes key = ok(F::EncryptFile, arguments(m_dir.file("source"), m_dir.file("enc")));
+        const Bytes encrypted = fileBytes(m_dir.file("enc"));
+        const auto total = std::int64_t(encrypted.size());
+        Bytes resume;
+        std::int64_t available = 0;
+        int calls = 0;
+        do {
+            available = std::min<std::int64_t>(total, available + std::int64_t(step));
+            writeFile(m_dir.file("part"), Bytes(encrypted.begin(), encrypted.begin() + available));
+            EXPECT_FALSE(fs::exists(m_dir.file("plain")));
+            resume = ok(F::DecryptFilePart, arguments(m_dir.file("part"), m_dir.file("plain"), key,
+                                                      resume, available, total));
+            ++calls;
+        } while (!resume.empty() && calls < 10000);
+        EXPECT_EQ(available, total) << "done only once every byte is there";
+        EXPECT_EQ(fileBytes(m_dir.file("plain")), plain);
+        EXPECT_FALSE(fs::exists(m_dir.file("plain.tmp")));
+        fs::remove(m_dir.file("plain"));
+    }
+}
+
+// A damaged chunk fails the call that reaches it and removes what was decrypted before it; a
+// total that is not the file's fails at the end, and nothing is put in place.
+TEST_F(CryptoFunctionsTest, DamagedArrivingAttachmentFilesLeaveNothingBehind)
+{
+    writeFile(m_dir.file("source"), Bytes(300000, 0x42));
+    Bytes key = ok(F::EncryptFile, arguments(m_dir.file("source"), m_dir.file("enc")));
+    const Bytes encrypted = fileBytes(m_dir.file("enc"));
+    const auto total = std::int64_t(encrypted.size());
+    Bytes flipped = encrypted;
+    flipped[28 + 2 * (65536 + 17) + 5] ^= 1;
+    struct Case
+    {
+        const char *name;
+        Bytes file;
+        std::int64_t total;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"flipped byte in the third chunk", flipped, total,
+         "the attachment file does not open with this key or is damaged"},
+        {"a byte more than the file", encrypted, total + 1, "the attachment file is truncated"},
+        {"a byte less than the file", encrypted, total - 1,
+         "the attachment file does not open with this key or is damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_dir.file("part"), c.file);
+        Bytes resume =
+            ok(F::DecryptFilePart, arguments(m_dir.file("part"), m_dir.file("plain"), key, Bytes(),
+                                             std::int64_t(140000), c.total));
+        ASSERT_FALSE(resume.empty());
+        EXPECT_TRUE(fs::exists(m_dir.file("plain.tmp")));
+        Reply failed =
+            m_client.call(id(F::DecryptFilePart), arguments(m_dir.file("part"), m_dir.file("plain"),
+                                                            key, resume, c.total, c.total));
+        EXPECT_EQ(failed.action, 1);
+        EXPECT_EQ(failed.text(), c.error);
+        EXPECT_FALSE(fs::exists(m_dir.file("plain")));
+        EXPECT_FALSE(fs::exists(m_dir.file("plain.tmp")));
+    }
+    Reply foreign =
+        m_client.call(id(F::DecryptFilePart), arguments(m_dir.file("part"), m_dir.file("plain"),
+                                                        key, Bytes(12, 1), total, total));
+    EXPECT_EQ(foreign.text(), "not a resume point of this file");
+}
+
 TEST_F(CryptoFunctionsTest, CheckFileAndPanicsNeedNoSetUp)
 {
     m_client.call(id(F::TakeNativePanics));
