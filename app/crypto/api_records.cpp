@@ -1,6 +1,7 @@
 #include "app/crypto/api_records.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/crypto/identity_statement_fields.h"
 #include "app/crypto/json_fields.h"
 
 namespace kiveta {
@@ -32,10 +33,7 @@ ClaimedKeyPackage readClaimedKeyPackage(const nlohmann::json &json)
     package.deviceId = jf::text(json, "deviceId", failure);
     package.payload = jf::bytes(json, "payload", failure);
     package.isLastResort = jf::isTrue(json, "isLastResort");
-    package.deviceSignatureKey = jf::optionalBytes(json, "deviceSignatureKey");
-    package.identityPublicKey = jf::optionalBytes(json, "identityPublicKey");
-    package.identitySignature = jf::optionalBytes(json, "identitySignature");
-    package.identityGeneration = jf::optionalInteger(json, "identityGeneration");
+    readIdentityStatementFields(json, package);
     return package;
 }
 

@@ -1,6 +1,7 @@
 #include "app/crypto/group_record.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/crypto/identity_statement_fields.h"
 #include "app/crypto/json_fields.h"
 
 namespace kiveta {
@@ -21,10 +22,7 @@ MemberRecord readMemberRecord(const nlohmann::json &json)
     member.userId = jf::text(json, "userId", failure);
     member.displayName = jf::text(json, "displayName", failure);
     member.signaturePublicKey = jf::bytes(json, "signaturePublicKey", failure);
-    member.deviceSignatureKey = jf::optionalBytes(json, "deviceSignatureKey");
-    member.identityPublicKey = jf::optionalBytes(json, "identityPublicKey");
-    member.identitySignature = jf::optionalBytes(json, "identitySignature");
-    member.identityGeneration = jf::optionalInteger(json, "identityGeneration");
+    readIdentityStatementFields(json, member);
     member.username = jf::optionalText(json, "username");
     member.avatarUrl = jf::optionalText(json, "avatarUrl");
     return member;

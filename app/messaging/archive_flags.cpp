@@ -1,7 +1,6 @@
 #include "app/messaging/archive_flags.h"
 
 #include "app/core/app_exceptions.h"
-#include "app/messaging/preference_chain.h"
 
 namespace kiveta {
 
@@ -9,7 +8,8 @@ ArchiveFlags::ArchiveFlags(const QString &accountId, Preferences &preferences)
     : m_told(QStringLiteral("archive_told_") + accountId)
     , m_asked(QStringLiteral("archive_asked_") + accountId)
     , m_restored(QStringLiteral("archive_restored_") + accountId)
-    , m_cursor(QStringLiteral("archive_cursor_") + accountId)
+    , m_cursors(QStringLiteral("archive_cursor_") + accountId, preferences, readCursorMap,
+                [](const CursorMap &cursors) { return cursorJson(cursors); })
     , m_preferences(&preferences)
 {}
 
@@ -48,7 +48,7 @@ bool ArchiveFlags::restored() const
 
 CursorMap ArchiveFlags::cursors() const
 {
-    return readCursorMap(*m_preferences, m_cursor);
+    return m_cursors.load();
 }
 
 QCoro::Task<void> ArchiveFlags::markTold() const
@@ -68,23 +68,19 @@ QCoro::Task<void> ArchiveFlags::markRestored() const
 
 QCoro::Task<void> ArchiveFlags::raiseCursor(QString groupId, qint64 seq) const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_cursor;
-    WriteChain::Job raise = [preferences, key, groupId, seq]() -> QCoro::Task<void> {
-        CursorMap cursors = readCursorMap(*preferences, key);
+    ChatMapPreference<CursorMap>::Edit raise = [groupId, seq](CursorMap &cursors) {
         const auto current = cursors.constFind(groupId);
         if (current != cursors.constEnd() && *current >= seq)
-            co_return;
+            return false;
         cursors.insert(groupId, seq);
-        nlohmann::json stored = cursorJson(cursors);
-        co_await writeCursorJson(*preferences, key, std::move(stored));
+        return true;
     };
-    return preferenceChain(m_cursor).run(std::move(raise));
+    return m_cursors.change(std::move(raise));
 }
 
 QCoro::Task<void> ArchiveFlags::forgetCursors() const
 {
-    return removePreferenceChained(*m_preferences, m_cursor);
+    return m_cursors.clearAll();
 }
 
 } // namespace kiveta

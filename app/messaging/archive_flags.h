@@ -5,6 +5,7 @@
 // empty) and write failures are left out.
 
 #include "app/core/preferences.h"
+#include "app/messaging/chat_map_preference.h"
 #include "app/messaging/cursor_json.h"
 
 #include <QCoro/QCoroTask>
@@ -37,7 +38,7 @@ private:
     QString m_told;
     QString m_asked;
     QString m_restored;
-    QString m_cursor;
+    ChatMapPreference<CursorMap> m_cursors;
     Preferences *m_preferences;
 };
 

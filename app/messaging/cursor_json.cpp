@@ -2,13 +2,21 @@
 
 #include "app/core/app_exceptions.h"
 
-#include <optional>
-
 namespace kiveta {
 
-namespace {
+CursorMap cursorMapOf(const nlohmann::json &object)
+{
+    CursorMap cursors;
+    for (const auto &[key, value] : object.items()) {
+        if (value.is_number_integer())
+            cursors.insert(QString::fromStdString(key), value.get<qint64>());
+        else if (value.is_number_float())
+            cursors.insert(QString::fromStdString(key), qint64(value.get<double>()));
+    }
+    return cursors;
+}
 
-std::optional<nlohmann::json> storedObject(Preferences &preferences, const QString &key)
+std::optional<nlohmann::json> storedJsonObject(Preferences &preferences, const QString &key)
 {
     std::optional<QString> text;
     try {
@@ -24,29 +32,15 @@ std::optional<nlohmann::json> storedObject(Preferences &preferences, const QStri
     return parsed;
 }
 
-CursorMap cursorMapOf(const nlohmann::json &object)
-{
-    CursorMap cursors;
-    for (const auto &[key, value] : object.items()) {
-        if (value.is_number_integer())
-            cursors.insert(QString::fromStdString(key), value.get<qint64>());
-        else if (value.is_number_float())
-            cursors.insert(QString::fromStdString(key), qint64(value.get<double>()));
-    }
-    return cursors;
-}
-
-} // namespace
-
 CursorMap readCursorMap(Preferences &preferences, const QString &key)
 {
-    const auto object = storedObject(preferences, key);
+    const auto object = storedJsonObject(preferences, key);
     return object ? cursorMapOf(*object) : CursorMap();
 }
 
 ChatCursorMaps readChatCursorMaps(Preferences &preferences, const QString &key)
 {
-    const auto object = storedObject(preferences, key);
+    const auto object = storedJsonObject(preferences, key);
     ChatCursorMaps chats;
     if (!object)
         return chats;

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 namespace kiveta {
 
 // Key (chat id or topic key) to seq.
@@ -14,6 +16,10 @@ using CursorMap = QMap<QString, qint64>;
 // Chat id to its topic cursors.
 using ChatCursorMaps = QMap<QString, CursorMap>;
 
+// The numeric entries of a JSON object (a fractional seq is cut to a whole one).
+CursorMap cursorMapOf(const nlohmann::json &object);
+// The stored JSON object; none when the value is missing, of another kind or not an object.
+std::optional<nlohmann::json> storedJsonObject(Preferences &preferences, const QString &key);
 CursorMap readCursorMap(Preferences &preferences, const QString &key);
 ChatCursorMaps readChatCursorMaps(Preferences &preferences, const QString &key);
 // Write failures are left out: the previous value stays.

@@ -4,6 +4,7 @@
 // one after another through the preference's write chain.
 
 #include "app/core/preferences.h"
+#include "app/messaging/chat_map_preference.h"
 #include "app/messaging/cursor_json.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +18,7 @@ public:
     explicit ReadCursorStore(const QString &accountId,
                              Preferences &preferences = Preferences::shared());
 
-    const QString &key() const { return m_key; }
+    const QString &key() const { return m_cursors.key(); }
     // Never fails: a missing or unreadable value is the empty map.
     CursorMap load() const;
     // Failures are left out.
@@ -29,8 +30,7 @@ public:
     QCoro::Task<void> clearAll() const;
 
 private:
-    QString m_key;
-    Preferences *m_preferences;
+    ChatMapPreference<CursorMap> m_cursors;
 };
 
 } // namespace kiveta

@@ -23,19 +23,7 @@ std::optional<CursorMap> readReceiptBody(const QByteArray &plaintext)
     if (version == body.end() || !version->is_number() || *version != 1 || topics == body.end()
         || !topics->is_object())
         return std::nullopt;
-    return topicMapOf(*topics);
-}
-
-CursorMap topicMapOf(const nlohmann::json &object)
-{
-    CursorMap topics;
-    for (const auto &[key, value] : object.items()) {
-        if (value.is_number_integer())
-            topics.insert(QString::fromStdString(key), value.get<qint64>());
-        else if (value.is_number_float())
-            topics.insert(QString::fromStdString(key), qint64(value.get<double>()));
-    }
-    return topics;
+    return cursorMapOf(*topics);
 }
 
 QString isoUtc(Micros at)

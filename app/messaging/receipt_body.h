@@ -16,8 +16,6 @@ QByteArray encodeReceiptBody(const CursorMap &topics, Micros at);
 // Entries of "m" whose value is not a number are left out.
 std::optional<CursorMap> readReceiptBody(const QByteArray &plaintext);
 
-// The numeric entries of a topic map object (a fractional seq is cut to a whole one).
-CursorMap topicMapOf(const nlohmann::json &object);
 // "2026-12-31T09:15:02.123Z".
 QString isoUtc(Micros at);
 

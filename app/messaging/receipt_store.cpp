@@ -1,8 +1,5 @@
 #include "app/messaging/receipt_store.h"
 
-#include "app/core/app_exceptions.h"
-#include "app/messaging/chained_result.h"
-#include "app/messaging/preference_chain.h"
 #include "app/messaging/receipt_body.h"
 
 #include <algorithm>
@@ -22,24 +19,16 @@ std::optional<StoredReceipt> readEntry(const nlohmann::json &entry)
     const auto parsedAt = parseIso(QString::fromStdString(at->get<std::string>()));
     if (!parsedAt)
         return std::nullopt;
-    return StoredReceipt{topicMapOf(*topics), *parsedAt};
+    return StoredReceipt{cursorMapOf(*topics), *parsedAt};
 }
 
 ReceiptMap readReceipts(Preferences &preferences, const QString &key)
 {
     ReceiptMap receipts;
-    std::optional<QString> text;
-    try {
-        text = preferences.getString(key);
-    } catch (const FormatException &) {
+    const std::optional<nlohmann::json> stored = storedJsonObject(preferences, key);
+    if (!stored)
         return receipts;
-    }
-    if (!text)
-        return receipts;
-    const auto stored = nlohmann::json::parse(text->toStdString(), nullptr, false);
-    if (stored.is_discarded() || !stored.is_object())
-        return receipts;
-    for (const auto &[chatId, devices] : stored.items()) {
+    for (const auto &[chatId, devices] : stored->items()) {
         if (!devices.is_object())
             continue;
         ChatReceipts chat;
@@ -79,34 +68,25 @@ StoredReceipt mergeReceipt(const std::optional<StoredReceipt> &stored, const Cur
 }
 
 ReceiptStore::ReceiptStore(const QString &accountId, Preferences &preferences)
-    : m_key(QStringLiteral("read_receipts_") + accountId)
-    , m_preferences(&preferences)
+    : m_receipts(QStringLiteral("read_receipts_") + accountId, preferences, readReceipts,
+                 receiptsJson)
 {}
 
 ReceiptMap ReceiptStore::load() const
 {
-    return readReceipts(*m_preferences, m_key);
+    return m_receipts.load();
 }
 
 QCoro::Task<void> ReceiptStore::save(ReceiptMap receipts) const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_key;
-    WriteChain::Job write = [preferences, key, receipts]() -> QCoro::Task<void> {
-        nlohmann::json stored = receiptsJson(receipts);
-        co_await writeCursorJson(*preferences, key, std::move(stored));
-    };
-    return preferenceChain(m_key).run(std::move(write));
+    return m_receipts.save(std::move(receipts));
 }
 
 QCoro::Task<ChatReceipts> ReceiptStore::merge(QString chatId, QString deviceId, CursorMap topics,
                                               Micros sentAt) const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_key;
-    std::function<QCoro::Task<ChatReceipts>()> change =
-        [preferences, key, chatId, deviceId, topics, sentAt]() -> QCoro::Task<ChatReceipts> {
-        ReceiptMap receipts = readReceipts(*preferences, key);
+    ChatMapPreference<ReceiptMap>::Edit add = [chatId, deviceId, topics,
+                                               sentAt](ReceiptMap &receipts) {
         ChatReceipts chat = receipts.value(chatId);
         const auto stored = chat.constFind(deviceId);
         chat.insert(deviceId,
@@ -114,30 +94,22 @@ QCoro::Task<ChatReceipts> ReceiptStore::merge(QString chatId, QString deviceId, 
                                                            : std::optional<StoredReceipt>(*stored),
                                  topics, sentAt));
         receipts.insert(chatId, chat);
-        nlohmann::json written = receiptsJson(receipts);
-        co_await writeCursorJson(*preferences, key, std::move(written));
-        co_return chat;
+        return true;
     };
-    return runChained(preferenceChain(m_key), std::move(change));
+    std::function<ChatReceipts(const ReceiptMap &)> chatAfter = [chatId](const ReceiptMap &receipts) {
+        return receipts.value(chatId);
+    };
+    return m_receipts.change(std::move(add), std::move(chatAfter));
 }
 
 QCoro::Task<void> ReceiptStore::forgetChat(QString chatId) const
 {
-    Preferences *preferences = m_preferences;
-    QString key = m_key;
-    WriteChain::Job forget = [preferences, key, chatId]() -> QCoro::Task<void> {
-        ReceiptMap receipts = readReceipts(*preferences, key);
-        if (receipts.remove(chatId) == 0)
-            co_return;
-        nlohmann::json written = receiptsJson(receipts);
-        co_await writeCursorJson(*preferences, key, std::move(written));
-    };
-    return preferenceChain(m_key).run(std::move(forget));
+    return m_receipts.forgetChat(std::move(chatId));
 }
 
 QCoro::Task<void> ReceiptStore::clearAll() const
 {
-    return removePreferenceChained(*m_preferences, m_key);
+    return m_receipts.clearAll();
 }
 
 } // namespace kiveta

@@ -5,6 +5,7 @@
 
 #include "app/core/local_time.h"
 #include "app/core/preferences.h"
+#include "app/messaging/chat_map_preference.h"
 #include "app/messaging/cursor_json.h"
 
 #include <QCoro/QCoroTask>
@@ -38,7 +39,7 @@ public:
     explicit ReceiptStore(const QString &accountId,
                           Preferences &preferences = Preferences::shared());
 
-    const QString &key() const { return m_key; }
+    const QString &key() const { return m_receipts.key(); }
     // Never fails: entries without an object "m" or a readable "at" are left out, and a value
     // that does not read at all is the empty map.
     ReceiptMap load() const;
@@ -51,8 +52,7 @@ public:
     QCoro::Task<void> clearAll() const;
 
 private:
-    QString m_key;
-    Preferences *m_preferences;
+    ChatMapPreference<ReceiptMap> m_receipts;
 };
 
 } // namespace kiveta

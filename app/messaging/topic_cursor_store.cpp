@@ -29,14 +29,15 @@ CursorMap effectiveTopicCursors(const CursorMap &stored, const CursorMap &starts
 }
 
 TopicCursorStore::TopicCursorStore(const QString &accountId, Preferences &preferences)
-    : m_cursorKey(QStringLiteral("topic_cursor_") + accountId)
+    : m_cursors(QStringLiteral("topic_cursor_") + accountId, preferences, readChatCursorMaps,
+                [](const ChatCursorMaps &chats) { return cursorJson(chats); })
     , m_startKey(QStringLiteral("topic_cursor_start_") + accountId)
     , m_preferences(&preferences)
 {}
 
 ChatCursorMaps TopicCursorStore::loadAll() const
 {
-    return readChatCursorMaps(*m_preferences, m_cursorKey);
+    return m_cursors.load();
 }
 
 ChatCursorMaps TopicCursorStore::loadStarts() const
@@ -51,28 +52,29 @@ QCoro::Task<void> TopicCursorStore::save(QString preferenceKey, ChatCursorMaps c
 
 CursorMap TopicCursorStore::topicCursorOf(const QString &chatId) const
 {
-    return effectiveOf(*m_preferences, m_cursorKey, m_startKey, chatId);
+    return effectiveOf(*m_preferences, m_cursors.key(), m_startKey, chatId);
 }
 
 QCoro::Task<CursorMap> TopicCursorStore::update(QString chatId, Change change) const
 {
-    Preferences *preferences = m_preferences;
-    QString cursorKey = m_cursorKey;
-    QString startKey = m_startKey;
-    std::function<QCoro::Task<CursorMap>()> edit =
-        [preferences, cursorKey, startKey, chatId, change]() -> QCoro::Task<CursorMap> {
-        ChatCursorMaps chats = readChatCursorMaps(*preferences, cursorKey);
+    ChatMapPreference<ChatCursorMaps>::Edit edit = [chatId, change](ChatCursorMaps &chats) {
         const CursorMap before = chats.value(chatId);
         CursorMap after = before;
         change(after);
         for (auto it = before.begin(); it != before.end(); ++it)
             after.insert(it.key(), std::max(after.value(it.key(), it.value()), it.value()));
         chats.insert(chatId, after);
-        nlohmann::json stored = cursorJson(chats);
-        co_await writeCursorJson(*preferences, cursorKey, std::move(stored));
-        co_return effectiveOf(*preferences, cursorKey, startKey, chatId);
+        return true;
     };
-    return runChained(preferenceChain(m_cursorKey), std::move(edit));
+    // Read back from the preferences, as a refused write leaves them.
+    Preferences *preferences = m_preferences;
+    QString cursorKey = m_cursors.key();
+    QString startKey = m_startKey;
+    std::function<CursorMap(const ChatCursorMaps &)> effective =
+        [preferences, cursorKey, startKey, chatId](const ChatCursorMaps &) {
+            return effectiveOf(*preferences, cursorKey, startKey, chatId);
+        };
+    return m_cursors.change(std::move(edit), std::move(effective));
 }
 
 QCoro::Task<CursorMap> TopicCursorStore::mergeMax(QString chatId, CursorMap cursors) const
@@ -89,7 +91,7 @@ QCoro::Task<CursorMap> TopicCursorStore::saveCursor(QString chatId, QStringList 
                                                     qint64 seq) const
 {
     Preferences *preferences = m_preferences;
-    QString cursorKey = m_cursorKey;
+    QString cursorKey = m_cursors.key();
     QString startKey = m_startKey;
     std::function<QCoro::Task<CursorMap>()> mark =
         [preferences, cursorKey, startKey, chatId, topicKeys, seq]() -> QCoro::Task<CursorMap> {
@@ -106,13 +108,13 @@ QCoro::Task<CursorMap> TopicCursorStore::saveCursor(QString chatId, QStringList 
         co_await writeCursorJson(*preferences, startKey, std::move(written));
         co_return effectiveTopicCursors(stored, chatStarts);
     };
-    return runChained(preferenceChain(m_cursorKey), std::move(mark));
+    return runChained(preferenceChain(cursorKey), std::move(mark));
 }
 
 QCoro::Task<void> TopicCursorStore::clearAll() const
 {
     Preferences *preferences = m_preferences;
-    QString cursorKey = m_cursorKey;
+    QString cursorKey = m_cursors.key();
     QString startKey = m_startKey;
     WriteChain::Job clear = [preferences, cursorKey, startKey]() -> QCoro::Task<void> {
         try {
@@ -124,7 +126,7 @@ QCoro::Task<void> TopicCursorStore::clearAll() const
         } catch (const std::exception &) {
         }
     };
-    return preferenceChain(m_cursorKey).run(std::move(clear));
+    return preferenceChain(cursorKey).run(std::move(clear));
 }
 
 } // namespace kiveta

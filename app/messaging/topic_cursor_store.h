@@ -5,6 +5,7 @@
 // runs through the write chain of the cursor preference.
 
 #include "app/core/preferences.h"
+#include "app/messaging/chat_map_preference.h"
 #include "app/messaging/cursor_json.h"
 
 #include <QCoro/QCoroTask>
@@ -31,7 +32,7 @@ public:
     explicit TopicCursorStore(const QString &accountId,
                               Preferences &preferences = Preferences::shared());
 
-    const QString &cursorKey() const { return m_cursorKey; }
+    const QString &cursorKey() const { return m_cursors.key(); }
     const QString &startKey() const { return m_startKey; }
 
     // Never fail: a missing or unreadable value is the empty map.
@@ -52,7 +53,7 @@ public:
     QCoro::Task<void> clearAll() const;
 
 private:
-    QString m_cursorKey;
+    ChatMapPreference<ChatCursorMaps> m_cursors;
     QString m_startKey;
     Preferences *m_preferences;
 };
