@@ -36,6 +36,7 @@ void removeOldTracksFolder()
         if (tracks.exists())
             tracks.removeRecursively();
     } catch (...) {
+        // Tried again at the next start; the old folder only takes space.
     }
 }
 } // namespace

@@ -73,6 +73,7 @@ std::optional<double> chatListWidth(Preferences &preferences)
         if (width && std::isfinite(*width))
             return width;
     } catch (...) {
+        // An unreadable width gives the default, as a missing one does.
     }
     return std::nullopt;
 }

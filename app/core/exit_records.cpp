@@ -74,6 +74,7 @@ QCoro::Task<void> readExitRecords(ExitRecordSource source, Preferences &preferen
         if (newest > lastSeen)
             co_await preferences.setInt(kLastExitSeen, newest);
     } catch (...) {
+        // The platform keeps its exit reasons; they are read again at the next start.
     }
 }
 

@@ -60,6 +60,7 @@ public:
         try {
             co_await m_chain.run(std::move(job));
         } catch (...) {
+            // The ring cannot record its own failure; a file that stays keeps its records.
         }
     }
 
@@ -82,6 +83,7 @@ private:
             try {
                 records.push_back(Record::fromJson(line));
             } catch (...) {
+                // A damaged line is left out; the others still read.
             }
         }
         return records;

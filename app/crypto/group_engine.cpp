@@ -152,6 +152,7 @@ QCoro::Task<bool> GroupEngine::sendCommitWithRetry(GroupRecord group, Planner pl
             } catch (const ApiException &failure) {
                 refused = isDefiniteRefusal(failure);
             } catch (...) {
+                // Neither kind: the failure passes on below.
             }
             if ((epochTaken || refused) && co_await m_client.pendingCommit(group.mlsGroupId))
                 co_await m_client.clearPendingCommit(group.mlsGroupId);
@@ -234,6 +235,7 @@ QCoro::Task<void> GroupEngine::discardLocalGroup(QByteArray mlsGroupId)
     try {
         co_await m_client.forgetGroup(std::move(mlsGroupId));
     } catch (...) {
+        // May not exist here after an early failure; what stays is discarded as an orphan later.
     }
 }
 
@@ -322,11 +324,13 @@ QCoro::Task<InviteResult> GroupEngine::processInvites()
             spent = failure.message.contains(QStringLiteral("welcome has already been used")) ||
                     failure.message.contains(QStringLiteral("NoMatchingKeyPackage"));
         } catch (...) {
+            // Not spent: the failure is kept in the result below.
         }
         if (spent) {
             try {
                 co_await m_groupsApi.ackInvite(invite.id);
             } catch (...) {
+                // The invite stays listed and is acknowledged at the next pass.
             }
         }
         result.failures.append({invite.groupId, error});
@@ -378,6 +382,7 @@ QCoro::Task<QList<QByteArray>> GroupEngine::findExtraLeaves(GroupRecord group)
         leaves = co_await m_client.leavesOf(group.mlsGroupId);
         ownKey = co_await m_client.signaturePublicKey();
     } catch (...) {
+        // Only a report: a tree that does not read now is looked at on the next join.
         co_return QList<QByteArray>();
     }
     QList<QByteArray> known{ownKey};

@@ -28,6 +28,7 @@ QCoro::Task<void> ArchiveFlags::setFlag(QString key) const
     try {
         co_await preferences->setBool(key, true);
     } catch (const std::exception &) {
+        // A flag that did not stick shows the notice or asks once more, which is harmless.
     }
 }
 

@@ -166,6 +166,7 @@ QCoro::Task<void> ArchiveKeyEnvelope::changePassword(QString current, bool force
         try {
             contents = co_await openKeyEnvelope(cur.envelopeKey, fromBase64(*stored.envelope));
         } catch (const CoreEnumError<PasswordKeyError> &) {
+            // Not opened with this key: handled as no contents below.
         }
         if (!contents && !force)
             throw ArchiveEnvelopeLocked();
@@ -215,6 +216,7 @@ QCoro::Task<void> ArchiveKeyEnvelope::resetPasswordWithCode(QString code, QStrin
     try {
         co_await m_preferences.remove(QStringLiteral("email_notice_hidden"));
     } catch (...) {
+        // The reset stands; at worst the e-mail notice stays hidden.
     }
     Session withKey = session.withProofKey(proofKey, std::nullopt);
     co_await m_sessionStore.replaceSession(withKey);

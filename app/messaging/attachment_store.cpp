@@ -79,6 +79,7 @@ QCoro::Task<void> checkIgnoringOutcome(QString path)
     try {
         co_await checkFile(std::move(path));
     } catch (...) {
+        // Only a first look at the folder; the attachment work that follows meets any real fault.
     }
 }
 

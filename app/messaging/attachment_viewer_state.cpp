@@ -87,6 +87,7 @@ QCoro::Task<void> AttachmentViewerState::openAction(AttachmentRecord record)
     try {
         plain = co_await m_store.decryptedAttachment(record);
     } catch (...) {
+        // Shown below as the notice that the file could not be opened.
     }
     if (!self)
         co_return;

@@ -36,6 +36,7 @@ lookUpGroup(std::function<QCoro::Task<GroupRecord>(QString)> getGroup, QString g
     try {
         group.emplace(co_await getGroup(std::move(groupId)));
     } catch (...) {
+        // No fresh record: the message keeps the attribution the known members give.
     }
     co_return group;
 }
@@ -116,6 +117,7 @@ AuthorAttribution::ownSignature(std::shared_ptr<AuthorAttribution> self)
         try {
             self->m_ownSignatureKey = co_await self->m_context.mls().signaturePublicKey();
         } catch (...) {
+            // Without the own key no message counts as signed by it; it is asked for again next time.
         }
     }
     std::optional<QByteArray> key = self->m_ownSignatureKey;

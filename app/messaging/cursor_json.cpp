@@ -56,6 +56,7 @@ QCoro::Task<void> writeCursorJson(Preferences &preferences, QString key, nlohman
     try {
         co_await preferences.setString(key, text);
     } catch (const std::exception &) {
+        // The previous value stays, as the store's readers expect of a refused write.
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/messaging/history_fetcher.h"
 
 #include "app/core/app_exceptions.h"
+#include "app/core/crash_log.h"
 #include "app/crypto/group_failure_text.h"
 #include "app/messaging/history_assembly.h"
 
@@ -124,6 +125,7 @@ QCoro::Task<void> HistoryFetcher::dropStaleHeldKeys(std::shared_ptr<HistoryFetch
                                                     QString groupId, qint64 after)
 {
     const MlsClient &mls = self->m_context.mls();
+    std::exception_ptr failure;
     try {
         const QStringList held = co_await mls.heldKeys();
         const QString prefix = groupId + QLatin1Char('|');
@@ -139,7 +141,11 @@ QCoro::Task<void> HistoryFetcher::dropStaleHeldKeys(std::shared_ptr<HistoryFetch
         if (!stale.isEmpty())
             co_await mls.dropHeldKeys(std::move(stale));
     } catch (...) {
+        failure = std::current_exception();
     }
+    // The material stays held until a later page drops it.
+    if (failure)
+        co_await CrashLog().recordError(failure, CrashSource::decrypt);
 }
 
 QCoro::Task<FetchPageResult> HistoryFetcher::fetchPage(std::shared_ptr<HistoryFetcher> self,
@@ -277,10 +283,15 @@ QCoro::Task<FetchPageResult> HistoryFetcher::fetchPage(std::shared_ptr<HistoryFe
         context->settled.insert(id);
     }
     if (!marks.isEmpty()) {
+        std::exception_ptr failure;
         try {
             co_await context->mls().dropHeldKeys(std::move(marks));
         } catch (...) {
+            failure = std::current_exception();
         }
+        // The material stays held until the next page drops what is stored.
+        if (failure)
+            co_await CrashLog().recordError(failure, CrashSource::decrypt);
     }
     const QList<qint64> removals = co_await pendingDeletes(self, group.id, toRemove);
     co_await store.deleteMessages(group.id, removals);
@@ -390,6 +401,7 @@ QCoro::Task<qint64> HistoryFetcher::syncDeletions(std::shared_ptr<HistoryFetcher
     try {
         deleted = co_await api.listDeleted(groupId);
     } catch (const ApiException &) {
+        // Deletions are listed again at the next sync.
     }
     if (!deleted)
         co_return 0;
@@ -409,6 +421,7 @@ QCoro::Task<qint64> HistoryFetcher::syncDeletions(std::shared_ptr<HistoryFetcher
         try {
             co_await api.deleteMessage(groupId, message.seq);
         } catch (const ApiException &) {
+            // The edit stays in the history, so the next sync of deletions tries again.
         }
     }
     co_return removed;

@@ -367,6 +367,7 @@ QCoro::Task<void> OutboxSender::fetchHeldBack(std::shared_ptr<OutboxSender> self
     try {
         co_await self->m_fetchGroup(*group);
     } catch (const ApiException &) {
+        // The next fetch of the group stores the entry.
     }
 }
 

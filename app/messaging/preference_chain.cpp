@@ -17,6 +17,7 @@ QCoro::Task<void> removePreferenceChained(Preferences &preferences, QString key)
         try {
             co_await target->remove(key);
         } catch (const std::exception &) {
+            // The preference stays; its next change or removal goes through the same chain.
         }
     };
     return preferenceChain(key).run(std::move(remove));

@@ -352,6 +352,7 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
             plaintext = co_await services.open(group.mlsGroupId, *senderKey, epoch, sealed,
                                                accountKey);
         } catch (const std::exception &) {
+            // A receipt that does not open (a left epoch, a wrong seal) is dropped like an unreadable one.
         }
         if (!plaintext || disposed)
             co_return;

@@ -13,6 +13,7 @@ QCoro::Task<qint64> applyAll(CommitFeed &feed)
         while (co_await feed.next())
             ++applied;
     } catch (...) {
+        // A commit that does not apply ends the catch-up; the fetch that needs it records why.
     }
     co_return applied;
 }
@@ -55,6 +56,7 @@ QCoro::Task<std::optional<qint64>> SyncContext::epochNow(std::shared_ptr<SyncCon
     try {
         epoch = qint64(co_await self->mls().epochOf(std::move(mlsGroupId)));
     } catch (...) {
+        // A group the native core does not hold has no epoch, which is what none tells.
     }
     co_return epoch;
 }
@@ -72,6 +74,7 @@ QCoro::Task<std::optional<GroupRecord>> SyncContext::groupFor(std::shared_ptr<Sy
     try {
         fetched.emplace(co_await self->setup.getGroup(groupId));
     } catch (...) {
+        // Unreachable or refused: the caller goes on without the record and asks again next time.
     }
     if (fetched)
         self->knownGroups[groupId] = *fetched;
@@ -88,6 +91,7 @@ QCoro::Task<void> SyncContext::drainCommits(std::shared_ptr<SyncContext> self, G
     try {
         co_await self->setup.runWithPendingCommits(group, std::move(apply));
     } catch (...) {
+        // Not caught up: the post that follows meets the server's later epoch and handles it.
     }
 }
 

@@ -120,10 +120,12 @@ QCoro::Task<void> TopicCursorStore::clearAll() const
         try {
             co_await preferences->remove(cursorKey);
         } catch (const std::exception &) {
+            // Left out as every cursor write failure is; the start cursors go all the same.
         }
         try {
             co_await preferences->remove(startKey);
         } catch (const std::exception &) {
+            // Left out as every cursor write failure is; the cursors are gone all the same.
         }
     };
     return preferenceChain(cursorKey).run(std::move(clear));

@@ -1,6 +1,7 @@
 #include "app/messaging/topic_follow_up_runner.h"
 
 #include "app/chats/topics_state.h"
+#include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
 #include "app/messaging/message_body.h"
 #include "app/messaging/message_id.h"
@@ -74,16 +75,17 @@ QCoro::Task<void> TopicFollowUpRunner::topicFollowUp(std::shared_ptr<TopicFollow
     const std::shared_ptr<OutboxSender> sender = partOf(self, self->m_sender);
     const QString deviceId = context->setup.ownDeviceId;
     bool answer = false;
+    std::exception_ptr failure;
     try {
         const QList<Message> messages = co_await SyncContext::messagesOf(context, group.id);
         const Micros now = nowMicros();
         if (shouldAskTopics(messages, group.joinedAtSeq, now, deviceId)) {
-            // A failed ask is made again at the next look.
             MessagePayload ask = topicAskPayload();
             std::function<void()> noCallback;
             try {
                 co_await OutboxSender::send(sender, group, std::move(ask), std::move(noCallback));
             } catch (...) {
+                // A failed ask is made again at the next look; a refused one is on record.
             }
         }
         self->m_schedule.noteLack(group.id, lacksTopics(messages, group.joinedAtSeq, deviceId),
@@ -91,7 +93,10 @@ QCoro::Task<void> TopicFollowUpRunner::topicFollowUp(std::shared_ptr<TopicFollow
         answer = pendingTopicAsk(messages, group.joinedAtSeq, deviceId) &&
                  !self->m_answering.contains(group.id);
     } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure)
+        co_await CrashLog().recordError(failure, CrashSource::sync);
     if (!answer)
         co_return;
     self->m_answering.insert(group.id);
@@ -102,8 +107,11 @@ QCoro::Task<void> TopicFollowUpRunner::topicFollowUp(std::shared_ptr<TopicFollow
         if (pendingTopicAsk(again, group.joinedAtSeq, deviceId))
             co_await answerTopicAsk(self, group);
     } catch (...) {
+        failure = std::current_exception();
     }
     self->m_answering.remove(group.id);
+    if (failure)
+        co_await CrashLog().recordError(failure, CrashSource::sync);
 }
 
 } // namespace kiveta

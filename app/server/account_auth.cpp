@@ -53,6 +53,7 @@ QCoro::Task<void> AccountAuth::finish(Session session, QByteArray proofKey, Pass
     try {
         co_await m_preferences.remove(QStringLiteral("email_notice_hidden"));
     } catch (...) {
+        // The sign-in stands; at worst the e-mail notice stays hidden.
     }
     Session stored{session.accessToken, session.refreshToken, session.userId, proofKey, std::nullopt};
     co_await m_sessionStore.replaceSession(std::move(stored));

@@ -121,6 +121,7 @@ QCoro::Task<HttpReply> ApiClient::handleUnauthorized(HttpFailure failure)
         else if (refusal.status == 401)
             then = Then::expire;
     } catch (...) {
+        // Any other failure of the refresh is logged below.
     }
     switch (then) {
     case Then::passOn: break;
@@ -179,6 +180,7 @@ QCoro::Task<void> ApiClient::refreshSessionNow()
     } catch (const ApiException &error) {
         refusal.emplace(error);
     } catch (...) {
+        // No answer or no refresher: the session stays as it is until a request needs it.
         co_return;
     }
     if (m_sessionStore.generation() != generation)

@@ -120,18 +120,26 @@ QCoro::Task<void> SessionStore::storeSessionEndReason(SessionEnd reason)
 {
     if (reason == SessionEnd::none)
         co_return;
+    std::exception_ptr failure;
     try {
         co_await m_preferences.setString(kEndReasonKey, memberName(reason));
     } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure)
+        co_await CrashLog().recordError(failure, CrashSource::session);
 }
 
 QCoro::Task<void> SessionStore::clearSessionEndReason()
 {
+    std::exception_ptr failure;
     try {
         co_await m_preferences.remove(kEndReasonKey);
     } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure)
+        co_await CrashLog().recordError(failure, CrashSource::session);
 }
 
 } // namespace kiveta
