@@ -93,17 +93,24 @@ QCoro::Task<DeliveryState> OutboxSender::sendEntry(std::shared_ptr<OutboxSender>
         co_return DeliveryState::waiting;
     if (self->m_inFlight.contains(entry.id) || self->m_context.settled.contains(entry.id))
         co_return DeliveryState::waiting;
-    QStringList claimed{entry.id};
-    self->m_inFlight.insert(entry.id);
+    Claimed work = [self, entry](QStringList &claimed) { return deliver(self, entry, claimed); };
+    co_return co_await whileClaimed(self, entry.id, std::move(work));
+}
+
+QCoro::Task<DeliveryState> OutboxSender::whileClaimed(std::shared_ptr<OutboxSender> self,
+                                                      QString id, Claimed work)
+{
+    QStringList claimed{id};
+    self->m_inFlight.insert(id);
     std::optional<DeliveryState> result;
     std::exception_ptr error;
     try {
-        result = co_await deliver(self, entry, claimed);
+        result = co_await work(claimed);
     } catch (...) {
         error = std::current_exception();
     }
-    for (const QString &id : claimed)
-        self->m_inFlight.remove(id);
+    for (const QString &claim : claimed)
+        self->m_inFlight.remove(claim);
     if (error)
         std::rethrow_exception(error);
     co_return *result;
@@ -337,23 +344,24 @@ QCoro::Task<void> OutboxSender::storeAndPost(std::shared_ptr<OutboxSender> self,
         co_await prepareOutgoing(self, std::move(group), std::move(payload), nowMicros());
     // Claimed before it is in the outbox: a flush that lists it while it waits for its turn
     // leaves it to this send instead of posting it ahead of the ones before it.
-    QStringList claimed{entry.id};
-    self->m_inFlight.insert(entry.id);
-    std::exception_ptr error;
-    try {
-        co_await self->m_context.store().appendOutbox(entry);
-        if (onQueued)
-            onQueued();
-        if (turn.previousAnswered)
-            co_await turn.previousAnswered->wait();
-        co_await deliver(self, entry, claimed, &turn);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    for (const QString &id : claimed)
-        self->m_inFlight.remove(id);
-    if (error)
-        std::rethrow_exception(error);
+    Claimed work = [self, entry, onQueued, turn = &turn](QStringList &claimed) {
+        return queueAndDeliver(self, entry, onQueued, *turn, claimed);
+    };
+    co_await whileClaimed(self, entry.id, std::move(work));
+}
+
+QCoro::Task<DeliveryState> OutboxSender::queueAndDeliver(std::shared_ptr<OutboxSender> self,
+                                                         OutboxEntry entry,
+                                                         std::function<void()> onQueued,
+                                                         SendTurn &turn, QStringList &claimed)
+{
+    co_await self->m_context.store().appendOutbox(entry);
+    if (onQueued)
+        onQueued();
+    if (turn.previousAnswered)
+        co_await turn.previousAnswered->wait();
+    const DeliveryState state = co_await deliver(self, entry, claimed, &turn);
+    co_return state;
 }
 
 // An own message the server numbered past messages not fetched yet is stored by the fetch that

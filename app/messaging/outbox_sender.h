@@ -59,6 +59,15 @@ private:
         void finishAnswered();
     };
 
+    // Posts with the entry's id claimed, so no flush posts it meanwhile; the work claims the
+    // ids of its renewals too, and every claim ends with the work.
+    using Claimed = std::function<QCoro::Task<DeliveryState>(QStringList &)>;
+    static QCoro::Task<DeliveryState> whileClaimed(std::shared_ptr<OutboxSender> self, QString id,
+                                                   Claimed work);
+    static QCoro::Task<DeliveryState> queueAndDeliver(std::shared_ptr<OutboxSender> self,
+                                                      OutboxEntry entry,
+                                                      std::function<void()> onQueued,
+                                                      SendTurn &turn, QStringList &claimed);
     static QCoro::Task<void> storeAndPost(std::shared_ptr<OutboxSender> self, GroupRecord group,
                                           MessagePayload payload, std::function<void()> onQueued,
                                           SendTurn &turn);
