@@ -13,9 +13,9 @@
 #include "app/messaging/photo_preparation.h"
 #include "app/server/native_keys.h"
 #include "app/server/session_store.h"
-#include "app/ui/home/key_store_gate.h"
-#include "app/ui/home/login_screen.h"
-#include "app/ui/home/placeholder_screen.h"
+#include "app/ui/entry/key_store_gate.h"
+#include "app/ui/entry/login_screen.h"
+#include "app/ui/entry/placeholder_screen.h"
 #include "engine/engine.h"
 
 #include <QApplication>

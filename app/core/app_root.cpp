@@ -2,7 +2,7 @@
 
 #include "app/core/display_settings.h"
 #include "app/server/session_store.h"
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/responsive_page_frame.h"
 #include "app/ui/widgets/system_color_scheme.h"
 

@@ -3,7 +3,7 @@
 // and small sizes, a title, a few labels, two line edits and a button) in a window of the same
 // size. Like kiveta's host it keeps the window hidden until the first frame has been drawn off
 // screen, then shows it and reports the frame.
-#include "app/ui/widgets/style.h"
+#include "app/ui/style/style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "app/server/api_client.h"
 #include "app/server/realtime_client.h"
 #include "app/server/session_store.h"
-#include "app/ui/home/login_screen.h"
+#include "app/ui/entry/login_screen.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/app_glyph_painter.h"
 
-#include "app/ui/widgets/style.h"
+#include "app/ui/style/style.h"
 
 #include <QPainter>
 #include <QPainterPath>

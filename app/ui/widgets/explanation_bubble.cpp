@@ -1,7 +1,7 @@
 #include "app/ui/widgets/explanation_bubble.h"
 
-#include "app/ui/widgets/app_palette.h"
-#include "app/ui/widgets/style.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 
 #include <QKeyEvent>
 #include <QPainter>

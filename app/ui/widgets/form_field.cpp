@@ -1,8 +1,8 @@
 #include "app/ui/widgets/form_field.h"
 
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/emoji_text.h"
-#include "app/ui/widgets/style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

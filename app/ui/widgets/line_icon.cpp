@@ -1,6 +1,6 @@
 #include "app/ui/widgets/line_icon.h"
 
-#include "app/ui/widgets/style.h"
+#include "app/ui/style/style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/snack_bar.h"
 
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
-#include "app/ui/widgets/app_palette.h"
-#include "app/ui/widgets/style.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>

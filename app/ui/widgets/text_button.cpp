@@ -1,6 +1,6 @@
 #include "app/ui/widgets/text_button.h"
 
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/style/app_palette.h"
 
 #include <QEvent>
 

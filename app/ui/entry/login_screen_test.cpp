@@ -1,4 +1,4 @@
-#include "app/ui/home/login_screen.h"
+#include "app/ui/entry/login_screen.h"
 
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/app_exceptions.h"
@@ -15,14 +15,14 @@
 #include "app/testing/run_task.h"
 #include "app/testing/screenshot.h"
 #include "app/testing/temp_app_folders.h"
-#include "app/ui/home/key_store_gate.h"
-#include "app/ui/home/session_end_notice.h"
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/entry/key_store_gate.h"
+#include "app/ui/entry/session_end_notice.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/form_field.h"
 #include "app/ui/widgets/icon_button.h"
 #include "app/ui/widgets/responsive_page_frame.h"
-#include "app/ui/widgets/style.h"
 #include "app/ui/widgets/text_button.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "app/ui/home/login_screen_state.h"
+#include "app/ui/entry/login_screen_state.h"
 
 #include "app/core/app_exceptions.h"
 #include "app/core/build_info.h"
 #include "app/core/guarded_task.h"
 #include "app/server/account_auth.h"
 #include "app/server/session_store.h"
-#include "app/ui/home/password_strength.h"
+#include "app/ui/entry/password_strength.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // The sign-in and registration screen of a user without a session. It never navigates on
 // success: the root replaces it once the session store holds the new session.
 
-#include "app/ui/home/login_screen_state.h"
+#include "app/ui/entry/login_screen_state.h"
 
 #include <QWidget>
 

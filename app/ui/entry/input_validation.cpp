@@ -1,4 +1,4 @@
-#include "app/ui/home/input_validation.h"
+#include "app/ui/entry/input_validation.h"
 
 #include "app/server/account_auth.h"
 

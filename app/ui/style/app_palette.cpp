@@ -1,4 +1,4 @@
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/style/app_palette.h"
 
 namespace kiveta {
 

@@ -1,8 +1,8 @@
-#include "app/ui/home/session_end_notice.h"
+#include "app/ui/entry/session_end_notice.h"
 
-#include "app/ui/widgets/app_palette.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/icon_button.h"
-#include "app/ui/widgets/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,16 +1,16 @@
-#include "app/ui/home/login_screen.h"
+#include "app/ui/entry/login_screen.h"
 
 #include "app/core/guarded_task.h"
-#include "app/ui/home/session_end_notice.h"
+#include "app/ui/entry/session_end_notice.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_glyph_painter.h"
-#include "app/ui/widgets/app_palette.h"
 #include "app/ui/widgets/emoji_text.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/form_field.h"
 #include "app/ui/widgets/icon_button.h"
 #include "app/ui/widgets/privacy_link.h"
-#include "app/ui/widgets/style.h"
 #include "app/ui/widgets/text_button.h"
 
 #include <QAccessibleWidget>

@@ -2,7 +2,7 @@
 // Whether a new password is strong enough: long enough, not one chunk repeated, not a run of
 // neighbouring keys, not a common password with digits or signs tacked on.
 
-#include "app/ui/home/input_validation.h"
+#include "app/ui/entry/input_validation.h"
 
 namespace kiveta {
 

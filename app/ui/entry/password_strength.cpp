@@ -1,4 +1,4 @@
-#include "app/ui/home/password_strength.h"
+#include "app/ui/entry/password_strength.h"
 
 #include <QRegularExpression>
 #include <QSet>

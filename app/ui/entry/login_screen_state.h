@@ -4,7 +4,7 @@
 // screen widget only shows it.
 
 #include "app/core/app_enums.h"
-#include "app/ui/home/input_validation.h"
+#include "app/ui/entry/input_validation.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

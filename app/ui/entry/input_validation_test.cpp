@@ -1,5 +1,5 @@
-#include "app/ui/home/input_validation.h"
-#include "app/ui/home/password_strength.h"
+#include "app/ui/entry/input_validation.h"
+#include "app/ui/entry/password_strength.h"
 
 #include <gtest/gtest.h>
 

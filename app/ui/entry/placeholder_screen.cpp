@@ -1,6 +1,6 @@
-#include "app/ui/home/placeholder_screen.h"
+#include "app/ui/entry/placeholder_screen.h"
 
-#include "app/ui/widgets/style.h"
+#include "app/ui/style/style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

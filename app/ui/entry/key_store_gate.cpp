@@ -1,9 +1,9 @@
-#include "app/ui/home/key_store_gate.h"
+#include "app/ui/entry/key_store_gate.h"
 
 #include "app/core/guarded_task.h"
 #include "app/server/session_store.h"
+#include "app/ui/style/style.h"
 #include "app/ui/widgets/filled_button.h"
-#include "app/ui/widgets/style.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/ui/home/key_store_gate.h"
+#include "app/ui/entry/key_store_gate.h"
 
 #include "app/core/app_root.h"
 #include "app/core/app_services.h"
@@ -11,7 +11,7 @@
 #include "app/testing/run_task.h"
 #include "app/testing/screenshot.h"
 #include "app/testing/temp_app_folders.h"
-#include "app/ui/home/login_screen.h"
+#include "app/ui/entry/login_screen.h"
 #include "app/ui/widgets/filled_button.h"
 
 #include <QDir>
