@@ -3,7 +3,7 @@
 // and small sizes, a title, a few labels, two line edits and a button) in a window of the same
 // size. Like kiveta's host it keeps the window hidden until the first frame has been drawn off
 // screen, then shows it and reports the frame.
-#include "app/ui/style/style.h"
+#include "app/ui/entry/entry_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,7 +20,8 @@
 
 namespace {
 
-namespace style = kiveta::style;
+constexpr const auto &st = kiveta::style::kEntry;
+constexpr const auto &widgets = kiveta::style::kWidgets;
 
 QLabel *sizedLabel(const QString &text, int pointSize, QFont::Weight weight, QWidget *parent)
 {
@@ -36,7 +37,7 @@ QLabel *sizedLabel(const QString &text, int pointSize, QFont::Weight weight, QWi
 void addField(QVBoxLayout *column, const QString &label, bool secret, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    edit->setMinimumHeight(style::kFieldHeight);
+    edit->setMinimumHeight(widgets.field.height);
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
     auto *caption = new QLabel(label, parent);
@@ -50,14 +51,14 @@ QWidget *buildForm()
     auto *page = new QWidget;
     auto *centring = new QHBoxLayout(page);
     auto *holder = new QWidget(page);
-    holder->setMaximumWidth(style::kFormMaxWidth);
+    holder->setMaximumWidth(st.signIn.cardWidth);
     centring->addWidget(holder);
     auto *column = new QVBoxLayout(holder);
-    column->setSpacing(style::kSpacing);
+    column->setSpacing(st.signIn.fieldSpacing);
     column->addStretch(1);
     column->addWidget(
-        sizedLabel(QStringLiteral("Kiveta"), style::kTitlePointSize, QFont::Bold, holder));
-    column->addWidget(sizedLabel(QStringLiteral("Версия 1.17.0 (29)"), style::kSmallPointSize,
+        sizedLabel(QStringLiteral("Kiveta"), st.signIn.titlePointSize, QFont::Bold, holder));
+    column->addWidget(sizedLabel(QStringLiteral("Версия 1.17.0 (29)"), st.signIn.versionPointSize,
                                  QFont::Normal, holder));
     auto *subtitle =
         new QLabel(QStringLiteral("Сообщения, которые читаете только вы и собеседник"), holder);
@@ -67,13 +68,13 @@ QWidget *buildForm()
     addField(column, QStringLiteral("Email"), false, holder);
     addField(column, QStringLiteral("Пароль"), true, holder);
     auto *submit = new QPushButton(QStringLiteral("Войти"), holder);
-    submit->setMinimumHeight(style::kButtonMinHeight);
+    submit->setMinimumHeight(widgets.button.height);
     QFont label = submit->font();
     label.setWeight(QFont::DemiBold);
     submit->setFont(label);
     column->addWidget(submit);
     column->addWidget(sizedLabel(QStringLiteral("Ещё нет аккаунта? Зарегистрироваться"),
-                                 style::kSmallPointSize, QFont::Normal, holder));
+                                 kiveta::style::kBase.text.small, QFont::Normal, holder));
     column->addStretch(1);
     return page;
 }

@@ -2,7 +2,7 @@
 
 #include "app/core/guarded_task.h"
 #include "app/server/session_store.h"
-#include "app/ui/style/style.h"
+#include "app/ui/entry/entry_style.h"
 #include "app/ui/widgets/filled_button.h"
 
 #include <QLabel>
@@ -11,17 +11,23 @@
 
 namespace kiveta {
 
+namespace {
+
+constexpr const auto &st = style::kEntry;
+
+} // namespace
+
 KeyStoreGate::KeyStoreGate(SessionStore &sessionStore, QWidget *parent)
     : QWidget(parent)
     , m_sessionStore(sessionStore)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin,
-                               style::kPageMargin);
-    layout->setSpacing(style::kSpacing);
+    layout->setContentsMargins(st.messagePage.margin, st.messagePage.margin, st.messagePage.margin,
+                               st.messagePage.margin);
+    layout->setSpacing(st.messagePage.spacing);
     auto *heading = new QLabel(QStringLiteral("Хранилище ключей закрыто"), this);
     QFont headingFont = heading->font();
-    headingFont.setPointSize(style::kHeadingPointSize);
+    headingFont.setPointSize(st.messagePage.headingPointSize);
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     heading->setWordWrap(true);

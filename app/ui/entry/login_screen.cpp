@@ -1,9 +1,9 @@
 #include "app/ui/entry/login_screen.h"
 
 #include "app/core/guarded_task.h"
+#include "app/ui/entry/entry_style.h"
 #include "app/ui/entry/session_end_notice.h"
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_glyph_painter.h"
 #include "app/ui/widgets/emoji_text.h"
@@ -28,6 +28,8 @@ namespace kiveta {
 
 namespace {
 
+constexpr const auto &st = style::kEntry;
+
 // The product's mark: the chats glyph on a rounded tile of the primary colour.
 class LogoMark : public QWidget
 {
@@ -35,7 +37,7 @@ public:
     explicit LogoMark(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(style::kLogoSize, style::kLogoSize);
+        setFixedSize(st.signIn.logo.size, st.signIn.logo.size);
         setAccessibleName(QStringLiteral("Kiveta"));
     }
 
@@ -46,9 +48,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), style::kLogoRadius, style::kLogoRadius);
+        tile.addRoundedRect(QRectF(rect()), st.signIn.logo.radius, st.signIn.logo.radius);
         painter.fillPath(tile, colours.primary);
-        const qreal glyph = style::kLogoSize / 2.0;
+        const qreal glyph = st.signIn.logo.size * st.signIn.logo.glyphFactor;
         const QRectF box((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
         AppGlyphPainter{AppGlyph::chats, true, colours.onPrimary}.paint(painter, box);
     }
@@ -65,8 +67,8 @@ public:
         setWordWrap(true);
         setTextFormat(Qt::RichText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setContentsMargins(style::kErrorBoxPadding, style::kErrorBoxPadding,
-                           style::kErrorBoxPadding, style::kErrorBoxPadding);
+        setContentsMargins(st.signIn.errorBox.padding, st.signIn.errorBox.padding,
+                           st.signIn.errorBox.padding, st.signIn.errorBox.padding);
         applyColours();
     }
 
@@ -84,7 +86,8 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath box;
-            box.addRoundedRect(QRectF(rect()), style::kErrorBoxRadius, style::kErrorBoxRadius);
+            box.addRoundedRect(QRectF(rect()), st.signIn.errorBox.radius,
+                               st.signIn.errorBox.radius);
             painter.fillPath(box, AppPalette::of(palette()).errorContainer);
         }
         QLabel::paintEvent(event);
@@ -157,7 +160,7 @@ void LoginScreen::build()
 {
     auto *outer = new QVBoxLayout(this);
     // The scroll bar keeps clear of the card's rounded corners.
-    outer->setContentsMargins(0, style::kFrameRadius, 0, style::kFrameRadius);
+    outer->setContentsMargins(0, st.signIn.scrollInset, 0, st.signIn.scrollInset);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -170,11 +173,11 @@ void LoginScreen::build()
     content->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(content);
     // The frame already keeps the card clear of the window's edges above and below.
-    centring->setContentsMargins(style::kPageMargin, style::kSpacing, style::kPageMargin,
-                                 style::kSpacing);
+    centring->setContentsMargins(st.signIn.pageMargin, st.signIn.columnInset, st.signIn.pageMargin,
+                                 st.signIn.columnInset);
     auto *columnHolder = new QWidget(content);
     m_column = columnHolder;
-    columnHolder->setMaximumWidth(style::kFormMaxWidth);
+    columnHolder->setMaximumWidth(st.signIn.cardWidth);
     centring->addWidget(columnHolder);
     scroll->setWidget(content);
     // The page shows the frame's card through it.
@@ -182,13 +185,13 @@ void LoginScreen::build()
 
     auto *column = new QVBoxLayout(columnHolder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(style::kSpacing);
+    column->setSpacing(st.signIn.fieldSpacing);
     column->addStretch(1);
     column->addWidget(new LogoMark(columnHolder), 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Kiveta"), columnHolder);
     QFont titleFont = title->font();
-    titleFont.setPointSize(style::kTitlePointSize);
+    titleFont.setPointSize(st.signIn.titlePointSize);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignHCenter);
@@ -196,11 +199,11 @@ void LoginScreen::build()
 
     m_version = new QLabel(columnHolder);
     QFont small = m_version->font();
-    small.setPointSize(style::kSmallPointSize);
+    small.setPointSize(st.signIn.versionPointSize);
     m_version->setFont(small);
     m_version->setAlignment(Qt::AlignCenter);
     // The line keeps its height while the version is unknown, so nothing moves when it comes.
-    m_version->setFixedHeight(qRound(QFontInfo(small).pixelSize() * style::kVersionLineFactor));
+    m_version->setFixedHeight(qRound(QFontInfo(small).pixelSize() * st.signIn.versionLineFactor));
     QPalette muted = m_version->palette();
     muted.setColor(QPalette::WindowText, AppPalette::of(palette()).secondaryText);
     m_version->setPalette(muted);
@@ -241,8 +244,8 @@ void LoginScreen::build()
                                                                 Qt::ImhNoPredictiveText);
     m_fields[LoginField::nick]->setPrefix(QStringLiteral("@"));
     m_fields[LoginField::nick]->setHelper(QStringLiteral("По нему вас смогут найти"));
-    m_visibility =
-        new IconButton(LineIcon::eye, style::kIconSize, QStringLiteral("Показать пароль"));
+    m_visibility = new IconButton(LineIcon::eye, st.signIn.visibilityIconSize,
+                                  QStringLiteral("Показать пароль"));
     // Kept out of the Tab chain, which runs through the fields to the button.
     m_visibility->setFocusPolicy(Qt::NoFocus);
     m_fields[LoginField::password]->setTrailing(m_visibility);
@@ -285,7 +288,7 @@ void LoginScreen::refresh()
 {
     const LoginScreenState &s = *m_state;
     m_version->setText(s.versionLine());
-    m_subtitle->setText(withLineHeight(s.subtitle(), style::kSubtitleLineHeight));
+    m_subtitle->setText(withLineHeight(s.subtitle(), st.signIn.subtitleLineHeight));
     m_notice->setVisible(s.sessionEndReason() != SessionEnd::none);
     if (s.sessionEndReason() != SessionEnd::none)
         m_notice->setReason(s.sessionEndReason());
@@ -330,12 +333,12 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
 void LoginScreen::fitContent()
 {
     const int columnWidth =
-        std::min(style::kFormMaxWidth, std::max(0, width() - 2 * style::kPageMargin));
+        std::min(st.signIn.cardWidth, std::max(0, width() - 2 * st.signIn.pageMargin));
     QLayout *column = m_column->layout();
     column->activate();
     const int columnHeight = column->hasHeightForWidth() ? column->heightForWidth(columnWidth)
                                                          : column->minimumSize().height();
-    m_content->setMinimumHeight(columnHeight + 2 * style::kSpacing);
+    m_content->setMinimumHeight(columnHeight + 2 * st.signIn.columnInset);
 }
 
 void LoginScreen::submit()

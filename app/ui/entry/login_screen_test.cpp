@@ -18,7 +18,7 @@
 #include "app/ui/entry/key_store_gate.h"
 #include "app/ui/entry/session_end_notice.h"
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
+#include "app/ui/style/base_style.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/form_field.h"
 #include "app/ui/widgets/icon_button.h"
@@ -553,7 +553,7 @@ TEST(LoginScreenBackendTest, RegistersThenSignsInAgainstTheRealBackend)
 TEST(EntryScreensLookTest, SignInRegistrationAndGateInEveryThemeAtBothScales)
 {
     // Pinned families keep the pictures comparable from run to run.
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), style::kBodyPointSize));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), style::kBase.text.body));
     kiveta::testing::TempAppFolders folders;
     Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
     SessionStore store(SecureStorage(QStringLiteral("kiveta-test-look")), preferences);

@@ -1,22 +1,28 @@
 #include "app/ui/entry/placeholder_screen.h"
 
-#include "app/ui/style/style.h"
+#include "app/ui/entry/entry_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace kiveta {
 
+namespace {
+
+constexpr const auto &st = style::kEntry;
+
+} // namespace
+
 PlaceholderScreen::PlaceholderScreen(const QString &heading, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin,
-                               style::kPageMargin);
-    layout->setSpacing(style::kSpacing);
+    layout->setContentsMargins(st.messagePage.margin, st.messagePage.margin, st.messagePage.margin,
+                               st.messagePage.margin);
+    layout->setSpacing(st.messagePage.spacing);
     auto *title = new QLabel(heading, this);
     QFont font = title->font();
-    font.setPointSize(style::kHeadingPointSize);
+    font.setPointSize(st.messagePage.headingPointSize);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     title->setWordWrap(true);

@@ -1,7 +1,7 @@
 #include "app/ui/entry/session_end_notice.h"
 
+#include "app/ui/entry/entry_style.h"
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
@@ -11,6 +11,12 @@
 #include <QVBoxLayout>
 
 namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kEntry;
+
+} // namespace
 
 QString deviceWord()
 {
@@ -37,11 +43,11 @@ SessionEndNotice::SessionEndNotice(SessionEnd reason, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(style::kNoticePadding + style::kNoticeIconSize + style::kSpacing,
-                            style::kNoticePadding, style::kSmallSpacing, style::kNoticePadding);
-    row->setSpacing(style::kSpacing);
+    row->setContentsMargins(st.sessionEnd.padding + st.sessionEnd.iconSize + st.sessionEnd.gap,
+                            st.sessionEnd.padding, st.sessionEnd.closeEdge, st.sessionEnd.padding);
+    row->setSpacing(st.sessionEnd.gap);
     auto *column = new QVBoxLayout;
-    column->setSpacing(style::kSmallSpacing);
+    column->setSpacing(st.sessionEnd.lineGap);
     m_title = new QLabel(this);
     QFont titleFont = m_title->font();
     titleFont.setWeight(QFont::DemiBold);
@@ -52,7 +58,7 @@ SessionEndNotice::SessionEndNotice(SessionEnd reason, QWidget *parent)
     m_explanation->setTextFormat(Qt::RichText);
     column->addWidget(m_title);
     column->addWidget(m_explanation);
-    m_close = new IconButton(LineIcon::close, style::kNoticeCloseIconSize,
+    m_close = new IconButton(LineIcon::close, st.sessionEnd.closeIconSize,
                              QStringLiteral("Понятно"), this);
     row->addLayout(column, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
@@ -68,7 +74,7 @@ void SessionEndNotice::setReason(SessionEnd reason)
     setAccessibleDescription(m_texts.explanation);
     // The explanation reads better with room between its lines.
     m_explanation->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
-                               .arg(qRound(style::kNoticeLineHeight * 100))
+                               .arg(qRound(st.sessionEnd.lineHeight * 100))
                                .arg(m_texts.explanation.toHtmlEscaped()));
     update();
 }
@@ -89,10 +95,10 @@ void SessionEndNotice::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), style::kNoticeRadius, style::kNoticeRadius);
+    card.addRoundedRect(QRectF(rect()), st.sessionEnd.radius, st.sessionEnd.radius);
     painter.fillPath(card, colours.raised);
-    const QRectF icon(style::kNoticePadding, style::kNoticePadding, style::kNoticeIconSize,
-                      style::kNoticeIconSize);
+    const QRectF icon(st.sessionEnd.padding, st.sessionEnd.padding, st.sessionEnd.iconSize,
+                      st.sessionEnd.iconSize);
     paintLineIcon(painter, m_texts.icon, icon, colours.primary);
 }
 

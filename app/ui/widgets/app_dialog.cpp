@@ -1,6 +1,6 @@
 #include "app/ui/widgets/app_dialog.h"
 
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -14,6 +14,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 const char *const kResultProperty = "kivetaDialogResult";
 
@@ -106,12 +108,12 @@ QCoro::Task<std::optional<QVariant>> presentModal(DialogBuilder builder, QWidget
         scroll->setWidgetResizable(true);
         auto *holder = new QWidget;
         auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, style::kDialogPadding, 0, style::kDialogPadding);
+        column->setContentsMargins(0, st.dialog.padding, 0, st.dialog.padding);
         column->addWidget(builder(dialog));
         scroll->setWidget(holder);
-        dialog.setMaximumWidth(style::kDialogMaxWidth);
+        dialog.setMaximumWidth(st.dialog.maxWidth);
         if (screenHeight > 0)
-            dialog.setMaximumHeight(int(screenHeight * style::kDialogMaxHeightFactor));
+            dialog.setMaximumHeight(int(screenHeight * st.dialog.maxHeightFactor));
         return scroll;
     };
     DialogOptions options;

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/app_glyph_painter.h"
 
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +10,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 // Shapes on the 24 by 24 grid. Angles in the grid run clockwise from the positive x axis; Qt's
 // arcs run the other way, hence the negated angles.
@@ -89,9 +91,9 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.topLeft());
-    const qreal scale = box.width() / style::kGlyphGrid;
+    const qreal scale = box.width() / st.glyph.size;
     painter.scale(scale, scale);
-    const QPen stroke(colour, style::kGlyphStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen stroke(colour, st.glyph.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const auto draw = [&](const QPainterPath &path) {
         if (filled) {
             painter.fillPath(path, colour);
@@ -109,7 +111,7 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
         break;
     case AppGlyph::info:
         if (filled) {
-            painter.fillPath(circle({12, 12}, 8.6 + style::kGlyphStroke / 2).subtracted(needle()),
+            painter.fillPath(circle({12, 12}, 8.6 + st.glyph.stroke / 2).subtracted(needle()),
                              colour);
         } else {
             painter.strokePath(circle({12, 12}, 8.6), stroke);

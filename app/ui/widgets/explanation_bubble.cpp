@@ -1,13 +1,19 @@
 #include "app/ui/widgets/explanation_bubble.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kWidgets;
+
+} // namespace
 
 ExplanationBubble::ExplanationBubble(QWidget *window, QRect anchor, QString text)
     : QWidget(window)
@@ -19,15 +25,15 @@ ExplanationBubble::ExplanationBubble(QWidget *window, QRect anchor, QString text
     // The explanation is painted; this is how it is read.
     setAccessibleDescription(m_text);
     setGeometry(window->rect());
-    const int width = std::min(style::kBubbleMaxWidth, window->width() - 2 * style::kBubbleEdge);
-    const int textWidth = width - 2 * style::kBubblePadding;
+    const int width = std::min(st.bubble.maxWidth, window->width() - 2 * st.bubble.edge);
+    const int textWidth = width - 2 * st.bubble.padding;
     const int textHeight =
         fontMetrics().boundingRect(QRect(0, 0, textWidth, 0), Qt::TextWordWrap, m_text).height();
-    const int height = textHeight + 2 * style::kBubblePadding;
-    const bool below = anchor.top() < style::kBubbleBelowFactor * window->height();
+    const int height = textHeight + 2 * st.bubble.padding;
+    const bool below = anchor.top() < st.bubble.belowFactor * window->height();
     const int top =
-        below ? anchor.bottom() + 1 + style::kBubbleGap : anchor.top() - style::kBubbleGap - height;
-    m_panel = QRect(style::kBubbleEdge, top, width, height);
+        below ? anchor.bottom() + 1 + st.bubble.gap : anchor.top() - st.bubble.gap - height;
+    m_panel = QRect(st.bubble.edge, top, width, height);
 }
 
 void ExplanationBubble::paintEvent(QPaintEvent *)
@@ -36,21 +42,21 @@ void ExplanationBubble::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A soft shadow of the panel's depth under it.
-    for (int step = style::kBubbleDepth; step > 0; --step) {
+    for (int step = st.bubble.depth; step > 0; --step) {
         QColor shade = colours.shadow;
-        shade.setAlphaF(shade.alphaF() / style::kBubbleDepth);
+        shade.setAlphaF(shade.alphaF() / st.bubble.depth);
         QPainterPath layer;
-        layer.addRoundedRect(QRectF(m_panel).adjusted(-step, -step + style::kBubbleDepth / 2, step,
-                                                      step + style::kBubbleDepth / 2),
-                             style::kBubbleRadius + step, style::kBubbleRadius + step);
+        layer.addRoundedRect(QRectF(m_panel).adjusted(-step, -step + st.bubble.depth / 2, step,
+                                                      step + st.bubble.depth / 2),
+                             st.bubble.radius + step, st.bubble.radius + step);
         painter.fillPath(layer, shade);
     }
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(m_panel), style::kBubbleRadius, style::kBubbleRadius);
+    panel.addRoundedRect(QRectF(m_panel), st.bubble.radius, st.bubble.radius);
     painter.fillPath(panel, colours.surface);
     painter.setPen(colours.text);
-    painter.drawText(m_panel.adjusted(style::kBubblePadding, style::kBubblePadding,
-                                      -style::kBubblePadding, -style::kBubblePadding),
+    painter.drawText(m_panel.adjusted(st.bubble.padding, st.bubble.padding, -st.bubble.padding,
+                                      -st.bubble.padding),
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
 }
 

@@ -1,11 +1,17 @@
 #include "app/ui/widgets/feed_layout_frame.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 
 namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kWidgets;
+
+} // namespace
 
 FeedLayoutFrame::FeedLayoutFrame(FeedLayout layout, QWidget *feed, QWidget *parent)
     : QWidget(parent)
@@ -25,15 +31,15 @@ void FeedLayoutFrame::setLayout(FeedLayout layout)
 
 bool FeedLayoutFrame::wide() const
 {
-    return width() >= style::kWideDesktopWidth;
+    return width() >= st.feedFrame.wideWidth;
 }
 
 QRect FeedLayoutFrame::feedRect() const
 {
     if (m_layout == FeedLayout::full || !wide())
         return rect();
-    const int left = m_layout == FeedLayout::center ? (width() - style::kFeedColumnWidth) / 2 : 0;
-    return QRect(left, 0, style::kFeedColumnWidth, height());
+    const int left = m_layout == FeedLayout::center ? (width() - st.feedFrame.columnWidth) / 2 : 0;
+    return QRect(left, 0, st.feedFrame.columnWidth, height());
 }
 
 void FeedLayoutFrame::place()
@@ -56,10 +62,11 @@ void FeedLayoutFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), colours.window);
     const QRect feed = feedRect();
-    painter.fillRect(QRect(feed.right() + 1, 0, style::kOutlineWidth, height()), colours.outline);
+    painter.fillRect(QRect(feed.right() + 1, 0, st.feedFrame.outlineWidth, height()),
+                     colours.outline);
     if (m_layout == FeedLayout::center)
         painter.fillRect(
-            QRect(feed.left() - style::kOutlineWidth, 0, style::kOutlineWidth, height()),
+            QRect(feed.left() - st.feedFrame.outlineWidth, 0, st.feedFrame.outlineWidth, height()),
             colours.outline);
 }
 

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/filled_button.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +10,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 QAccessibleInterface *accessibleFilledButton(const QString &key, QObject *object)
 {
@@ -25,14 +27,15 @@ FilledButton::FilledButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
     installAccessibleFactory(&accessibleFilledButton);
-    setMinimumSize(style::kButtonMinWidth, style::kButtonMinHeight);
+    setMinimumSize(st.button.minWidth, st.button.height);
     setCursor(Qt::PointingHandCursor);
     QFont label = font();
     label.setWeight(QFont::DemiBold);
     setFont(label);
-    m_spin.setInterval(style::kSpinnerStepMs);
+    m_spin.setInterval(st.button.spinner.stepMs);
     connect(&m_spin, &QTimer::timeout, this, [this] {
-        m_spinAngle = (m_spinAngle + 360 * style::kSpinnerStepMs / style::kSpinnerTurnMs) % 360;
+        m_spinAngle =
+            (m_spinAngle + 360 * st.button.spinner.stepMs / st.button.spinner.turnMs) % 360;
         update();
     });
 }
@@ -53,8 +56,8 @@ void FilledButton::setBusy(bool busy)
 QSize FilledButton::sizeHint() const
 {
     const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
-    return QSize(std::max(style::kButtonMinWidth, text.width() + 2 * style::kButtonPadding),
-                 style::kButtonMinHeight);
+    return QSize(std::max(st.button.minWidth, text.width() + 2 * st.button.padding),
+                 st.button.height);
 }
 
 void FilledButton::paintEvent(QPaintEvent *)
@@ -64,26 +67,27 @@ void FilledButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = colours.primary;
     if (!isEnabled() && !m_busy)
-        fill.setAlphaF(style::kDisabledOpacity);
+        fill.setAlphaF(st.button.states.disabledOpacity);
     else if (isDown())
-        fill = fill.darker(style::kPressedDarker);
+        fill = fill.darker(st.button.states.pressedDarker);
     else if (underMouse())
-        fill = fill.lighter(style::kHoverLighter);
+        fill = fill.lighter(st.button.states.hoverLighter);
     QPainterPath pill;
-    const qreal radius = std::min<qreal>(style::kButtonRadius, height() / 2.0);
+    const qreal radius = std::min<qreal>(st.button.radius, height() / 2.0);
     pill.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(pill, fill);
     if (hasFocus() && !m_busy) {
-        painter.setPen(QPen(colours.text, style::kSpinnerStroke));
+        painter.setPen(QPen(colours.text, st.button.focusWidth));
         painter.drawPath(pill);
     }
     if (m_busy) {
-        const QRectF ring(QPointF(0, 0), QSizeF(style::kSpinnerSize, style::kSpinnerSize));
-        const qreal inset = style::kSpinnerStroke / 2.0;
-        painter.setPen(QPen(colours.onPrimary, style::kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
+        const QRectF ring(QPointF(0, 0), QSizeF(st.button.spinner.size, st.button.spinner.size));
+        const qreal inset = st.button.spinner.stroke / 2.0;
+        painter.setPen(
+            QPen(colours.onPrimary, st.button.spinner.stroke, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring.translated(QRectF(rect()).center() - ring.center())
                             .adjusted(inset, inset, -inset, -inset),
-                        -m_spinAngle * 16, style::kSpinnerArcDegrees * 16);
+                        -m_spinAngle * 16, st.button.spinner.arcDegrees * 16);
         return;
     }
     painter.setPen(colours.onPrimary);

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/form_field.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,18 +14,24 @@
 
 namespace kiveta {
 
+namespace {
+
+constexpr const auto &st = style::kWidgets;
+
+} // namespace
+
 FormField::FormField(const QString &label, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(style::kFieldLabelGap);
+    column->setSpacing(st.field.labelGap);
     m_label = new QLabel(label, this);
     m_box = new QWidget(this);
-    m_box->setFixedHeight(style::kFieldHeight);
+    m_box->setFixedHeight(st.field.height);
     auto *row = new QHBoxLayout(m_box);
-    row->setContentsMargins(style::kFieldPadding, 0, style::kSmallSpacing, 0);
-    row->setSpacing(style::kSmallSpacing);
+    row->setContentsMargins(st.field.padding, 0, st.field.trailingInset, 0);
+    row->setSpacing(st.field.innerSpacing);
     m_prefix = new QLabel(m_box);
     m_prefix->hide();
     m_edit = new QLineEdit(m_box);
@@ -40,7 +46,7 @@ FormField::FormField(const QString &label, QWidget *parent)
     m_note = new QLabel(this);
     m_note->hide();
     QFont small = m_note->font();
-    small.setPointSize(style::kSmallPointSize);
+    small.setPointSize(st.field.notePointSize);
     m_note->setFont(small);
     column->addWidget(m_label);
     column->addWidget(m_box);
@@ -105,14 +111,14 @@ void FormField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_edit->hasFocus();
-    const int stroke = focused ? style::kSpinnerStroke : style::kOutlineWidth;
+    const int stroke = focused ? st.field.focusWidth : st.field.outlineWidth;
     QColor edge = m_message ? colours.error : (focused ? colours.primary : colours.outline);
     if (!isEnabled())
-        edge.setAlphaF(style::kDisabledOpacity);
+        edge.setAlphaF(st.field.states.disabledOpacity);
     const qreal half = stroke / 2.0;
     QPainterPath box;
-    box.addRoundedRect(QRectF(boxRect()).adjusted(half, half, -half, -half), style::kFieldRadius,
-                       style::kFieldRadius);
+    box.addRoundedRect(QRectF(boxRect()).adjusted(half, half, -half, -half), st.field.radius,
+                       st.field.radius);
     painter.fillPath(box, colours.surface);
     painter.setPen(QPen(edge, stroke));
     painter.drawPath(box);

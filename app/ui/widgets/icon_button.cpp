@@ -1,11 +1,17 @@
 #include "app/ui/widgets/icon_button.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 
 namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kWidgets;
+
+} // namespace
 
 IconButton::IconButton(LineIcon icon, int iconSize, const QString &tooltip, QWidget *parent)
     : QAbstractButton(parent)
@@ -27,7 +33,7 @@ void IconButton::setIcon(LineIcon icon, const QString &tooltip)
 
 QSize IconButton::sizeHint() const
 {
-    return QSize(style::kFieldIconButton, style::kFieldIconButton);
+    return QSize(st.iconButton.size, st.iconButton.size);
 }
 
 void IconButton::paintEvent(QPaintEvent *)
@@ -42,7 +48,7 @@ void IconButton::paintEvent(QPaintEvent *)
     }
     QColor ink = colours.secondaryText;
     if (!isEnabled())
-        ink.setAlphaF(style::kDisabledOpacity);
+        ink.setAlphaF(st.iconButton.disabledOpacity);
     const QRectF box(QPointF(0, 0), QSizeF(m_iconSize, m_iconSize));
     paintLineIcon(painter, m_icon, box.translated(QRectF(rect()).center() - box.center()), ink);
 }

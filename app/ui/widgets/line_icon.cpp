@@ -1,6 +1,6 @@
 #include "app/ui/widgets/line_icon.h"
 
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +8,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 // Coordinates below are on the 24 by 24 glyph grid.
 void eye(QPainter &p)
@@ -61,9 +63,9 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.topLeft());
-    const qreal scale = box.width() / style::kGlyphGrid;
+    const qreal scale = box.width() / st.glyph.size;
     painter.scale(scale, scale);
-    painter.setPen(QPen(colour, style::kGlyphStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(colour, st.glyph.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     switch (icon) {
     case LineIcon::eye:

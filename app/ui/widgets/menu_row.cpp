@@ -1,8 +1,8 @@
 #include "app/ui/widgets/menu_row.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -12,6 +12,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 // The row is painted, so without this it would read as a nameless pane with nothing to press.
 class AccessibleMenuRow : public QAccessibleWidget
@@ -63,7 +65,7 @@ MenuRow::MenuRow(IconPainter icon, QString label, std::optional<QColor> iconColo
 
 int MenuRow::labelWidth(int width) const
 {
-    return std::max(1, width - 2 * style::kMenuRowPadding - style::kIconSize - style::kMenuRowGap);
+    return std::max(1, width - 2 * st.menuRow.padding - st.menuRow.iconSize - st.menuRow.gap);
 }
 
 QStringList MenuRow::linesFor(int width) const
@@ -73,7 +75,7 @@ QStringList MenuRow::linesFor(int width) const
     QStringList lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == style::kMenuRowLines - 1) {
+        if (lines.size() == st.menuRow.lines - 1) {
             // The last allowed line takes the rest of the label, cut with an ellipsis.
             lines << fontMetrics().elidedText(m_label.mid(line.textStart()), Qt::ElideRight, width);
             break;
@@ -92,12 +94,12 @@ QStringList MenuRow::shownLines() const
 int MenuRow::heightForWidth(int width) const
 {
     const int text = int(linesFor(labelWidth(width)).size()) * fontMetrics().lineSpacing();
-    return std::max(style::kIconSize, text) + 2 * style::kMenuRowPadding;
+    return std::max(st.menuRow.iconSize, text) + 2 * st.menuRow.padding;
 }
 
 QSize MenuRow::sizeHint() const
 {
-    const int width = 2 * style::kMenuRowPadding + style::kIconSize + style::kMenuRowGap +
+    const int width = 2 * st.menuRow.padding + st.menuRow.iconSize + st.menuRow.gap +
                       fontMetrics().horizontalAdvance(m_label);
     return QSize(width, heightForWidth(width));
 }
@@ -111,12 +113,12 @@ void MenuRow::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), colours.container);
     const QStringList lines = shownLines();
     const int textHeight = int(lines.size()) * fontMetrics().lineSpacing();
-    const QRectF icon(style::kMenuRowPadding, (height() - style::kIconSize) / 2.0, style::kIconSize,
-                      style::kIconSize);
+    const QRectF icon(st.menuRow.padding, (height() - st.menuRow.iconSize) / 2.0,
+                      st.menuRow.iconSize, st.menuRow.iconSize);
     if (m_icon)
         m_icon(painter, icon, m_iconColour.value_or(colours.secondaryText));
     painter.setPen(colours.text);
-    const int left = style::kMenuRowPadding + style::kIconSize + style::kMenuRowGap;
+    const int left = st.menuRow.padding + st.menuRow.iconSize + st.menuRow.gap;
     int top = (height() - textHeight) / 2;
     for (const QString &line : lines) {
         painter.drawText(QRect(left, top, labelWidth(width()), fontMetrics().lineSpacing()),

@@ -1,15 +1,17 @@
 #include "app/ui/widgets/privacy_link.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/snack_bar.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QDesktopServices>
 
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 // It looks and acts as a link to a page, so it is announced as one.
 QAccessibleInterface *accessiblePrivacyLink(const QString &key, QObject *object)
@@ -29,7 +31,7 @@ PrivacyLink::PrivacyLink(QWidget *parent)
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     QFont small = font();
-    small.setPointSize(style::kSmallPointSize);
+    small.setPointSize(st.link.pointSize);
     small.setUnderline(true);
     setFont(small);
     QPalette muted = palette();

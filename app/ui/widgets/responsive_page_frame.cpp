@@ -1,12 +1,18 @@
 #include "app/ui/widgets/responsive_page_frame.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kWidgets;
+
+} // namespace
 
 ResponsivePageFrame::ResponsivePageFrame(QWidget *page, QWidget *parent)
     : QWidget(parent)
@@ -19,16 +25,16 @@ ResponsivePageFrame::ResponsivePageFrame(QWidget *page, QWidget *parent)
 
 bool ResponsivePageFrame::framed() const
 {
-    return width() >= style::kFrameMinWidth;
+    return width() >= st.pageFrame.minWidth;
 }
 
 QRect ResponsivePageFrame::pageRect() const
 {
     if (!framed())
         return rect();
-    const int cardWidth = std::min(style::kFrameMaxWidth, width() - 2 * style::kFrameMargin);
-    return QRect((width() - cardWidth) / 2, style::kFrameMargin, cardWidth,
-                 height() - 2 * style::kFrameMargin);
+    const int cardWidth = std::min(st.pageFrame.maxWidth, width() - 2 * st.pageFrame.margin);
+    return QRect((width() - cardWidth) / 2, st.pageFrame.margin, cardWidth,
+                 height() - 2 * st.pageFrame.margin);
 }
 
 void ResponsivePageFrame::resizeEvent(QResizeEvent *event)
@@ -48,12 +54,12 @@ void ResponsivePageFrame::paintEvent(QPaintEvent *)
     }
     painter.fillRect(rect(), colours.raised);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal half = style::kOutlineWidth / 2.0;
+    const qreal half = st.pageFrame.outlineWidth / 2.0;
     QPainterPath card;
-    card.addRoundedRect(QRectF(pageRect()).adjusted(half, half, -half, -half), style::kFrameRadius,
-                        style::kFrameRadius);
+    card.addRoundedRect(QRectF(pageRect()).adjusted(half, half, -half, -half), st.pageFrame.radius,
+                        st.pageFrame.radius);
     painter.fillPath(card, colours.surface);
-    painter.setPen(QPen(colours.outline, style::kOutlineWidth));
+    painter.setPen(QPen(colours.outline, st.pageFrame.outlineWidth));
     painter.drawPath(card);
 }
 

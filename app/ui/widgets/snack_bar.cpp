@@ -1,8 +1,8 @@
 #include "app/ui/widgets/snack_bar.h"
 
 #include "app/ui/style/app_palette.h"
-#include "app/ui/style/style.h"
 #include "app/ui/widgets/accessible_button.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -12,6 +12,8 @@
 namespace kiveta {
 
 namespace {
+
+constexpr const auto &st = style::kWidgets;
 
 // The text is painted; as a notification it is announced when it appears.
 QAccessibleInterface *accessibleSnackBar(const QString &key, QObject *object)
@@ -29,7 +31,7 @@ SnackBar::SnackBar(QWidget *window)
     installAccessibleFactory(&accessibleSnackBar);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setSingleShot(true);
-    m_timer.setInterval(style::kSnackDurationMs);
+    m_timer.setInterval(st.snack.durationMs);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
 }
@@ -53,12 +55,12 @@ void SnackBar::show(const QString &text)
 void SnackBar::place()
 {
     QWidget *window = parentWidget();
-    const int width = std::min(style::kSnackMaxWidth, window->width() - 2 * style::kSnackMargin);
-    const QRect text = fontMetrics().boundingRect(QRect(0, 0, width - 2 * style::kSnackPadding, 0),
+    const int width = std::min(st.snack.maxWidth, window->width() - 2 * st.snack.margin);
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, width - 2 * st.snack.padding, 0),
                                                   Qt::TextWordWrap, m_text);
-    const int height = text.height() + 2 * style::kSnackPadding;
-    setGeometry((window->width() - width) / 2, window->height() - style::kSnackMargin - height,
-                width, height);
+    const int height = text.height() + 2 * st.snack.padding;
+    setGeometry((window->width() - width) / 2, window->height() - st.snack.margin - height, width,
+                height);
 }
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
@@ -74,12 +76,12 @@ void SnackBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath bar;
-    bar.addRoundedRect(QRectF(rect()), style::kSnackRadius, style::kSnackRadius);
+    bar.addRoundedRect(QRectF(rect()), st.snack.radius, st.snack.radius);
     painter.fillPath(bar, colours.inverseSurface);
     painter.setPen(colours.onInverseSurface);
-    painter.drawText(rect().adjusted(style::kSnackPadding, style::kSnackPadding,
-                                     -style::kSnackPadding, -style::kSnackPadding),
-                     Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    painter.drawText(
+        rect().adjusted(st.snack.padding, st.snack.padding, -st.snack.padding, -st.snack.padding),
+        Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 void showSnackText(QWidget *screen, const QString &text)

@@ -1,0 +1,170 @@
+#pragma once
+// Sizes of the shared widgets, derived from the base style.
+
+#include "app/ui/style/base_style.h"
+
+namespace kiveta::style {
+
+// The desktop page frame: from minWidth on, pages sit in a card.
+struct PageFrameStyle
+{
+    int minWidth;
+    int maxWidth;
+    int margin;
+    int radius;
+    int outlineWidth;
+};
+
+// The chat feed's frame: from wideWidth on, the feed may be a column.
+struct FeedFrameStyle
+{
+    int wideWidth;
+    int columnWidth;
+    int outlineWidth;
+};
+
+// What buttons and fields share: the control's height, corners, inner padding, outlines and its
+// look when disabled, pressed or hovered.
+struct ControlStyle
+{
+    int height;
+    int radius;
+    int padding;
+    int outlineWidth;
+    int focusWidth;
+    ControlStates states;
+};
+
+// The progress ring of a busy button.
+struct SpinnerStyle
+{
+    int size;
+    int stroke;
+    int stepMs;
+    int arcDegrees;
+    int turnMs;
+};
+
+struct ButtonStyle : ControlStyle
+{
+    int minWidth;
+    SpinnerStyle spinner;
+};
+
+struct FieldStyle : ControlStyle
+{
+    int labelGap;      // between the label and the box
+    int trailingInset; // between the trailing button and the box's edge
+    int innerSpacing;  // between the prefix, the text and the trailing button
+    int notePointSize; // the helper text or message under the box
+};
+
+struct IconButtonStyle
+{
+    int size;
+    float disabledOpacity;
+};
+
+struct LinkStyle
+{
+    int pointSize;
+};
+
+// Modal pages.
+struct DialogStyle
+{
+    int maxWidth;
+    double maxHeightFactor; // of the screen's height
+    int padding;
+};
+
+struct SnackStyle
+{
+    int durationMs;
+    int radius;
+    int padding;
+    int margin;
+    int maxWidth;
+};
+
+struct BubbleStyle
+{
+    int edge; // to the window's sides
+    int gap;  // to the anchor
+    int maxWidth;
+    int padding;
+    int radius;
+    int depth;          // of the shadow
+    double belowFactor; // anchors above this share of the window's height get the bubble below
+};
+
+struct MenuRowStyle
+{
+    int iconSize;
+    int gap; // between the icon and the label
+    int padding;
+    int lines;
+};
+
+struct WidgetsStyle
+{
+    PageFrameStyle pageFrame;
+    FeedFrameStyle feedFrame;
+    ButtonStyle button;
+    FieldStyle field;
+    IconButtonStyle iconButton;
+    LinkStyle link;
+    DialogStyle dialog;
+    SnackStyle snack;
+    BubbleStyle bubble;
+    MenuRowStyle menuRow;
+    GlyphGrid glyph;
+};
+
+constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
+{
+    const ControlStyle control{.height = 44,
+                               .radius = 0,
+                               .padding = 0,
+                               .outlineWidth = base.outlineWidth,
+                               .focusWidth = base.focusWidth,
+                               .states = base.states};
+    WidgetsStyle s{};
+    s.pageFrame = {.minWidth = 752,
+                   .maxWidth = 720,
+                   .margin = 16,
+                   .radius = 16,
+                   .outlineWidth = base.outlineWidth};
+    s.feedFrame = {.wideWidth = 960, .columnWidth = 800, .outlineWidth = base.outlineWidth};
+    s.button = {derive(control,
+                       [](ControlStyle &c) {
+                           c.radius = 22;
+                           c.padding = 20;
+                       }),
+                64,
+                {.size = 20, .stroke = 2, .stepMs = 16, .arcDegrees = 270, .turnMs = 1000}};
+    s.field = {derive(control,
+                      [](ControlStyle &c) {
+                          c.radius = 8;
+                          c.padding = 12;
+                      }),
+               4, base.spacing.small, base.spacing.small, base.text.small};
+    s.iconButton = {.size = 36, .disabledOpacity = base.states.disabledOpacity};
+    s.link = {.pointSize = base.text.small};
+    s.dialog = {.maxWidth = 420, .maxHeightFactor = 0.8, .padding = 8};
+    s.snack = {.durationMs = 4000, .radius = 8, .padding = 14, .margin = 16, .maxWidth = 560};
+    s.bubble = {.edge = 24,
+                .gap = 8,
+                .maxWidth = 420,
+                .padding = 16,
+                .radius = 12,
+                .depth = 6,
+                .belowFactor = 0.6};
+    s.menuRow = {.iconSize = base.iconSize, .gap = 12, .padding = 12, .lines = 2};
+    s.glyph = base.glyph;
+    return s;
+}
+
+inline constexpr WidgetsStyle kWidgets = widgetsStyle(kBase);
+
+} // namespace kiveta::style
