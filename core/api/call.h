@@ -3,8 +3,8 @@
 // released by finish(), also when the call failed.
 #pragma once
 
-#include "api/core_failure.h"
 #include "api/handle_registry.h"
+#include "base/core_failure.h"
 #include "wire/wire_codec.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // Native functions of keys, sealing, archive entries, attachment files, signatures, argon2id
 // and panics.
 #include "api/function_table.h"
-#include "api/panic_log.h"
 #include "archive/archive_crypto.h"
+#include "base/panic_log.h"
 #include "crypto/file_cipher.h"
 #include "crypto/password_keys.h"
 #include "crypto/sealer.h"

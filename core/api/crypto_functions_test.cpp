@@ -1,4 +1,4 @@
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 #include "kiveta_core_interface.h"
 #include "testing/core_client.h"
 #include "testing/temp_dir.h"

@@ -3,8 +3,8 @@
 #include "api/call.h"
 #include "api/function_table.h"
 #include "api/handle_registry.h"
-#include "api/panic_log.h"
 #include "api/worker_pool.h"
+#include "base/panic_log.h"
 
 #include <sodium.h>
 

@@ -3,7 +3,7 @@
 
 #include "api/dispatcher.h"
 #include "api/handle_registry.h"
-#include "api/panic_log.h"
+#include "base/panic_log.h"
 
 #include <sodium.h>
 

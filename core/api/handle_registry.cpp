@@ -2,19 +2,6 @@
 
 namespace kiveta::core {
 
-const char *handleTypeName(HandleType type)
-{
-    switch (type) {
-    case HandleType::MlsClient:
-        return "MlsClient";
-    case HandleType::Outbox:
-        return "Outbox";
-    case HandleType::MessageLog:
-        return "MessageLog";
-    }
-    return "handle";
-}
-
 HandleRegistry &HandleRegistry::instance()
 {
     // Never destroyed: worker threads may still run calls while the process exits.

@@ -2,16 +2,14 @@
 // Addresses from the host are looked up here and never dereferenced unchecked.
 #pragma once
 
+#include "base/handle_type.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace kiveta::core {
-
-enum class HandleType { MlsClient, Outbox, MessageLog };
-
-const char *handleTypeName(HandleType type);
 
 class HandleRegistry
 {

@@ -1,6 +1,6 @@
 #include "api/state_file_claim.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 
 #include <filesystem>
 #include <mutex>

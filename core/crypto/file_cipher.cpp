@@ -1,6 +1,6 @@
 #include "crypto/file_cipher.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 #include "crypto/secret_bytes.h"
 
 #include <sodium.h>

@@ -1,6 +1,6 @@
 #include "store/group_commit.h"
 
-#include "api/panic_log.h"
+#include "base/panic_log.h"
 
 #include <sqlite3.h>
 

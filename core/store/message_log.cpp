@@ -1,6 +1,6 @@
 #include "store/message_log.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // Appends are committed in groups (GroupCommit); removals are committed before they return.
 #pragma once
 
-#include "api/handle_registry.h"
+#include "base/handle_type.h"
 #include "store/group_commit.h"
 #include "store/sqlite_database.h"
 #include "store/store_key.h"

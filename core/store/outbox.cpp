@@ -1,6 +1,6 @@
 #include "store/outbox.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 
 namespace kiveta::core {
 

@@ -2,7 +2,7 @@
 // row, listed in the order they were first put.
 #pragma once
 
-#include "api/handle_registry.h"
+#include "base/handle_type.h"
 #include "store/sqlite_database.h"
 #include "store/store_key.h"
 #include "wire/records.h"

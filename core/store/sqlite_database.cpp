@@ -1,6 +1,6 @@
 #include "store/sqlite_database.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 
 #include <sqlite3.h>
 

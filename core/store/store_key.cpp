@@ -1,6 +1,6 @@
 #include "store/store_key.h"
 
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 #include "crypto/sealer.h"
 
 #include <sodium.h>

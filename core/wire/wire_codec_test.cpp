@@ -1,4 +1,4 @@
-#include "api/core_failure.h"
+#include "base/core_failure.h"
 #include "wire/records.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "api/panic_log.h"
+#include "base/panic_log.h"
 
 namespace kiveta::core {
 
