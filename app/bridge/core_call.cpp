@@ -5,7 +5,7 @@ namespace kiveta {
 namespace {
 
 template<typename E>
-[[noreturn]] void throwMember(CoreReplyReader &reader)
+E readMember(CoreReplyReader &reader)
 {
     const std::int32_t index = reader.readInt32();
     const auto member = enumFromIndex<E>(index);
@@ -14,7 +14,20 @@ template<typename E>
             QStringLiteral("%1 has no member %2")
                 .arg(QLatin1String(EnumNames<E>::type.data(), qsizetype(EnumNames<E>::type.size())))
                 .arg(index));
-    throw CoreEnumError<E>(*member);
+    return *member;
+}
+
+template<typename E>
+[[noreturn]] void throwMember(CoreReplyReader &reader)
+{
+    throw CoreEnumError<E>(readMember<E>(reader));
+}
+
+[[noreturn]] void throwCoreError(CoreReplyReader &reader)
+{
+    QString text = reader.readText();
+    const CoreErrorReason reason = readMember<CoreErrorReason>(reader);
+    throw CoreError(std::move(text), reason);
 }
 
 [[noreturn]] void throwError(CoreReplyReader &reader, const QByteArray &reply,
@@ -23,7 +36,7 @@ template<typename E>
     using core_interface::ErrorKind;
     switch (errorKind) {
     case ErrorKind::CoreError:
-        throw CoreError(reader.readText());
+        throwCoreError(reader);
     case ErrorKind::ArchiveError:
         throwMember<ArchiveError>(reader);
     case ErrorKind::IdentityError:

@@ -73,9 +73,13 @@ TEST(CoreCallTest, DecodesEachReplyAction)
     EXPECT_TRUE(decodeReply<bool>(fromHex("00 01 ffff"), ErrorKind::None, "f"))
         << "bytes after the payload are ignored";
 
-    const QByteArray notFound = fromHex("01 0f000000") + "group not found";
-    EXPECT_EQ(rethrown<CoreError>(failureOf<void>(notFound, ErrorKind::CoreError)).message,
-              QStringLiteral("group not found"));
+    const QByteArray notFound = fromHex("01 0f000000") + "group not found" + fromHex("01000000");
+    const auto core = rethrown<CoreError>(failureOf<void>(notFound, ErrorKind::CoreError));
+    EXPECT_EQ(core.message, QStringLiteral("group not found"));
+    EXPECT_EQ(core.reason, CoreErrorReason::groupNotFound);
+    // A reason past the members is refused, as is a CoreError without its reason.
+    rethrown<CoreWireError>(failureOf<void>(fromHex("01 00000000 12000000"), ErrorKind::CoreError));
+    rethrown<CoreWireError>(failureOf<void>(fromHex("01 00000000"), ErrorKind::CoreError));
 
     const auto member = rethrown<CoreEnumError<ArchiveError>>(
         failureOf<QByteArray>(fromHex("01 01000000"), ErrorKind::ArchiveError));
@@ -115,6 +119,8 @@ TEST(CoreCallTest, ErrorEnumerationsFollowTheInterfaceOrder)
         for (std::int32_t i = 0; i < count; ++i)
             EXPECT_EQ(enumText(*enumFromIndex<E>(i)), QString::fromLatin1(texts[i]));
     };
+    same(CoreErrorReason(), core_interface::kCoreErrorReasonCount,
+         core_interface::kCoreErrorReasonTexts);
     same(ArchiveError(), core_interface::kArchiveErrorCount, core_interface::kArchiveErrorTexts);
     same(IdentityError(), core_interface::kIdentityErrorCount, core_interface::kIdentityErrorTexts);
     same(LocalRecordError(), core_interface::kLocalRecordErrorCount,

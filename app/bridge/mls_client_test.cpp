@@ -1,8 +1,11 @@
 #include "app/bridge/mls_client.h"
 #include "app/bridge/native_core_test_support.h"
+#include "app/bridge/outbox.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kiveta;
 using kiveta::testing::runTask;
@@ -63,4 +66,78 @@ TEST_F(MlsClientTest, TwoDevicesFormAGroupAndExchangeAMessageThroughTheBridge)
             << error.text().toStdString();
     }
     EXPECT_EQ(runTask(alice.groupIds()), QList<QByteArray>{groupId});
+}
+
+// Every refusal a caller acts on arrives from the library as its reason, with the text it always
+// had for logs and people.
+TEST_F(MlsClientTest, RefusalsArriveAsTheirReasonsBesideTheirTexts)
+{
+    const MlsClient alice = open(QStringLiteral("alice"));
+    const MlsClient bob = open(QStringLiteral("bob"));
+    const MlsClient carol = open(QStringLiteral("carol"));
+    const QByteArray group = runTask(alice.createGroup());
+    const QByteArray bobKey = runTask(bob.signaturePublicKey());
+    const QByteArray carolKey = runTask(carol.signaturePublicKey());
+    const KeyPackageInput bobDevice{runTask(bob.newKeyPackage()), bobKey};
+    const NewMembersCommit added = runTask(alice.commitAdd(group, {bobDevice}, {}));
+    runTask(alice.mergePendingCommit(group));
+    runTask(bob.joinFromWelcome(added.welcome));
+    const EncryptedMessage read = runTask(alice.encrypt(group, QByteArrayLiteral("one")));
+    runTask(bob.decrypt(group, read.ciphertext, QString()));
+    const QByteArray otherGroup = runTask(alice.createGroup());
+    const EncryptedMessage foreign = runTask(alice.encrypt(otherGroup, QByteArrayLiteral("x")));
+    const CommitResult update = runTask(alice.selfUpdateCommit(group));
+    runTask(alice.mergePendingCommit(group));
+    const EncryptedMessage ahead = runTask(alice.encrypt(group, QByteArrayLiteral("two")));
+    const KeyPackageInput carolPackageWithBobsKey{runTask(carol.newKeyPackage()), bobKey};
+    const Outbox outbox =
+        runTask(openOutbox(m_dir.filePath(QStringLiteral("outbox.bin")), QByteArray(32, '\x21')));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> refused;
+        CoreErrorReason reason;
+        const char *phrase;
+    } cases[] = {
+        {"unknown group", [&] { runTask(alice.epochOf(QByteArrayLiteral("none"))); },
+         CoreErrorReason::groupNotFound, "group not found"},
+        {"missing outbox entry", [&] { runTask(outbox.countRefusal(QStringLiteral("gone"))); },
+         CoreErrorReason::entryNotFound, "not found"},
+        {"welcome used twice", [&] { runTask(bob.joinFromWelcome(added.welcome)); },
+         CoreErrorReason::welcomeAlreadyUsed, "welcome has already been used"},
+        {"welcome for another device", [&] { runTask(carol.joinFromWelcome(added.welcome)); },
+         CoreErrorReason::noMatchingKeyPackage, "NoMatchingKeyPackage"},
+        {"package under another device's key",
+         [&] { runTask(alice.commitAdd(group, {carolPackageWithBobsKey}, {})); },
+         CoreErrorReason::signatureKeyDiffers, "signature key differs"},
+        {"removing a stranger", [&] { runTask(alice.commitRemove(group, {carolKey})); },
+         CoreErrorReason::unknownMember, "UnknownMember"},
+        {"message of a later epoch",
+         [&] { runTask(bob.decrypt(group, ahead.ciphertext, QString())); },
+         CoreErrorReason::wrongEpoch, "WrongEpoch"},
+        {"message read twice", [&] { runTask(bob.decrypt(group, read.ciphertext, QString())); },
+         CoreErrorReason::secretReuse, "SecretReuseError"},
+        {"message of another group",
+         [&] { runTask(bob.decrypt(group, foreign.ciphertext, QString())); },
+         CoreErrorReason::wrongGroupId, "WrongGroupId"},
+        {"commit given as a message",
+         [&] { runTask(bob.decrypt(group, update.commit, QString())); },
+         CoreErrorReason::notApplicationMessage, "expected an application message"},
+        {"bytes that are no message",
+         [&] { runTask(bob.decrypt(group, QByteArrayLiteral("garbage"), QString())); },
+         CoreErrorReason::malformedMessage, "malformed message"},
+        {"merge without a pending commit", [&] { runTask(bob.mergePendingCommit(group)); },
+         CoreErrorReason::unclassified, "no pending commit"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.refused();
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const CoreError &error) {
+            EXPECT_EQ(error.reason, c.reason) << c.name << ": " << error.text().toStdString();
+            EXPECT_TRUE(error.message.contains(QLatin1String(c.phrase)))
+                << c.name << ": " << error.text().toStdString();
+        }
+    }
 }

@@ -24,6 +24,11 @@ KIVETA_ENUM(CourseSource, compass, movement);
 KIVETA_ENUM(GpxRefusal, notGpx, noPoints, noTime);
 KIVETA_ENUM(LocateFailure, serviceOff, denied, deniedForever, noFix);
 KIVETA_ENUM(RecordingStatus, idle);
+KIVETA_ENUM(CoreErrorReason, unclassified, groupNotFound, entryNotFound, malformedMessage,
+            notApplicationMessage, noPastEpochData, wrongEpoch, tooDistantInThePast,
+            tooDistantInTheFuture, generationOutOfBound, secretReuse, aeadFailure, invalidSignature,
+            unknownMember, wrongGroupId, noMatchingKeyPackage, welcomeAlreadyUsed,
+            signatureKeyDiffers);
 KIVETA_ENUM(ArchiveError, badKey, badEntry);
 KIVETA_ENUM(IdentityError, badKey);
 KIVETA_ENUM(LocalRecordError, badKey, badRecord);

@@ -54,11 +54,14 @@ public:
 };
 
 // A failure the native core reported (its error kind is a text).
+// A failure the native core reports: its text for logs and people, its reason for callers that
+// act on it.
 class CoreError : public AppException
 {
 public:
-    explicit CoreError(QString message);
+    explicit CoreError(QString message, CoreErrorReason reason = CoreErrorReason::unclassified);
     QString message;
+    CoreErrorReason reason;
 };
 
 // A panic inside the native core; the library stays usable.

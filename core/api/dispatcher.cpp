@@ -35,12 +35,17 @@ Bytes panicReply(const std::string &text)
 
 // A failure the function reports as a CoreError, or as a panic when it declares no CoreError
 // (an error reply for those would be a bridge failure on the host side).
-Bytes failureReply(std::int32_t functionId, const std::string &text)
+Bytes failureReply(std::int32_t functionId, const std::string &text,
+                   iface::CoreErrorReason reason = iface::CoreErrorReason::Unclassified)
 {
     const FunctionTable &table = FunctionTable::instance();
-    if (table.errorKind(functionId) == iface::ErrorKind::CoreError)
-        return replyWith(ReplyAction::Error, text);
-    return panicReply(std::string(table.name(functionId)) + ": " + text);
+    if (table.errorKind(functionId) != iface::ErrorKind::CoreError)
+        return panicReply(std::string(table.name(functionId)) + ": " + text);
+    WireWriter writer;
+    writer.writeByte(std::uint8_t(ReplyAction::Error));
+    writer.writeText(text);
+    encodeValue(writer, reason);
+    return std::move(writer.bytes());
 }
 
 void wipeAndFree(std::uint8_t *buffer, std::int32_t capacity)
@@ -90,7 +95,7 @@ Bytes Dispatcher::run(std::int32_t functionId, ByteView arguments)
         writer.writeInt32(failure.index());
         return std::move(writer.bytes());
     } catch (const CoreFailure &failure) {
-        return failureReply(functionId, failure.what());
+        return failureReply(functionId, failure.what(), failure.reason());
     } catch (const WireError &error) {
         return failureReply(functionId, std::string("malformed arguments: ") + error.what());
     } catch (const std::exception &error) {

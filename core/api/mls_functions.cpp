@@ -1,8 +1,7 @@
 // Native functions of the MLS client. Each one decodes its arguments, calls the MlsClient behind
 // the handle (which serialises calls per client and makes a change durable before it returns,
 // a decrypt's with the next durable call or shortly after) and answers the MLS layer's failures
-// with their texts, which name the reason the application looks for and never quote key or
-// message bytes.
+// with their reasons and texts, which never quote key or message bytes.
 #include "api/function_table.h"
 #include "api/mls_records.h"
 #include "api/state_file_claim.h"
@@ -262,15 +261,57 @@ void signaturePublicKey(Call &call)
     call.reply(view(client->signaturePublicKey()));
 }
 
-// The MLS layer's failures become CoreError texts (panics for the functions that declare no
-// error kind); anything else stays a panic.
+iface::CoreErrorReason reasonOf(mls::Refusal refusal)
+{
+    using R = iface::CoreErrorReason;
+    switch (refusal) {
+    case mls::Refusal::Unclassified:
+        return R::Unclassified;
+    case mls::Refusal::GroupNotFound:
+        return R::GroupNotFound;
+    case mls::Refusal::MalformedMessage:
+        return R::MalformedMessage;
+    case mls::Refusal::NotApplicationMessage:
+        return R::NotApplicationMessage;
+    case mls::Refusal::NoPastEpochData:
+        return R::NoPastEpochData;
+    case mls::Refusal::WrongEpoch:
+        return R::WrongEpoch;
+    case mls::Refusal::TooDistantInThePast:
+        return R::TooDistantInThePast;
+    case mls::Refusal::TooDistantInTheFuture:
+        return R::TooDistantInTheFuture;
+    case mls::Refusal::GenerationOutOfBound:
+        return R::GenerationOutOfBound;
+    case mls::Refusal::SecretReuse:
+        return R::SecretReuse;
+    case mls::Refusal::AeadFailure:
+        return R::AeadFailure;
+    case mls::Refusal::InvalidSignature:
+        return R::InvalidSignature;
+    case mls::Refusal::UnknownMember:
+        return R::UnknownMember;
+    case mls::Refusal::WrongGroupId:
+        return R::WrongGroupId;
+    case mls::Refusal::NoMatchingKeyPackage:
+        return R::NoMatchingKeyPackage;
+    case mls::Refusal::WelcomeAlreadyUsed:
+        return R::WelcomeAlreadyUsed;
+    case mls::Refusal::SignatureKeyDiffers:
+        return R::SignatureKeyDiffers;
+    }
+    return R::Unclassified;
+}
+
+// The MLS layer's failures become CoreErrors with their texts and reasons (panics for the
+// functions that declare no error kind); anything else stays a panic.
 template<Handler function>
 void guarded(Call &call)
 {
     try {
         function(call);
     } catch (const mls::MlsError &error) {
-        throw CoreFailure(error.what());
+        throw CoreFailure(error.what(), reasonOf(error.refusal()));
     }
 }
 

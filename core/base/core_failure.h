@@ -1,5 +1,5 @@
-// The failures a native function reports: a CoreError text, or a member of an error
-// enumeration. Texts are fixed descriptions and never hold key or record bytes.
+// The failures a native function reports: a CoreError text with its reason, or a member of an
+// error enumeration. Texts are fixed descriptions and never hold key or record bytes.
 #pragma once
 
 #include "kiveta_core_interface.h"
@@ -13,12 +13,19 @@ namespace kiveta::core {
 
 namespace iface = kiveta::core_interface;
 
+// A CoreError: the text for logs and people, with the reason callers act on.
 class CoreFailure : public std::runtime_error
 {
 public:
-    explicit CoreFailure(const std::string &message)
+    explicit CoreFailure(const std::string &message,
+                         iface::CoreErrorReason reason = iface::CoreErrorReason::Unclassified)
         : std::runtime_error(message)
+        , m_reason(reason)
     {}
+    iface::CoreErrorReason reason() const { return m_reason; }
+
+private:
+    iface::CoreErrorReason m_reason;
 };
 
 class EnumFailure : public std::runtime_error
@@ -63,6 +70,12 @@ inline EnumFailure failure(iface::PasswordKeyError member)
 
 namespace kiveta::core {
 
+template<>
+struct WireEnumeration<iface::CoreErrorReason>
+{
+    static constexpr bool kIsEnumeration = true;
+    static constexpr std::int32_t kCount = iface::kCoreErrorReasonCount;
+};
 template<>
 struct WireEnumeration<iface::ArchiveError>
 {

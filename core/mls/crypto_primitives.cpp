@@ -242,7 +242,7 @@ Bytes aeadOpen(Aead aead, const Bytes &key, const Bytes &nonce, const Bytes &aad
     if (key.size() != aeadKeySize(aead) || nonce.size() != 12)
         throw MlsError("invalid AEAD key or nonce size");
     if (ciphertext.size() < kTagSize)
-        throw MlsError("AeadError: ciphertext too short");
+        throw MlsError(Refusal::AeadFailure, "AeadError: ciphertext too short");
     const auto size = ciphertext.size() - kTagSize;
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     check(EVP_DecryptInit_ex(ctx.get(), cipher(aead), nullptr, key.data(), nonce.data()),
@@ -261,7 +261,7 @@ Bytes aeadOpen(Aead aead, const Bytes &key, const Bytes &nonce, const Bytes &aad
                               const_cast<std::uint8_t *>(ciphertext.data() + size)),
           "aead tag");
     if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &len) != 1)
-        throw MlsError("AeadError: authentication failed");
+        throw MlsError(Refusal::AeadFailure, "AeadError: authentication failed");
     return out;
 }
 

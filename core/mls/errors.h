@@ -1,4 +1,5 @@
-// Error types of the MLS layer. The texts carry the reason phrases the application matches on.
+// Error types of the MLS layer. Each failure the application acts on carries its Refusal; the
+// texts name the same reason for logs and people.
 #pragma once
 
 #include <stdexcept>
@@ -6,10 +7,41 @@
 
 namespace kiveta::mls {
 
+// Why an operation was refused, where a caller tells one reason from another.
+enum class Refusal {
+    Unclassified,
+    GroupNotFound,
+    MalformedMessage,
+    NotApplicationMessage,
+    NoPastEpochData,
+    WrongEpoch,
+    TooDistantInThePast,
+    TooDistantInTheFuture,
+    GenerationOutOfBound,
+    SecretReuse,
+    AeadFailure,
+    InvalidSignature,
+    UnknownMember,
+    WrongGroupId,
+    NoMatchingKeyPackage,
+    WelcomeAlreadyUsed,
+    SignatureKeyDiffers,
+};
+
 class MlsError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit MlsError(const std::string &what)
+        : MlsError(Refusal::Unclassified, what)
+    {}
+    MlsError(Refusal refusal, const std::string &what)
+        : std::runtime_error(what)
+        , m_refusal(refusal)
+    {}
+    Refusal refusal() const { return m_refusal; }
+
+private:
+    Refusal m_refusal;
 };
 
 // Bytes that do not decode as the expected structure (bad length, unknown enum value,
@@ -18,7 +50,7 @@ class DecodeError : public MlsError
 {
 public:
     explicit DecodeError(const std::string &what)
-        : MlsError("malformed message: " + what)
+        : MlsError(Refusal::MalformedMessage, "malformed message: " + what)
     {}
 };
 

@@ -88,7 +88,8 @@ VerifiedContent Framing::verify(const CipherSuite &suite, AuthenticatedContent c
     if (!suite.verifyWithLabel(signaturePublic, "FramedContentTBS",
                                contentTbs(content.wireFormat, content.content, groupContext),
                                content.auth.signature))
-        throw MlsError("InvalidSignature: message signature does not verify");
+        throw MlsError(Refusal::InvalidSignature,
+                       "InvalidSignature: message signature does not verify");
     return VerifiedContent(std::move(content));
 }
 
@@ -112,7 +113,8 @@ AuthenticatedContent Framing::fromPublic(const CipherSuite &suite, const PublicM
     if (message.content.sender.type == SenderType::Member) {
         const auto expected = toPublic(suite, out, membershipKey, groupContext).membershipTag;
         if (!equalConstantTime(expected, message.membershipTag))
-            throw MlsError("InvalidSignature: membership tag does not verify");
+            throw MlsError(Refusal::InvalidSignature,
+                           "InvalidSignature: membership tag does not verify");
     }
     return out;
 }

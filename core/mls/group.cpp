@@ -83,7 +83,8 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
 {
     const auto &kp = bundle.keyPackage;
     if (!welcomeIsFor(welcome, kp))
-        throw MlsError("NoMatchingKeyPackage: the welcome is for none of our key packages");
+        throw MlsError(Refusal::NoMatchingKeyPackage,
+                       "NoMatchingKeyPackage: the welcome is for none of our key packages");
     const auto &suite = CipherSuite::get(welcome.cipherSuite);
     const auto secrets = WelcomeProtection::openSecrets(suite, welcome, keyPackageRef(suite, kp),
                                                         bundle.initPrivate);
@@ -115,9 +116,10 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
 
     const auto *signer = tree.leaf(info.signer);
     if (!signer)
-        throw MlsError("UnknownMember: group info signer is not in the tree");
+        throw MlsError(Refusal::UnknownMember,
+                       "UnknownMember: group info signer is not in the tree");
     if (!WelcomeProtection::groupInfoSignatureValid(suite, info, signer->signatureKey))
-        throw MlsError("InvalidSignature: group info signature");
+        throw MlsError(Refusal::InvalidSignature, "InvalidSignature: group info signature");
     if (tree.treeHash(suite) != context.treeHash)
         throw MlsError("welcome tree does not match the group's tree hash");
     if (!tree.parentHashesValid(suite))
@@ -231,7 +233,8 @@ Group Group::advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys ke
     if (ownCommit)
         commit.auth.confirmationTag = tag;
     else if (!equalConstantTime(tag, commit.auth.confirmationTag))
-        throw MlsError("InvalidSignature: commit confirmation tag does not verify");
+        throw MlsError(Refusal::InvalidSignature,
+                       "InvalidSignature: commit confirmation tag does not verify");
     if (joinerSecret)
         *joinerSecret = k.joinerSecret;
     next.interimTranscriptHash =
@@ -259,7 +262,8 @@ StagedCommit Group::commit(const std::vector<VerifiedKeyPackage> &adds,
     Commit commit;
     for (auto leaf : removes) {
         if (leaf == ownLeaf() || !tree.leaf(leaf))
-            throw MlsError("UnknownMember: cannot remove leaf " + std::to_string(leaf));
+            throw MlsError(Refusal::UnknownMember,
+                           "UnknownMember: cannot remove leaf " + std::to_string(leaf));
         commit.proposals.push_back({Proposal{RemoveProposal{leaf}}});
     }
     for (auto leaf : removes)
@@ -328,31 +332,34 @@ AuthenticatedContent Group::openHandshake(const MlsMessage &message, SecretTree 
     const auto contextBytes = serialize(m_state.context);
     auto checkEpoch = [&](const Bytes &id, std::uint64_t e) {
         if (id != groupId())
-            throw MlsError("WrongGroupId: message is for another group");
+            throw MlsError(Refusal::WrongGroupId, "WrongGroupId: message is for another group");
         if (e != epoch())
-            throw MlsError("WrongEpoch: handshake message of epoch " + epochText(e) +
-                           ", group is at epoch " + epochText(epoch()));
+            throw MlsError(Refusal::WrongEpoch, "WrongEpoch: handshake message of epoch " +
+                                                    epochText(e) + ", group is at epoch " +
+                                                    epochText(epoch()));
     };
     if (const auto *pub = std::get_if<PublicMessage>(&message.body)) {
         checkEpoch(pub->content.groupId, pub->content.epoch);
         if (pub->content.sender.type != SenderType::Member)
             throw UnsupportedFeature("external and new-member senders");
         if (!m_state.tree.leaf(pub->content.sender.index))
-            throw MlsError("UnknownMember: sender leaf " +
-                           std::to_string(pub->content.sender.index));
+            throw MlsError(Refusal::UnknownMember, "UnknownMember: sender leaf " +
+                                                       std::to_string(pub->content.sender.index));
         if (pub->content.contentType() == ContentType::Application)
-            throw MlsError("malformed message: application data in a public message");
+            throw MlsError(Refusal::MalformedMessage,
+                           "malformed message: application data in a public message");
         return Framing::fromPublic(suite, *pub, m_state.membershipKey, contextBytes);
     }
     const auto *priv = std::get_if<PrivateMessage>(&message.body);
     if (!priv)
-        throw MlsError("malformed message: not a group message");
+        throw MlsError(Refusal::MalformedMessage, "malformed message: not a group message");
     checkEpoch(priv->groupId, priv->epoch);
     if (priv->contentType == ContentType::Application)
         throw MlsError("expected a handshake message");
     const auto senderData = Framing::decryptSenderData(suite, *priv, m_state.senderDataSecret);
     if (!m_state.tree.leaf(senderData.leafIndex))
-        throw MlsError("UnknownMember: sender leaf " + std::to_string(senderData.leafIndex));
+        throw MlsError(Refusal::UnknownMember,
+                       "UnknownMember: sender leaf " + std::to_string(senderData.leafIndex));
     const auto key = secrets.take(suite, senderData.leafIndex, SecretTree::Kind::Handshake,
                                   senderData.generation);
     return Framing::decryptContent(suite, *priv, senderData, key);
@@ -375,7 +382,8 @@ void Group::validateProposal(const Proposal &proposal, LeafIndex sender) const
         break;
     case ProposalType::Remove:
         if (!m_state.tree.leaf(std::get<RemoveProposal>(proposal.value).removed))
-            throw MlsError("UnknownMember: remove of a blank or absent leaf");
+            throw MlsError(Refusal::UnknownMember,
+                           "UnknownMember: remove of a blank or absent leaf");
         break;
     case ProposalType::PreSharedKey:
         throw UnsupportedFeature("PSK proposals");
@@ -397,7 +405,7 @@ void Group::cacheProposal(const MlsMessage &message)
     const auto sender = content.content.sender.index;
     const auto *leaf = m_state.tree.leaf(sender);
     if (!leaf)
-        throw MlsError("UnknownMember: proposal sender");
+        throw MlsError(Refusal::UnknownMember, "UnknownMember: proposal sender");
     const auto verified =
         Framing::verify(suite(), content, leaf->signatureKey, serialize(m_state.context));
     const auto &proposal = std::get<Proposal>(verified.content().content);
@@ -443,7 +451,7 @@ Group Group::applyCommit(const MlsMessage &message) const
     const auto committer = content.content.sender.index;
     const auto *committerLeaf = m_state.tree.leaf(committer);
     if (!committerLeaf)
-        throw MlsError("UnknownMember: commit sender");
+        throw MlsError(Refusal::UnknownMember, "UnknownMember: commit sender");
     auto verified =
         Framing::verify(suite, content, committerLeaf->signatureKey, serialize(m_state.context));
     const auto &commit = std::get<Commit>(verified.content().content);
@@ -551,9 +559,9 @@ ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMa
 {
     const auto *priv = std::get_if<PrivateMessage>(&message.body);
     if (!priv || priv->contentType != ContentType::Application)
-        throw MlsError("expected an application message");
+        throw MlsError(Refusal::NotApplicationMessage, "expected an application message");
     if (priv->groupId != groupId())
-        throw MlsError("WrongGroupId: message is for another group");
+        throw MlsError(Refusal::WrongGroupId, "WrongGroupId: message is for another group");
     const auto &suite = this->suite();
     // Held keys are found by the message's hash; without any, skip hashing the message.
     Bytes messageHash;
@@ -570,14 +578,16 @@ ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMa
     }
 
     if (priv->epoch > epoch() || !isMember())
-        throw MlsError("WrongEpoch: message of epoch " + epochText(priv->epoch) +
-                       ", group is at epoch " + epochText(epoch()));
+        throw MlsError(Refusal::WrongEpoch, "WrongEpoch: message of epoch " +
+                                                epochText(priv->epoch) + ", group is at epoch " +
+                                                epochText(epoch()));
     PastEpoch *past = nullptr;
     if (priv->epoch < epoch()) {
         auto it = std::find_if(m_state.pastEpochs.begin(), m_state.pastEpochs.end(),
                                [&](const PastEpoch &p) { return p.epoch == priv->epoch; });
         if (it == m_state.pastEpochs.end())
-            throw MlsError("NoPastEpochData: no secrets left for epoch " + epochText(priv->epoch));
+            throw MlsError(Refusal::NoPastEpochData,
+                           "NoPastEpochData: no secrets left for epoch " + epochText(priv->epoch));
         past = &*it;
     }
     const auto &senderDataSecret = past ? past->senderDataSecret : m_state.senderDataSecret;
@@ -587,7 +597,8 @@ ApplicationMessage Group::decrypt(const MlsMessage &message, const Bytes &holdMa
     const auto senderData = Framing::decryptSenderData(suite, *priv, senderDataSecret);
     const auto signatureKey = signatureKeyAt(past, senderData.leafIndex);
     if (signatureKey.empty())
-        throw MlsError("UnknownMember: sender leaf " + std::to_string(senderData.leafIndex));
+        throw MlsError(Refusal::UnknownMember,
+                       "UnknownMember: sender leaf " + std::to_string(senderData.leafIndex));
     auto key = secrets.take(suite, senderData.leafIndex, SecretTree::Kind::Application,
                             senderData.generation);
     auto content = Framing::decryptContent(suite, *priv, senderData, key);
@@ -625,7 +636,8 @@ Bytes Group::exporter(std::uint64_t at, std::string_view label, const Bytes &con
         if (past.epoch == at)
             secret = &past.exporterSecret;
     if (!secret)
-        throw MlsError("NoPastEpochData: no exporter secret for epoch " + epochText(at));
+        throw MlsError(Refusal::NoPastEpochData,
+                       "NoPastEpochData: no exporter secret for epoch " + epochText(at));
     return KeySchedule::exporter(suite(), *secret, label, context, length);
 }
 

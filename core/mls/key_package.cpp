@@ -56,9 +56,10 @@ void checkKeyPackageSignature(const KeyPackage &kp, bool leafSignature)
     const auto &suite = CipherSuite::get(kp.cipherSuite);
     if (!leafSignature && !suite.verifyWithLabel(kp.leafNode.signatureKey, "KeyPackageTBS",
                                                  kp.toBeSigned(), kp.signature))
-        throw MlsError("InvalidSignature: key package signature");
+        throw MlsError(Refusal::InvalidSignature, "InvalidSignature: key package signature");
     if (leafSignature && !leafSignatureValid(suite, kp.leafNode, {}, 0))
-        throw MlsError("InvalidSignature: key package leaf node signature");
+        throw MlsError(Refusal::InvalidSignature,
+                       "InvalidSignature: key package leaf node signature");
 }
 } // namespace
 
@@ -106,7 +107,7 @@ void validateLeafNode(const CipherSuite &suite, const RatchetTree &tree, const L
     if (leaf.source != source)
         throw MlsError("leaf node has the wrong source");
     if (!signatureVerified && !leafSignatureValid(suite, leaf, groupId, leafIndex))
-        throw MlsError("InvalidSignature: leaf node signature");
+        throw MlsError(Refusal::InvalidSignature, "InvalidSignature: leaf node signature");
     const auto &caps = leaf.capabilities;
     if (!contains(caps.versions, static_cast<std::uint16_t>(ProtocolVersion::Mls10)) ||
         !contains(caps.cipherSuites, suite.id()))

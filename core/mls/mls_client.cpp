@@ -59,7 +59,7 @@ GroupEntry &findGroup(ClientState &state, const Bytes &groupId)
     for (auto &g : state.groups)
         if (g.state.context.groupId == groupId)
             return g;
-    throw MlsError("group not found");
+    throw MlsError(Refusal::GroupNotFound, "group not found");
 }
 
 std::string text(const Bytes &b)
@@ -233,9 +233,10 @@ NewMembersCommit MlsClient::commitAdd(const Bytes &groupId,
         const auto message = decodeMessage(device.keyPackage);
         const auto *kp = std::get_if<KeyPackage>(&message.body);
         if (!kp)
-            throw MlsError("malformed message: not a key package");
+            throw MlsError(Refusal::MalformedMessage, "malformed message: not a key package");
         if (kp->leafNode.signatureKey != device.signatureKey)
-            throw MlsError("key package signature key differs from the device's verified key");
+            throw MlsError(Refusal::SignatureKeyDiffers,
+                           "key package signature key differs from the device's verified key");
         packages.push_back(*kp);
     }
     const auto adds = verifyKeyPackages(packages, nowSeconds());
@@ -256,7 +257,8 @@ CommitResult MlsClient::commitRemove(const Bytes &groupId, const std::vector<Byt
     for (const auto &key : leaves) {
         const auto leaf = group.leafOf(key);
         if (!leaf)
-            throw MlsError("UnknownMember: no leaf with that signature key");
+            throw MlsError(Refusal::UnknownMember,
+                           "UnknownMember: no leaf with that signature key");
         removes.push_back(*leaf);
     }
     if (removes.empty())
@@ -345,7 +347,8 @@ Group MlsClient::joinWith(const Welcome &welcome, std::size_t &keyPackage) const
         m_state->keyPackages.begin(), m_state->keyPackages.end(),
         [&](const StoredKeyPackage &k) { return Group::welcomeIsFor(welcome, k.keyPackage); });
     if (kp == m_state->keyPackages.end())
-        throw MlsError("NoMatchingKeyPackage: the welcome is for none of our key packages");
+        throw MlsError(Refusal::NoMatchingKeyPackage,
+                       "NoMatchingKeyPackage: the welcome is for none of our key packages");
     keyPackage = static_cast<std::size_t>(kp - m_state->keyPackages.begin());
     return Group::join(welcome, {kp->keyPackage, kp->initPrivate, kp->encryptionPrivate},
                        m_signaturePrivate);
@@ -376,11 +379,11 @@ Bytes MlsClient::joinFromWelcome(const Bytes &welcome)
     const auto message = decodeMessage(welcome);
     const auto *w = std::get_if<Welcome>(&message.body);
     if (!w)
-        throw MlsError("malformed message: not a welcome");
+        throw MlsError(Refusal::MalformedMessage, "malformed message: not a welcome");
     const auto hash = primitives::sha256(welcome);
     if (std::find(m_state->usedWelcomes.begin(), m_state->usedWelcomes.end(), hash) !=
         m_state->usedWelcomes.end())
-        throw MlsError("welcome has already been used");
+        throw MlsError(Refusal::WelcomeAlreadyUsed, "welcome has already been used");
     std::size_t keyPackage = 0;
     auto group = joinWith(*w, keyPackage);
     const auto id = group.groupId();
@@ -404,11 +407,11 @@ Bytes MlsClient::rejoinFromWelcome(const Bytes &groupId, const Bytes &welcome)
     const auto message = decodeMessage(welcome);
     const auto *w = std::get_if<Welcome>(&message.body);
     if (!w)
-        throw MlsError("malformed message: not a welcome");
+        throw MlsError(Refusal::MalformedMessage, "malformed message: not a welcome");
     std::size_t keyPackage = 0;
     auto group = joinWith(*w, keyPackage);
     if (group.groupId() != groupId)
-        throw MlsError("WrongGroupId: the welcome is for another group");
+        throw MlsError(Refusal::WrongGroupId, "WrongGroupId: the welcome is for another group");
     const auto undoWelcome = useWelcome(keyPackage, primitives::sha256(welcome));
     auto previous = std::move(entry);
     entry = {std::move(group).takeState(), std::nullopt, 0};
@@ -527,7 +530,7 @@ void MlsClient::forgetGroup(const Bytes &groupId)
     auto it = std::find_if(groups.begin(), groups.end(),
                            [&](const GroupEntry &g) { return g.state.context.groupId == groupId; });
     if (it == groups.end())
-        throw MlsError("group not found");
+        throw MlsError(Refusal::GroupNotFound, "group not found");
     const auto index = it - groups.begin();
     auto previous = std::move(*it);
     groups.erase(it);
@@ -564,14 +567,15 @@ Bytes MlsClient::openSealed(const Bytes &groupId, const Bytes &senderKey, std::u
     const Group group(findGroup(*m_state, groupId).state);
     const auto &suite = group.suite();
     if (group.wasMember(sealEpoch, senderKey) == false)
-        throw MlsError("UnknownMember: the sender was not a member at that epoch");
+        throw MlsError(Refusal::UnknownMember,
+                       "UnknownMember: the sender was not a member at that epoch");
     const auto key =
         group.exporter(sealEpoch, kSealedLabel, extraKey.value_or(Bytes{}), suite.aeadKeySize());
     const auto wire = deserialize<SealedWire>(sealed);
     if (!suite.verifyWithLabel(senderKey, kSealedSignatureLabel,
                                serializeAll(groupId, sealEpoch, wire.nonce, wire.ciphertext),
                                wire.signature))
-        throw MlsError("InvalidSignature: sealed item signature");
+        throw MlsError(Refusal::InvalidSignature, "InvalidSignature: sealed item signature");
     return suite.open(key, wire.nonce, serializeAll(groupId, sealEpoch), wire.ciphertext);
 }
 

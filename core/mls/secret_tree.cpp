@@ -17,14 +17,15 @@ SecretTree::SecretTree(const CipherSuite &, const Bytes &encryptionSecret, std::
 Bytes SecretTree::leafSecret(const CipherSuite &suite, std::uint32_t leaf)
 {
     if (leaf >= leafCount)
-        throw MlsError("UnknownMember: leaf " + std::to_string(leaf) + " outside the tree");
+        throw MlsError(Refusal::UnknownMember,
+                       "UnknownMember: leaf " + std::to_string(leaf) + " outside the tree");
     const auto target = tree_math::leafNode(leaf);
     auto stored = std::find_if(nodes.begin(), nodes.end(), [&](const NodeSecret &n) {
         return tree_math::inSubtree(target, n.node);
     });
     if (stored == nodes.end())
-        throw MlsError("SecretReuseError: secret of leaf " + std::to_string(leaf) +
-                       " already used");
+        throw MlsError(Refusal::SecretReuse, "SecretReuseError: secret of leaf " +
+                                                 std::to_string(leaf) + " already used");
     auto node = stored->node;
     Bytes secret = std::move(stored->secret);
     nodes.erase(stored);
@@ -72,7 +73,7 @@ MessageKey SecretTree::keyAt(const CipherSuite &suite, const Bytes &secret,
 void SecretTree::advance(const CipherSuite &suite, Ratchet &r)
 {
     if (r.generation == std::numeric_limits<std::uint32_t>::max())
-        throw MlsError("GenerationOutOfBound: ratchet exhausted");
+        throw MlsError(Refusal::GenerationOutOfBound, "GenerationOutOfBound: ratchet exhausted");
     r.secret = suite.deriveTreeSecret(r.secret, "secret", r.generation, suite.hashSize());
     ++r.generation;
 }
@@ -98,12 +99,14 @@ MessageKey SecretTree::take(const CipherSuite &suite, std::uint32_t leaf, Kind k
             return key;
         }
         if (r.generation - generation > kMaxPast)
-            throw MlsError("TooDistantInThePast: generation " + std::to_string(generation));
-        throw MlsError("SecretReuseError: generation " + std::to_string(generation) +
-                       " already used");
+            throw MlsError(Refusal::TooDistantInThePast,
+                           "TooDistantInThePast: generation " + std::to_string(generation));
+        throw MlsError(Refusal::SecretReuse, "SecretReuseError: generation " +
+                                                 std::to_string(generation) + " already used");
     }
     if (generation - r.generation > kMaxForward)
-        throw MlsError("TooDistantInTheFuture: generation " + std::to_string(generation));
+        throw MlsError(Refusal::TooDistantInTheFuture,
+                       "TooDistantInTheFuture: generation " + std::to_string(generation));
     while (r.generation < generation) {
         r.skipped.push_back(keyAt(suite, r.secret, r.generation));
         advance(suite, r);

@@ -57,7 +57,7 @@ std::uint32_t Outbox::countRefusal(const std::string &id)
                                            " WHERE id = ? RETURNING refusals");
     update.bind(1, m_key.idOf(id));
     if (!update.step())
-        throw CoreFailure("outbox entry not found");
+        throw CoreFailure("outbox entry not found", iface::CoreErrorReason::EntryNotFound);
     auto count = std::uint32_t(update.int64At(0));
     while (update.step()) {
     }

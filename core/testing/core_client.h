@@ -2,6 +2,7 @@
 // dispatches, and waits for the one reply the test post function receives.
 #pragma once
 
+#include "base/core_failure.h"
 #include "wire/records.h"
 
 #include <cstdint>
@@ -19,7 +20,18 @@ struct Reply
     {
         return decodeFromBytes<T>(payload);
     }
-    std::string text() const { return value<std::string>(); }
+    // The text of a success or panic reply, or of a CoreError, which carries its reason after it.
+    std::string text() const { return action == 1 ? coreErrorText() : value<std::string>(); }
+
+private:
+    std::string coreErrorText() const
+    {
+        WireReader reader(payload);
+        std::string text = decodeValue<std::string>(reader);
+        decodeValue<iface::CoreErrorReason>(reader);
+        reader.expectEnd();
+        return text;
+    }
 };
 
 // Writes arguments of any wire type in order.
