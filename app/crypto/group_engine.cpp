@@ -321,8 +321,8 @@ QCoro::Task<InviteResult> GroupEngine::processInvites()
         try {
             std::rethrow_exception(error);
         } catch (const CoreError &failure) {
-            spent = failure.message.contains(QStringLiteral("welcome has already been used")) ||
-                    failure.message.contains(QStringLiteral("NoMatchingKeyPackage"));
+            spent = failure.reason == CoreErrorReason::welcomeAlreadyUsed ||
+                    failure.reason == CoreErrorReason::noMatchingKeyPackage;
         } catch (...) {
             // Not spent: the failure is kept in the result below.
         }
@@ -458,7 +458,7 @@ QCoro::Task<NewMembersCommit> GroupEngine::commitAddVerified(QByteArray mlsGroup
     try {
         commit = co_await m_client.commitAdd(mlsGroupId, std::move(inputs), std::move(memberKeys));
     } catch (const CoreError &error) {
-        if (!error.message.contains(QStringLiteral("signature key differs")))
+        if (error.reason != CoreErrorReason::signatureKeyDiffers)
             throw;
         foreignLeaf = true;
     }

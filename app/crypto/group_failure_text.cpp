@@ -6,40 +6,66 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <utility>
-
 namespace kiveta {
+
+namespace {
+
+// The reasons with a text of their own; the others are described by the words of their message.
+const char *reasonText(CoreErrorReason reason)
+{
+    switch (reason) {
+    case CoreErrorReason::groupNotFound:
+        return "группы нет в состоянии MLS";
+    case CoreErrorReason::malformedMessage:
+        return "сообщение не разобралось";
+    case CoreErrorReason::notApplicationMessage:
+        return "служебное сообщение, а не текст";
+    case CoreErrorReason::noPastEpochData:
+        return "эпоха слишком далеко позади, секретов уже нет";
+    case CoreErrorReason::wrongEpoch:
+        return "эпоха сообщения не совпала с нашей";
+    case CoreErrorReason::tooDistantInThePast:
+        return "секретов этой эпохи уже нет";
+    case CoreErrorReason::tooDistantInTheFuture:
+        return "номер слишком далеко впереди";
+    case CoreErrorReason::generationOutOfBound:
+        return "секрета на этот номер нет";
+    case CoreErrorReason::secretReuse:
+        return "секрет уже потрачен, ratchet сдвинут";
+    case CoreErrorReason::aeadFailure:
+        return "шифротекст не сошёлся";
+    case CoreErrorReason::invalidSignature:
+        return "подпись не сошлась";
+    case CoreErrorReason::unknownMember:
+        return "отправитель не в группе";
+    case CoreErrorReason::wrongGroupId:
+        return "сообщение чужой группы";
+    case CoreErrorReason::unclassified:
+    case CoreErrorReason::entryNotFound:
+    case CoreErrorReason::noMatchingKeyPackage:
+    case CoreErrorReason::welcomeAlreadyUsed:
+    case CoreErrorReason::signatureKeyDiffers:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QString describeGroupFailure(std::exception_ptr error)
 {
     QString message;
+    CoreErrorReason reason = CoreErrorReason::unclassified;
     try {
         std::rethrow_exception(error);
     } catch (const CoreError &core) {
         message = core.message;
+        reason = core.reason;
     } catch (...) {
         return describeError(error);
     }
-    // Searched in this order: the first phrase the message contains decides.
-    static const std::pair<const char *, const char *> kPhrases[] = {
-        {"group not found", "группы нет в состоянии MLS"},
-        {"malformed message", "сообщение не разобралось"},
-        {"expected an application message", "служебное сообщение, а не текст"},
-        {"NoPastEpochData", "эпоха слишком далеко позади, секретов уже нет"},
-        {"WrongEpoch", "эпоха сообщения не совпала с нашей"},
-        {"TooDistantInThePast", "секретов этой эпохи уже нет"},
-        {"TooDistantInTheFuture", "номер слишком далеко впереди"},
-        {"GenerationOutOfBound", "секрета на этот номер нет"},
-        {"SecretReuseError", "секрет уже потрачен, ratchet сдвинут"},
-        {"AeadError", "шифротекст не сошёлся"},
-        {"InvalidSignature", "подпись не сошлась"},
-        {"UnknownMember", "отправитель не в группе"},
-        {"WrongGroupId", "сообщение чужой группы"},
-    };
-    for (const auto &[phrase, text] : kPhrases) {
-        if (message.contains(QLatin1String(phrase)))
-            return QString::fromUtf8(text);
-    }
+    if (const char *text = reasonText(reason))
+        return QString::fromUtf8(text);
     static const QRegularExpression word(QStringLiteral("[A-Z][A-Za-z]{2,}"));
     QStringList words;
     for (auto it = word.globalMatch(message); it.hasNext() && words.size() < 4;)

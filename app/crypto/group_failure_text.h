@@ -1,6 +1,6 @@
 #pragma once
 // One line of Russian for a failed group operation, for the fetch and decrypt paths: the native
-// core's known refusals by name, else the error's own text.
+// core's known refusals by their reason, else the words of the error's own text.
 
 #include <QString>
 

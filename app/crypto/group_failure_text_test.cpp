@@ -8,25 +8,31 @@
 
 using namespace kiveta;
 
-TEST(GroupFailureTextTest, KnownPhrasesInOrderThenTheMessagesWords)
+TEST(GroupFailureTextTest, KnownReasonsThenTheMessagesWords)
 {
     struct Case
     {
         const char *message;
+        CoreErrorReason reason;
         const char *text;
     };
     const Case cases[] = {
-        {"MlsClient.decrypt: group not found", "группы нет в состоянии MLS"},
-        // Both phrases: the earlier one in the table wins.
-        {"AeadError after WrongEpoch", "эпоха сообщения не совпала с нашей"},
-        {"UnknownMember: sender leaf 4", "отправитель не в группе"},
-        {"Tree HashMismatch at Leaf Seven Eight", "незнакомый отказ: Tree/HashMismatch/Leaf/Seven"},
-        {"bad: x", "причина не разобрана"},
+        {"MlsClient.decrypt: group not found", CoreErrorReason::groupNotFound,
+         "группы нет в состоянии MLS"},
+        // The reason decides, whatever names the message holds.
+        {"AeadError after WrongEpoch", CoreErrorReason::wrongEpoch,
+         "эпоха сообщения не совпала с нашей"},
+        {"UnknownMember: sender leaf 4", CoreErrorReason::unknownMember, "отправитель не в группе"},
+        {"Tree HashMismatch at Leaf Seven Eight", CoreErrorReason::unclassified,
+         "незнакомый отказ: Tree/HashMismatch/Leaf/Seven"},
+        {"NoMatchingKeyPackage: the welcome is for none of our key packages",
+         CoreErrorReason::noMatchingKeyPackage, "незнакомый отказ: NoMatchingKeyPackage"},
+        {"bad: x", CoreErrorReason::unclassified, "причина не разобрана"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(
-            describeGroupFailure(std::make_exception_ptr(CoreError(QString::fromUtf8(c.message)))),
-            QString::fromUtf8(c.text))
+        EXPECT_EQ(describeGroupFailure(
+                      std::make_exception_ptr(CoreError(QString::fromUtf8(c.message), c.reason))),
+                  QString::fromUtf8(c.text))
             << c.message;
     const auto other =
         std::make_exception_ptr(ApiException(QStringLiteral("Нет связи с сервером")));

@@ -30,7 +30,7 @@ QStringList storageKeysOf(const MessagePayload &payload)
 // The outbox has no entry of that id any more (sent or dropped meanwhile).
 bool isGoneEntry(const CoreError &error)
 {
-    return error.message.contains(QStringLiteral("not found"));
+    return error.reason == CoreErrorReason::entryNotFound;
 }
 
 } // namespace

@@ -11,16 +11,14 @@ namespace {
 
 const QString kReceiptPayload = QStringLiteral("unexpected receipt payload");
 
-// The unknown group of a 404 names what was not found; anything else means the route is missing.
+// A 404 for an unknown group carries the code not_found; any other 404 means the route is missing.
 bool isMissingFeature(const HttpReply &reply)
 {
     const auto body = reply.json();
     if (!body || !body->is_object())
         return true;
-    const auto message = body->find("message");
-    return message == body->end() || !message->is_string()
-           || !QString::fromStdString(message->get<std::string>())
-                   .contains(QStringLiteral("not found"), Qt::CaseInsensitive);
+    const auto code = body->find("error");
+    return code == body->end() || !code->is_string() || code->get<std::string>() != "not_found";
 }
 
 // Lets HTTP failures that are not receipt refusals pass on for the usual mapping.
