@@ -32,6 +32,19 @@ std::string epochText(std::uint64_t epoch)
     return std::to_string(epoch);
 }
 
+// The new epoch's secrets from its key schedule, with a fresh secret tree over `leafCount` leaves.
+void takeEpochSecrets(GroupState &s, const CipherSuite &suite, const EpochSecrets &k,
+                      std::uint32_t leafCount)
+{
+    s.initSecret = k.initSecret;
+    s.senderDataSecret = k.senderDataSecret;
+    s.exporterSecret = k.exporterSecret;
+    s.confirmationKey = k.confirmationKey;
+    s.membershipKey = k.membershipKey;
+    s.epochAuthenticator = k.epochAuthenticator;
+    s.secretTree = SecretTree(suite, k.encryptionSecret, leafCount);
+}
+
 } // namespace
 
 Group Group::create(const CipherSuite &suite, const Bytes &groupId, const Bytes &signaturePrivate,
@@ -57,13 +70,7 @@ Group Group::create(const CipherSuite &suite, const Bytes &groupId, const Bytes 
                                                zeros(suite), zeros(suite), serialize(s.context));
     const auto tag = suite.mac(secrets.confirmationKey, s.context.confirmedTranscriptHash);
     s.interimTranscriptHash = suite.hash(serialize(tag));
-    s.initSecret = secrets.initSecret;
-    s.senderDataSecret = secrets.senderDataSecret;
-    s.exporterSecret = secrets.exporterSecret;
-    s.confirmationKey = secrets.confirmationKey;
-    s.membershipKey = secrets.membershipKey;
-    s.epochAuthenticator = secrets.epochAuthenticator;
-    s.secretTree = SecretTree(suite, secrets.encryptionSecret, 1);
+    takeEpochSecrets(s, suite, secrets, 1);
     return Group(std::move(s));
 }
 
@@ -151,13 +158,7 @@ Group Group::join(const Welcome &welcome, const KeyPackageBundle &bundle,
         throw MlsError("welcome confirmation tag does not verify");
     s.interimTranscriptHash =
         suite.hash(concat(context.confirmedTranscriptHash, serialize(info.confirmationTag)));
-    s.initSecret = k.initSecret;
-    s.senderDataSecret = k.senderDataSecret;
-    s.exporterSecret = k.exporterSecret;
-    s.confirmationKey = k.confirmationKey;
-    s.membershipKey = k.membershipKey;
-    s.epochAuthenticator = k.epochAuthenticator;
-    s.secretTree = SecretTree(suite, k.encryptionSecret, tree.leafCount());
+    takeEpochSecrets(s, suite, k, tree.leafCount());
     s.tree = std::move(tree);
     return Group(std::move(s));
 }
@@ -239,13 +240,7 @@ Group Group::advance(AuthenticatedContent &commit, RatchetTree tree, NodeKeys ke
         *joinerSecret = k.joinerSecret;
     next.interimTranscriptHash =
         suite.hash(concat(next.context.confirmedTranscriptHash, serialize(tag)));
-    next.initSecret = k.initSecret;
-    next.senderDataSecret = k.senderDataSecret;
-    next.exporterSecret = k.exporterSecret;
-    next.confirmationKey = k.confirmationKey;
-    next.membershipKey = k.membershipKey;
-    next.epochAuthenticator = k.epochAuthenticator;
-    next.secretTree = SecretTree(suite, k.encryptionSecret, tree.leafCount());
+    takeEpochSecrets(next, suite, k, tree.leafCount());
     keys.prune(tree);
     next.keys = std::move(keys);
     next.tree = std::move(tree);
@@ -365,6 +360,19 @@ AuthenticatedContent Group::openHandshake(const MlsMessage &message, SecretTree 
     return Framing::decryptContent(suite, *priv, senderData, key);
 }
 
+VerifiedContent Group::openVerifiedHandshake(const MlsMessage &message, SecretTree &secrets,
+                                             ContentType expected, const std::string &what) const
+{
+    auto content = openHandshake(message, secrets);
+    if (content.content.contentType() != expected)
+        throw MlsError("expected a " + what);
+    const auto *leaf = m_state.tree.leaf(content.content.sender.index);
+    if (!leaf)
+        throw MlsError(Refusal::UnknownMember, "UnknownMember: " + what + " sender");
+    return Framing::verify(suite(), std::move(content), leaf->signatureKey,
+                           serialize(m_state.context));
+}
+
 void Group::validateProposal(const Proposal &proposal, LeafIndex sender) const
 {
     const auto &suite = this->suite();
@@ -399,15 +407,9 @@ void Group::validateProposal(const Proposal &proposal, LeafIndex sender) const
 void Group::cacheProposal(const MlsMessage &message)
 {
     auto secrets = m_state.secretTree;
-    auto content = openHandshake(message, secrets);
-    if (content.content.contentType() != ContentType::Proposal)
-        throw MlsError("expected a proposal");
-    const auto sender = content.content.sender.index;
-    const auto *leaf = m_state.tree.leaf(sender);
-    if (!leaf)
-        throw MlsError(Refusal::UnknownMember, "UnknownMember: proposal sender");
     const auto verified =
-        Framing::verify(suite(), content, leaf->signatureKey, serialize(m_state.context));
+        openVerifiedHandshake(message, secrets, ContentType::Proposal, "proposal");
+    const auto sender = verified.content().sender.index;
     const auto &proposal = std::get<Proposal>(verified.content().content);
     validateProposal(proposal, sender);
     const auto ref = suite().refHash("MLS 1.0 Proposal Reference", serialize(verified.value()));
@@ -445,15 +447,8 @@ Group Group::applyCommit(const MlsMessage &message) const
         throw MlsError("not a member of the group");
     const auto &suite = this->suite();
     auto secrets = m_state.secretTree;
-    auto content = openHandshake(message, secrets);
-    if (content.content.contentType() != ContentType::Commit)
-        throw MlsError("expected a commit");
-    const auto committer = content.content.sender.index;
-    const auto *committerLeaf = m_state.tree.leaf(committer);
-    if (!committerLeaf)
-        throw MlsError(Refusal::UnknownMember, "UnknownMember: commit sender");
-    auto verified =
-        Framing::verify(suite, content, committerLeaf->signatureKey, serialize(m_state.context));
+    auto verified = openVerifiedHandshake(message, secrets, ContentType::Commit, "commit");
+    const auto committer = verified.content().sender.index;
     const auto &commit = std::get<Commit>(verified.content().content);
 
     const auto proposals = resolve(commit, committer);

@@ -171,6 +171,10 @@ private:
         LeafIndex sender;
     };
     AuthenticatedContent openHandshake(const MlsMessage &message, SecretTree &secrets) const;
+    // Opens a handshake message of this epoch that must carry `expected` (named `what` in the
+    // refusals) and verifies it against its sender's leaf.
+    VerifiedContent openVerifiedHandshake(const MlsMessage &message, SecretTree &secrets,
+                                          ContentType expected, const std::string &what) const;
     std::vector<ResolvedProposal> resolve(const Commit &commit, LeafIndex committer) const;
     void validateProposal(const Proposal &proposal, LeafIndex sender) const;
     // Moves to the next epoch after `commit`; verifies its confirmation tag, or sets it when

@@ -373,54 +373,57 @@ std::function<void()> MlsClient::useWelcome(std::size_t keyPackage, const Bytes 
     };
 }
 
-Bytes MlsClient::joinFromWelcome(const Bytes &welcome)
+Bytes MlsClient::installFromWelcome(const Bytes &welcome, GroupEntry *replaced)
 {
-    std::lock_guard lock(m_mutex);
     const auto message = decodeMessage(welcome);
     const auto *w = std::get_if<Welcome>(&message.body);
     if (!w)
         throw MlsError(Refusal::MalformedMessage, "malformed message: not a welcome");
     const auto hash = primitives::sha256(welcome);
-    if (std::find(m_state->usedWelcomes.begin(), m_state->usedWelcomes.end(), hash) !=
-        m_state->usedWelcomes.end())
+    // A rejoin may open the welcome the group was first joined from again.
+    if (!replaced && std::find(m_state->usedWelcomes.begin(), m_state->usedWelcomes.end(), hash) !=
+                         m_state->usedWelcomes.end())
         throw MlsError(Refusal::WelcomeAlreadyUsed, "welcome has already been used");
     std::size_t keyPackage = 0;
     auto group = joinWith(*w, keyPackage);
     const auto id = group.groupId();
-    if (std::any_of(m_state->groups.begin(), m_state->groups.end(),
+    if (replaced && id != replaced->state.context.groupId)
+        throw MlsError(Refusal::WrongGroupId, "WrongGroupId: the welcome is for another group");
+    if (!replaced &&
+        std::any_of(m_state->groups.begin(), m_state->groups.end(),
                     [&](const GroupEntry &g) { return g.state.context.groupId == id; }))
         throw MlsError("group already held; rejoin it instead");
     const auto undoWelcome = useWelcome(keyPackage, hash);
-    m_state->groups.push_back({std::move(group).takeState(), std::nullopt, 0});
-    m_store->touchGroup(id);
-    persist([&] {
-        m_state->groups.pop_back();
-        undoWelcome();
-    });
+    GroupEntry joined{std::move(group).takeState(), std::nullopt, 0};
+    if (replaced) {
+        auto previous = std::move(*replaced);
+        *replaced = std::move(joined);
+        m_store->touchGroup(id);
+        persist([&] {
+            *replaced = std::move(previous);
+            undoWelcome();
+        });
+    } else {
+        m_state->groups.push_back(std::move(joined));
+        m_store->touchGroup(id);
+        persist([&] {
+            m_state->groups.pop_back();
+            undoWelcome();
+        });
+    }
     return id;
+}
+
+Bytes MlsClient::joinFromWelcome(const Bytes &welcome)
+{
+    std::lock_guard lock(m_mutex);
+    return installFromWelcome(welcome, nullptr);
 }
 
 Bytes MlsClient::rejoinFromWelcome(const Bytes &groupId, const Bytes &welcome)
 {
     std::lock_guard lock(m_mutex);
-    auto &entry = findGroup(*m_state, groupId);
-    const auto message = decodeMessage(welcome);
-    const auto *w = std::get_if<Welcome>(&message.body);
-    if (!w)
-        throw MlsError(Refusal::MalformedMessage, "malformed message: not a welcome");
-    std::size_t keyPackage = 0;
-    auto group = joinWith(*w, keyPackage);
-    if (group.groupId() != groupId)
-        throw MlsError(Refusal::WrongGroupId, "WrongGroupId: the welcome is for another group");
-    const auto undoWelcome = useWelcome(keyPackage, primitives::sha256(welcome));
-    auto previous = std::move(entry);
-    entry = {std::move(group).takeState(), std::nullopt, 0};
-    m_store->touchGroup(groupId);
-    persist([&] {
-        entry = std::move(previous);
-        undoWelcome();
-    });
-    return groupId;
+    return installFromWelcome(welcome, &findGroup(*m_state, groupId));
 }
 
 // Only the secret tree of the group's current epoch is copied: it is all that encrypt changes.

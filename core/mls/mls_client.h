@@ -137,6 +137,8 @@ private:
     void replaceGroup(GroupEntry &entry, GroupEntry next);
     void mergePending(GroupEntry &entry);
     Group joinWith(const Welcome &welcome, std::size_t &keyPackage) const;
+    // Joins from `welcome` into a new entry, or in place of `replaced` when it rejoins that group.
+    Bytes installFromWelcome(const Bytes &welcome, GroupEntry *replaced);
     std::function<void()> useWelcome(std::size_t keyPackage, const Bytes &welcomeHash);
     Bytes makeKeyPackage(std::uint16_t suite, bool lastResort);
     Bytes openSealed(const Bytes &groupId, const Bytes &senderKey, std::uint64_t sealEpoch,
