@@ -43,6 +43,27 @@ void bridgeRoundTrip(benchmark::State &state)
         loop.exec();
 }
 
+// A short call, which the core runs on the calling thread; its reply still comes through the
+// event loop.
+QCoro::Task<void> shortCallsInTurn(benchmark::State &state, QEventLoop &loop)
+{
+    const QByteArray key(32, 'k');
+    for (auto _ : state) {
+        QString group = QStringLiteral("g1");
+        const QString name = co_await kiveta::archiveEntryName(key, std::move(group), 7);
+        benchmark::DoNotOptimize(name.size());
+    }
+    loop.quit();
+}
+
+void bridgeShortRoundTrip(benchmark::State &state)
+{
+    QEventLoop loop;
+    auto calls = shortCallsInTurn(state, loop);
+    if (!calls.isReady())
+        loop.exec();
+}
+
 void directCall(benchmark::State &state)
 {
     const std::string path = kPath.toStdString();
@@ -152,6 +173,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < kHandoffRounds; ++round) {
         benchmark::RegisterBenchmark("bridge_round_trip", bridgeRoundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("thread_to_event_loop", threadToEventLoop)->MinTime(0.2);
+        benchmark::RegisterBenchmark("bridge_short_round_trip", bridgeShortRoundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("direct_check", directCall)->MinTime(0.1);
     }
     BenchReport report;
@@ -163,6 +185,9 @@ int main(int argc, char **argv)
                 "bridge round trip %.3f us (ratio %.2f)\n",
                 floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
     report.printRoundRatios("bridge_round_trip", "thread_to_event_loop");
+    report.printRoundRatios("bridge_short_round_trip", "thread_to_event_loop");
+    std::printf("a short call run on the UI thread against the floor, median of the rounds: %.2f\n",
+                report.medianRoundRatio("bridge_short_round_trip", "thread_to_event_loop"));
     BenchReport::line("bridge_vs_thread_handoff",
                       report.medianRoundRatio("bridge_round_trip", "thread_to_event_loop"), "ratio",
                       "<=", 1.5);

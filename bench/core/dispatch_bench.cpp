@@ -1,7 +1,8 @@
 // A round trip through the C exports with a small argument, against calling the function
 // directly and against the machine's floor for a hand-off to another thread and back (a bare
 // condition-variable ping-pong), each measured in interleaved rounds of the same run: the reply
-// is awaited the way the host's UI thread awaits it, on a condition.
+// is awaited the way the host's UI thread awaits it, on a condition. The call is a short one,
+// which the core runs on the calling thread; a call that goes to a worker is measured beside it.
 #include "archive/archive_crypto.h"
 #include "bench_report.h"
 #include "kiveta_core.h"
@@ -41,23 +42,36 @@ bool post(std::int64_t port, void *message)
     return true;
 }
 
+void callInTurn(benchmark::State &state, kiveta::core_interface::FunctionId function,
+                const Bytes &bytes)
+{
+    for (auto _ : state) {
+        std::int64_t port = ++gNextPort;
+        auto capacity = std::int32_t(bytes.size());
+        std::uint8_t *buffer = kvc_buffer_alloc(capacity);
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        kvc_dispatch(std::int32_t(function), port, buffer, capacity, capacity);
+        std::unique_lock lock(gMutex);
+        gArrived.wait(lock, [&] { return gRepliedPort == port; });
+    }
+}
+
+// A short function, which the core runs on the calling thread.
 void roundTrip(benchmark::State &state)
 {
     WireWriter args;
     args.writeBytes(kKey);
     args.writeText("g1");
     args.writeUint64(7);
-    const Bytes &bytes = args.bytes();
-    for (auto _ : state) {
-        std::int64_t port = ++gNextPort;
-        auto capacity = std::int32_t(bytes.size());
-        std::uint8_t *buffer = kvc_buffer_alloc(capacity);
-        std::memcpy(buffer, bytes.data(), bytes.size());
-        kvc_dispatch(std::int32_t(kiveta::core_interface::FunctionId::ArchiveEntryName), port,
-                     buffer, capacity, capacity);
-        std::unique_lock lock(gMutex);
-        gArrived.wait(lock, [&] { return gRepliedPort == port; });
-    }
+    callInTurn(state, kiveta::core_interface::FunctionId::ArchiveEntryName, args.bytes());
+}
+
+// A function that touches the file system, which always runs on a worker: the hop itself.
+void workerRoundTrip(benchmark::State &state)
+{
+    WireWriter args;
+    args.writeText("/tmp");
+    callInTurn(state, kiveta::core_interface::FunctionId::CheckFile, args.bytes());
 }
 
 void direct(benchmark::State &state)
@@ -89,6 +103,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < kHandoffRounds; ++round) {
         benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("thread_handoff", threadHandoff)->MinTime(0.2);
+        benchmark::RegisterBenchmark("dispatch_worker_round_trip", workerRoundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("direct_call", direct)->MinTime(0.1);
     }
     BenchReport report;
@@ -100,6 +115,9 @@ int main(int argc, char **argv)
                 "(ratio %.2f)\n",
                 floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
     report.printRoundRatios("dispatch_round_trip", "thread_handoff");
+    report.printRoundRatios("dispatch_worker_round_trip", "thread_handoff");
+    std::printf("a call on a worker against the floor, median of the rounds: %.2f\n",
+                report.medianRoundRatio("dispatch_worker_round_trip", "thread_handoff"));
     BenchReport::line("dispatch_vs_thread_handoff",
                       report.medianRoundRatio("dispatch_round_trip", "thread_handoff"), "ratio",
                       "<=", 1.3);

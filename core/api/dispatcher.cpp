@@ -115,6 +115,18 @@ WorkerPool *Dispatcher::pool()
     return m_pool.get();
 }
 
+Bytes Dispatcher::runBuffer(std::int32_t functionId, std::uint8_t *arguments, std::int32_t capacity,
+                            std::int32_t length)
+{
+    Bytes reply;
+    if (length < 0 || capacity < 0 || length > capacity || (!arguments && length > 0))
+        reply = failureReply(functionId, "malformed argument buffer");
+    else
+        reply = run(functionId, ByteView(arguments, std::size_t(length)));
+    wipeAndFree(arguments, capacity);
+    return reply;
+}
+
 void Dispatcher::dispatch(std::int32_t functionId, std::int64_t port, std::uint8_t *arguments,
                           std::int32_t capacity, std::int32_t length)
 {
@@ -123,13 +135,16 @@ void Dispatcher::dispatch(std::int32_t functionId, std::int64_t port, std::uint8
         wipeAndFree(arguments, capacity);
         return;
     }
+    // A short function costs less than the two thread wake-ups of a worker's round trip: it runs
+    // here and its reply is posted before this returns; the host still gets it through its post
+    // function, as every other reply.
+    if (FunctionTable::instance().runsOnCaller(functionId) && length <= kCallerArgumentLimit) {
+        Bytes reply = runBuffer(functionId, arguments, capacity, length);
+        post(port, reply);
+        return;
+    }
     workers->post([this, workers, functionId, port, arguments, capacity, length] {
-        Bytes reply;
-        if (length < 0 || capacity < 0 || length > capacity || (!arguments && length > 0))
-            reply = failureReply(functionId, "malformed argument buffer");
-        else
-            reply = run(functionId, ByteView(arguments, std::size_t(length)));
-        wipeAndFree(arguments, capacity);
+        Bytes reply = runBuffer(functionId, arguments, capacity, length);
         workers->finishingSoon();
         post(port, reply);
     });

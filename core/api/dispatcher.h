@@ -1,5 +1,6 @@
-// Runs native calls: takes the argument buffer, runs the function on a worker thread and posts
-// exactly one reply (action byte and payload) through the host's post function.
+// Runs native calls: takes the argument buffer, runs the function on a worker thread (a short one
+// with a small argument on the calling thread) and posts exactly one reply (action byte and
+// payload) through the host's post function.
 #pragma once
 
 #include "kiveta_core.h"
@@ -19,6 +20,10 @@ enum class ReplyAction : std::uint8_t { Success = 0, Error = 1, StreamClosed = 2
 class Dispatcher
 {
 public:
+    // The most argument bytes a function marked to run on the calling thread runs there with;
+    // with more it goes to a worker like any other.
+    static constexpr std::int32_t kCallerArgumentLimit = 4096;
+
     static Dispatcher &instance();
 
     void setPostFunction(KvcPostFunction post) { m_post.store(post); }
@@ -31,6 +36,8 @@ public:
 private:
     Dispatcher();
     void post(std::int64_t port, Bytes &reply);
+    static Bytes runBuffer(std::int32_t functionId, std::uint8_t *arguments, std::int32_t capacity,
+                           std::int32_t length);
     WorkerPool *pool();
 
     std::atomic<KvcPostFunction> m_post{nullptr};

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace kiveta::core {
 namespace {
@@ -167,6 +173,66 @@ TEST_F(DispatcherTest, CallsInFlightEachGetTheirReply)
     for (auto &caller : callers)
         caller.join();
     EXPECT_EQ(ok.load(), 400);
+}
+
+std::mutex gSeenMutex;
+std::condition_variable gSeenArrived;
+std::optional<std::thread::id> gSeenThread;
+bool gSeenBeforeReturn = false;
+std::atomic<bool> gDispatchReturned{false};
+
+bool recordThread(std::int64_t, void *)
+{
+    {
+        std::lock_guard lock(gSeenMutex);
+        gSeenThread = std::this_thread::get_id();
+        gSeenBeforeReturn = !gDispatchReturned.load();
+    }
+    gSeenArrived.notify_all();
+    return true;
+}
+
+// Short functions with a small argument run on the calling thread and post their reply before
+// kvc_dispatch returns; the same function with a large argument, and a function that touches the
+// file system, go to a worker.
+TEST_F(DispatcherTest, ShortCallsRunOnTheCallingThreadAndTheRestOnWorkers)
+{
+    struct Case
+    {
+        const char *name;
+        F function;
+        Bytes arguments;
+        bool onCaller;
+    };
+    const Case cases[] = {
+        {"short", F::ArchiveEntryName, arguments(kKey, std::string("g1"), std::uint64_t(7)), true},
+        {"short with a large argument", F::ArchiveEntryName,
+         arguments(kKey, std::string(5000, 'g'), std::uint64_t(7)), false},
+        {"file system", F::CheckFile, arguments(m_dir.file("none")), false},
+    };
+    kvc_set_post_function(&recordThread);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(gSeenMutex);
+            gSeenThread.reset();
+        }
+        gDispatchReturned = false;
+        auto capacity = std::int32_t(c.arguments.size());
+        std::uint8_t *buffer = kvc_buffer_alloc(capacity);
+        std::memcpy(buffer, c.arguments.data(), c.arguments.size());
+        kvc_dispatch(std::int32_t(c.function), 1, buffer, capacity, capacity);
+        gDispatchReturned = true;
+        std::unique_lock lock(gSeenMutex);
+        ASSERT_TRUE(gSeenArrived.wait_for(lock, std::chrono::seconds(10),
+                                          [] { return gSeenThread.has_value(); }));
+        EXPECT_EQ(*gSeenThread == std::this_thread::get_id(), c.onCaller);
+        if (c.onCaller) {
+            EXPECT_TRUE(gSeenBeforeReturn);
+        }
+    }
+    // The fixture's client takes the replies again.
+    CoreClient restored;
 }
 
 } // namespace

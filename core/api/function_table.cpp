@@ -56,6 +56,12 @@ iface::ErrorKind FunctionTable::errorKind(std::int32_t id) const
     return function ? function->errorKind : iface::ErrorKind::None;
 }
 
+bool FunctionTable::runsOnCaller(std::int32_t id) const
+{
+    const iface::FunctionInfo *function = info(id);
+    return function && function->runsOnCaller;
+}
+
 const char *FunctionTable::name(std::int32_t id) const
 {
     const iface::FunctionInfo *function = info(id);

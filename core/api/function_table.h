@@ -22,6 +22,8 @@ public:
     // ErrorKind::None for an unknown id.
     iface::ErrorKind errorKind(std::int32_t id) const;
     const char *name(std::int32_t id) const;
+    // Whether the interface marks the function to run on the calling thread.
+    bool runsOnCaller(std::int32_t id) const;
 
 private:
     FunctionTable();

@@ -48,6 +48,12 @@ function(kiveta_generate_interface_header json_file header)
     string(JSON error GET "${text}" functions ${i} error)
     string(JSON result GET "${text}" functions ${i} result)
     string(JSON argc LENGTH "${text}" functions ${i} arguments)
+    string(JSON on_caller ERROR_VARIABLE no_on_caller GET "${text}" functions ${i} runsOnCaller)
+    if(no_on_caller OR NOT on_caller)
+      set(on_caller false)
+    else()
+      set(on_caller true)
+    endif()
     set(args "")
     if(argc GREATER 0)
       math(EXPR alast "${argc} - 1")
@@ -66,7 +72,7 @@ function(kiveta_generate_interface_header json_file header)
       set(error_enum ${error})
     endif()
     string(APPEND ids "    ${enumerator} = ${id},\n")
-    string(APPEND table "    {${id}, \"${name}\", ErrorKind::${error_enum}, \"${args}\", \"${result}\"},\n")
+    string(APPEND table "    {${id}, \"${name}\", ErrorKind::${error_enum}, \"${args}\", \"${result}\", ${on_caller}},\n")
   endforeach()
 
   set(enums "")
@@ -121,6 +127,8 @@ struct FunctionInfo
     ErrorKind errorKind;
     const char *arguments;
     const char *result;
+    // Short enough to run on the calling thread (see kvc_dispatch).
+    bool runsOnCaller;
 };
 
 inline constexpr FunctionInfo kFunctions[] = {
