@@ -5,6 +5,7 @@
 #include "app/core/app_run.h"
 #include "app/core/app_services.h"
 #include "app/core/crash_log.h"
+#include "app/core/desktop_color_scheme.h"
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
 #include "app/core/toolkit_warm_up.h"
@@ -81,6 +82,7 @@ StartupSteps realSteps(engine::Engine &engine)
     };
     steps.keys = nativeCoreKeys();
     steps.setUpTrayAndWindow = [&engine] { return setUpTrayAndWindow(engine.channels()); };
+    steps.desktopPrefersDark = [&engine] { return desktopPrefersDark(engine.channels()); };
     steps.exitRecords = [&engine] {
         return engine.channels().invokeMethod(QStringLiteral("online.kiveta/diagnostics"),
                                               QStringLiteral("exits"));

@@ -1,6 +1,7 @@
 #include "host/plugin_registration.h"
 
 #include "engine/engine.h"
+#include "host/plugins/screen_info_plugin.h"
 #include "host/plugins/secure_storage_plugin.h"
 #include "host/plugins/window_plugin.h"
 
@@ -11,9 +12,10 @@ void registerAllPlugins(engine::Engine &engine, HostWindow &window,
 {
     // Order of the full set: deep links, file dialogs, push core, secure storage, picture
     // gallery, location, clipboard, screen info, sharing, tray, URL opener, window. This build
-    // carries the secure storage and window plugins; the others join as the application comes
-    // to use them.
+    // carries the secure storage, screen info and window plugins; the others join as the
+    // application comes to use them.
     registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secretService);
+    registerScreenInfoPlugin(engine.registrar(QStringLiteral("screen_info")));
     registerWindowPlugin(engine.registrar(QStringLiteral("window")), window);
 }
 

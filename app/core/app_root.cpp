@@ -1,10 +1,10 @@
 #include "app/core/app_root.h"
 
 #include "app/core/display_settings.h"
+#include "app/core/guarded_task.h"
 #include "app/server/session_store.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/responsive_page_frame.h"
-#include "app/ui/widgets/system_color_scheme.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -22,7 +22,8 @@ RootScreen chooseRootScreen(const SessionStore &store)
 
 AppRoot::AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &services,
                  RealtimeClient &realtimeClient, Observable<AppTheme> &themeSetting,
-                 RootScreens screens, std::optional<bool> desktopDarkAtStart, QWidget *parent)
+                 RootScreens screens, std::optional<bool> desktopDarkAtStart,
+                 DesktopDarkQuery desktopDark, QWidget *parent)
     : QWidget(parent)
     , m_sessionStore(sessionStore)
     , m_apiClient(apiClient)
@@ -31,6 +32,7 @@ AppRoot::AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &
     , m_themeSetting(themeSetting)
     , m_screens(std::move(screens))
     , m_desktopDarkAtStart(desktopDarkAtStart)
+    , m_desktopDark(std::move(desktopDark))
 {
     setWindowTitle(QStringLiteral("Kiveta"));
     setAutoFillBackground(true);
@@ -47,11 +49,33 @@ void AppRoot::applyTheme()
     const ThemeInfo info = themeInfo(m_themeSetting.value());
     const std::optional<bool> desktopDarkAtStart =
         std::exchange(m_desktopDarkAtStart, std::nullopt);
-    if (info.mode == ThemeMode::followSystem)
-        m_dark = desktopDarkAtStart ? *desktopDarkAtStart : desktopPrefersDark();
-    else
+    const int request = ++m_themeRequest;
+    if (info.mode != ThemeMode::followSystem)
         m_dark = info.mode == ThemeMode::dark;
-    const QPalette palette = AppPalette::variant(info.family, m_dark).toQPalette();
+    else if (desktopDarkAtStart)
+        m_dark = *desktopDarkAtStart;
+    else if (m_desktopDark)
+        // The window keeps its brightness until the desktop answers; the UI never waits for it.
+        spawnGuarded(followDesktop(QPointer<AppRoot>(this), m_desktopDark, request));
+    else
+        m_dark = false;
+    paintTheme(info.family);
+}
+
+QCoro::Task<void> AppRoot::followDesktop(QPointer<AppRoot> self, DesktopDarkQuery desktopDark,
+                                         int request)
+{
+    QCoro::Task<bool> answer = desktopDark();
+    const bool dark = co_await std::move(answer);
+    if (!self || self->m_themeRequest != request || self->m_dark == dark)
+        co_return;
+    self->m_dark = dark;
+    self->paintTheme(themeInfo(self->m_themeSetting.value()).family);
+}
+
+void AppRoot::paintTheme(ThemeFamily family)
+{
+    const QPalette palette = AppPalette::variant(family, m_dark).toQPalette();
     // The whole window follows, dialogs included.
     QApplication::setPalette(palette);
     setPalette(palette);

@@ -5,6 +5,7 @@
 #include "app/core/app_enums.h"
 #include "app/core/observable.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,15 +33,20 @@ struct RootScreens
     std::function<QWidget *(AppServices &)> signIn;
 };
 
+// Asks whether the desktop prefers a dark colour scheme; an empty query means light.
+using DesktopDarkQuery = std::function<QCoro::Task<bool>()>;
+
 class AppRoot : public QWidget
 {
     Q_OBJECT
 public:
     // desktopDarkAtStart: the desktop's colour scheme when it was read ahead; the first theme
-    // uses it instead of asking the desktop again.
+    // uses it instead of asking the desktop again. Later themes that follow the desktop ask
+    // `desktopDark` and change once it answers.
     AppRoot(SessionStore &sessionStore, ApiClient &apiClient, AppServices &services,
             RealtimeClient &realtimeClient, Observable<AppTheme> &themeSetting, RootScreens screens,
-            std::optional<bool> desktopDarkAtStart = std::nullopt, QWidget *parent = nullptr);
+            std::optional<bool> desktopDarkAtStart = std::nullopt,
+            DesktopDarkQuery desktopDark = {}, QWidget *parent = nullptr);
 
     RootScreen currentScreen() const { return m_screen; }
     QWidget *currentPage() const { return m_page; }
@@ -57,6 +63,9 @@ signals:
 
 private:
     void applyTheme();
+    void paintTheme(ThemeFamily family);
+    static QCoro::Task<void> followDesktop(QPointer<AppRoot> self, DesktopDarkQuery desktopDark,
+                                           int request);
     void showScreen();
 
     SessionStore &m_sessionStore;
@@ -72,6 +81,9 @@ private:
     QPointer<QWidget> m_page;
     bool m_dark = false;
     std::optional<bool> m_desktopDarkAtStart;
+    DesktopDarkQuery m_desktopDark;
+    // Counts theme changes, so that the desktop's answer to an earlier one is not applied.
+    int m_themeRequest = 0;
 };
 
 } // namespace kiveta

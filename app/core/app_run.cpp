@@ -10,15 +10,12 @@
 #include "app/server/api_client.h"
 #include "app/server/realtime_client.h"
 #include "app/server/session_store.h"
-#include "app/ui/widgets/system_color_scheme.h"
 #include "engine/engine_view.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kiveta {
 
@@ -27,6 +24,14 @@ QCoro::Task<void> runStep(const std::function<QCoro::Task<void>()> &step)
 {
     if (step)
         co_await step();
+}
+
+QCoro::Task<void> readDesktopDark(const DesktopDarkQuery &query, bool &dark)
+{
+    if (!query)
+        co_return;
+    QCoro::Task<bool> answer = query();
+    dark = co_await std::move(answer);
 }
 
 void removeOldTracksFolder()
@@ -59,8 +64,9 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     m_themeSetting.set(AppTheme::system);
 
     // Asked beside the start tasks; the root's first theme then needs no wait of its own.
-    QFuture<bool> desktopDark = QtConcurrent::run(&desktopPrefersDark);
+    bool desktopDarkAtStart = false;
     std::vector<QCoro::Task<void>> together;
+    together.push_back(readDesktopDark(m_steps.desktopPrefersDark, desktopDarkAtStart));
     together.push_back(runStep(m_steps.startNativeCore));
     together.push_back(openSessionStore());
     together.push_back(loadThemeSetting(m_preferences, m_themeSetting));
@@ -68,7 +74,6 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     together.push_back(loadTopicsAsListSetting(m_preferences, topicsAsListSetting()));
     together.push_back(runStep(m_steps.setUpTrayAndWindow));
     co_await whenAll(std::move(together));
-    const bool desktopDarkAtStart = co_await desktopDark;
 
     startDetached();
 
@@ -82,7 +87,7 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
         std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
 
     m_root = new AppRoot(*m_sessionStore, *m_apiClient, *m_services, *m_realtimeClient,
-                         m_themeSetting, m_screens, desktopDarkAtStart);
+                         m_themeSetting, m_screens, desktopDarkAtStart, m_steps.desktopPrefersDark);
     m_view.setRootWidget(m_root);
     QPointer<AppRun> self(this);
     m_view.addNextFrameCallback([self, startedAt] {

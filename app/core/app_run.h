@@ -38,6 +38,9 @@ struct StartupSteps
     // session read waits for it so that it reuses that connection instead of opening its own.
     std::function<QCoro::Task<void>()> secureStorageReady;
     std::function<QCoro::Task<void>()> setUpTrayAndWindow;
+    // Whether the desktop prefers a dark colour scheme, asked at start and whenever the theme
+    // turns to following the desktop.
+    DesktopDarkQuery desktopPrefersDark;
     std::function<QCoro::Task<void>()> drainNativePanics;
     std::function<QCoro::Task<void>()> cleanAttachmentCache;
     ExitRecordSource exitRecords;

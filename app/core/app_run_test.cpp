@@ -8,7 +8,6 @@
 #include "app/server/session_store.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
-#include "app/ui/widgets/system_color_scheme.h"
 #include "engine/engine_view.h"
 
 #include <QCoro/QCoroTimer>
@@ -190,23 +189,46 @@ TEST_F(AppRunTest, TheRootFollowsTheThemeAndTheSessionStore)
     EXPECT_EQ(screens, 2);
 }
 
+// The desktop's answer, given after a while as a real desktop gives it.
+QCoro::Task<bool> desktopAnswerRun(std::shared_ptr<int> asked, bool dark)
+{
+    ++*asked;
+    co_await QCoro::sleepFor(20ms);
+    co_return dark;
+}
+
 TEST_F(AppRunTest, TheRootsFirstThemeUsesTheDesktopSchemeReadAheadAndLaterOnesAskAgain)
 {
-    auto run = makeRun({});
+    const bool desktopDark = true;
+    auto asked = std::make_shared<int>(0);
+    StartupSteps steps;
+    steps.desktopPrefersDark = [asked, desktopDark] { return desktopAnswerRun(asked, desktopDark); };
+    auto run = makeRun(steps);
     runTask(run->start(AppRun::Clock::now()));
     ASSERT_EQ(run->themeSetting().value(), AppTheme::system);
-    auto rootWith = [&](bool desktopDark) {
+    EXPECT_EQ(*asked, 1) << "asked once at start";
+    EXPECT_EQ(run->root()->darkTheme(), desktopDark);
+    auto rootWith = [&](bool desktopDarkAtStart) {
         return std::make_unique<AppRoot>(*run->sessionStore(), *run->apiClient(), *run->services(),
                                          *run->realtimeClient(), run->themeSetting(),
-                                         labelScreens(), desktopDark);
+                                         labelScreens(), desktopDarkAtStart, steps.desktopPrefersDark);
     };
     EXPECT_TRUE(rootWith(true)->darkTheme());
     EXPECT_FALSE(rootWith(false)->darkTheme());
+    EXPECT_EQ(*asked, 1) << "the read-ahead answer needs no question of its own";
 
-    const auto root = rootWith(!desktopPrefersDark());
+    const auto root = rootWith(!desktopDark);
     run->themeSetting().set(AppTheme::light);
     run->themeSetting().set(AppTheme::system);
-    EXPECT_EQ(root->darkTheme(), desktopPrefersDark());
+    EXPECT_FALSE(root->darkTheme()) << "the UI thread does not wait for the desktop";
+    EXPECT_TRUE(waitUntil([&] { return root->darkTheme() == desktopDark; }));
+
+    // An answer that comes after the user chose a theme of their own is not applied.
+    run->themeSetting().set(AppTheme::light);
+    run->themeSetting().set(AppTheme::system);
+    run->themeSetting().set(AppTheme::light);
+    runTask(QCoro::sleepFor(60ms));
+    EXPECT_FALSE(root->darkTheme());
 }
 
 TEST_F(AppRunTest, PendingWritesAreFlushedBeforeQuitting)

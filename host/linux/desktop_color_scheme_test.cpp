@@ -1,13 +1,20 @@
-#include "app/ui/widgets/system_color_scheme.h"
+#include "host/linux/desktop_color_scheme.h"
+
+#include "app/testing/run_task.h"
+#include "engine/engine.h"
+#include "host/plugins/screen_info_plugin.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QObject>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
+using kiveta::host::desktopPrefersDark;
+using kiveta::testing::runTask;
 
 namespace {
 
@@ -31,7 +38,7 @@ public slots:
 
 } // namespace
 
-TEST(SystemColorSchemeTest, ReadsThePortalAndFallsBackToLightWithoutOne)
+TEST(DesktopColorSchemeTest, ReadsThePortalAndFallsBackToLightWithoutOne)
 {
     auto bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "tests run inside a session bus";
@@ -57,4 +64,32 @@ TEST(SystemColorSchemeTest, ReadsThePortalAndFallsBackToLightWithoutOne)
     bus.unregisterService(service);
 }
 
-#include "system_color_scheme_test.moc"
+TEST(ScreenInfoPluginTest, AnswersTheDesktopsSchemeWhileTheUiThreadGoesOn)
+{
+    auto bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "tests run inside a session bus";
+    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+    engine::Engine engine(QDir::tempPath());
+    host::registerScreenInfoPlugin(engine.registrar(QStringLiteral("screen_info")));
+    const QString channel = QStringLiteral("kiveta/screen_info");
+    const QString method = QStringLiteral("prefersDark");
+    EXPECT_EQ(runTask(engine.channels().invokeMethod(channel, method)), QVariant(false))
+        << "no portal: light";
+
+    FakeSettingsPortal portal;
+    ASSERT_TRUE(bus.registerService(service));
+    ASSERT_TRUE(bus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
+    portal.scheme = 1;
+    // A read on the UI thread would have answered before the call returned. The stand-in lives on
+    // this thread, so it answers only because this thread goes on while the pool thread waits.
+    QCoro::Task<QVariant> pending = engine.channels().invokeMethod(channel, method);
+    EXPECT_FALSE(pending.isReady()) << "the portal is read off the UI thread";
+    EXPECT_EQ(runTask(std::move(pending)), QVariant(true));
+    EXPECT_THROW(runTask(engine.channels().invokeMethod(channel, QStringLiteral("other"))),
+                 engine::MissingPluginException);
+    bus.unregisterObject(path);
+    bus.unregisterService(service);
+}
+
+#include "desktop_color_scheme_test.moc"

@@ -1,10 +1,10 @@
-#include "app/ui/widgets/system_color_scheme.h"
+#include "host/linux/desktop_color_scheme.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
-namespace kiveta {
+namespace kiveta::host {
 
 bool desktopPrefersDark()
 {
@@ -27,4 +27,4 @@ bool desktopPrefersDark()
     return value.toUInt() == 1;
 }
 
-} // namespace kiveta
+} // namespace kiveta::host
