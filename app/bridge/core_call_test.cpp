@@ -40,6 +40,7 @@ Error rethrown(std::exception_ptr failure)
     } catch (const Error &error) {
         return error;
     } catch (...) {
+        // Any other type fails the test below.
     }
     throw std::logic_error("another failure type");
 }

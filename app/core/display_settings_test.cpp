@@ -57,6 +57,7 @@ TEST_F(DisplaySettingsTest, ThemeWithTheOlderSettingMigrated)
         try {
             after = preferences.getString(kThemeKey);
         } catch (...) {
+            // A value of another kind counts as none, as the cases expect.
         }
         EXPECT_EQ(after, c.storedAfter) << c.stored.constData();
     }

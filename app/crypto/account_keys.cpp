@@ -1,6 +1,7 @@
 #include "app/crypto/account_keys.h"
 
 #include "app/bridge/core_functions.h"
+#include "app/core/crash_log.h"
 
 namespace kiveta {
 
@@ -14,11 +15,15 @@ AccountKeys::AccountKeys(const QString &accountId, SecureStorage storage)
 QCoro::Task<std::optional<QByteArray>> AccountKeys::readSlot(const SecureKeySlot &slot)
 {
     std::optional<QByteArray> key;
+    std::exception_ptr corrupted;
     try {
         key = co_await slot.read();
     } catch (const StateKeyCorrupted &) {
-        key.reset();
+        corrupted = std::current_exception();
     }
+    // A slot holding no usable key counts as empty, and is on record.
+    if (corrupted)
+        co_await CrashLog().recordError(std::move(corrupted), CrashSource::optional);
     co_return key;
 }
 

@@ -18,6 +18,7 @@ bool DeviceRegistrar::lastResortDue(const QString &deviceId)
     try {
         stamp = m_preferences.getInt(lastResortStampKey(deviceId));
     } catch (const FormatException &) {
+        // A stamp of another kind counts as none: the package is published again.
         stamp.reset();
     }
     return !stamp || QDateTime::currentMSecsSinceEpoch() - *stamp >= kLastResortAge.count();

@@ -431,6 +431,7 @@ QCoro::Task<bool> GroupEngine::reconcileMembers(GroupRecord group)
         try {
             added = co_await addDevices(group, devices);
         } catch (const ApiException &) {
+            // Refused or unreachable: the members stay out until the next reconcile adds them.
             added = false;
         }
         if (added) {

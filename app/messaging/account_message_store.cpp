@@ -347,12 +347,14 @@ struct AccountMessageStore::State
             try {
                 co_await openingOutbox->wait();
             } catch (...) {
+                // The open's own caller sees its failure.
             }
         }
         if (openingHistory) {
             try {
                 co_await openingHistory->wait();
             } catch (...) {
+                // The open's own caller sees its failure.
             }
         }
         co_await self->historyWrites.drained();
