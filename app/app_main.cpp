@@ -17,6 +17,7 @@
 #include "app/ui/entry/key_store_gate.h"
 #include "app/ui/entry/login_screen.h"
 #include "app/ui/entry/placeholder_screen.h"
+#include "app/ui/widgets/text_warm_up.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -131,4 +132,10 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, run,
                      [run] { run->flushBeforeQuit(std::chrono::seconds(2)); });
     spawnGuarded(startOrQuit(run, startedAt));
+    // The start is now waiting for its tasks (unless they all finished at once).
+    if (!run->root()) {
+        auto *warmUp = new TextWarmUp(run);
+        QObject::connect(run, &AppRun::rootShown, warmUp, &TextWarmUp::stop);
+        warmUp->start();
+    }
 }
