@@ -5,7 +5,15 @@
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <deque>
 #include <map>
@@ -56,6 +64,114 @@ public:
 
 private:
     QNetworkProxy m_previous;
+};
+
+QByteArray pemOf(int (*write)(BIO *, void *), void *object)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    write(bio, object);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, size);
+    BIO_free(bio);
+    return pem;
+}
+
+// A self-signed certificate that names only `host` (no address), and its key, made for the run.
+std::pair<QSslCertificate, QSslKey> certificateFor(const QByteArray &host)
+{
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *certificate = X509_new();
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_NAME *name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>(host.constData()), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509_set_pubkey(certificate, key);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION *names =
+        X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, ("DNS:" + host).constData());
+    X509_add_ext(certificate, names, -1);
+    X509_EXTENSION_free(names);
+    X509_sign(certificate, key, EVP_sha256());
+    const auto writeCertificate = [](BIO *bio, void *object) {
+        return PEM_write_bio_X509(bio, static_cast<X509 *>(object));
+    };
+    const auto writeKey = [](BIO *bio, void *object) {
+        return PEM_write_bio_PrivateKey(bio, static_cast<EVP_PKEY *>(object), nullptr, nullptr, 0,
+                                        nullptr, nullptr);
+    };
+    std::pair<QSslCertificate, QSslKey> result{
+        QSslCertificate(pemOf(writeCertificate, certificate)),
+        QSslKey(pemOf(writeKey, key), QSsl::Ec)};
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    return result;
+}
+
+// Serves one small page over TLS on loopback with the given certificate, recording Host headers.
+class TlsPageServer : public QTcpServer
+{
+public:
+    TlsPageServer(QSslCertificate certificate, QSslKey key)
+        : m_certificate(std::move(certificate))
+        , m_key(std::move(key))
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+    QList<QByteArray> hosts;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            m_buffer += socket->readAll();
+            if (!m_buffer.contains("\r\n\r\n"))
+                return;
+            for (const QByteArray &line : m_buffer.split('\n')) {
+                if (line.toLower().startsWith("host:"))
+                    hosts.append(line.mid(5).trimmed());
+            }
+            m_buffer.clear();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 16\r\n\r\n"
+                          "<html>tls</html>");
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QByteArray m_buffer;
+};
+
+// Trusts one more certificate in every TLS connection made during the scope.
+class TrustedCertificate
+{
+public:
+    explicit TrustedCertificate(const QSslCertificate &certificate)
+        : m_previous(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(m_previous); }
+
+private:
+    QSslConfiguration m_previous;
 };
 
 class LinkPreviewClientTest : public ::testing::Test
@@ -212,6 +328,30 @@ TEST_F(LinkPreviewClientTest, ANameThatRebindsToLoopbackNeverReachesIt)
     EXPECT_FALSE(runTask(client.fetchLimited(named(u"mixed.test"_s, u"/page"_s), 1024)));
     EXPECT_EQ(proxy.requests().size(), 1);
     EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+TEST_F(LinkPreviewClientTest, VerifiesTheCertificateAgainstTheNameWhileConnectingToTheAddress)
+{
+    auto [certificate, key] = certificateFor("preview.test");
+    TlsPageServer server(certificate, key);
+    const TrustedCertificate trust(certificate);
+    auto script = std::make_shared<ScriptedResolver>();
+    script->answers[u"preview.test"_s] = {{QHostAddress(QHostAddress::LocalHost)}};
+    script->answers[u"stranger.test"_s] = {{QHostAddress(QHostAddress::LocalHost)}};
+    LinkPreviewClient client(LinkPreviewClient::Hosts::allowLoopbackForTests, scripted(script));
+    const auto page = [&server](const QString &host) {
+        return QUrl(u"https://%1:%2/page"_s.arg(host).arg(server.serverPort()));
+    };
+
+    const std::optional<FetchedBody> body =
+        runTask(client.fetchLimited(page(u"preview.test"_s), 1024));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->bytes, "<html>tls</html>");
+    ASSERT_EQ(server.hosts.size(), 1);
+    EXPECT_EQ(server.hosts.first(), "preview.test:" + QByteArray::number(server.serverPort()));
+    // The same address under a name the certificate does not carry fails the handshake.
+    EXPECT_FALSE(runTask(client.fetchLimited(page(u"stranger.test"_s), 1024)));
+    EXPECT_EQ(server.hosts.size(), 1);
 }
 
 TEST_F(LinkPreviewClientTest, StopsReadingAtTheCapAndFailsOnErrors)
