@@ -202,7 +202,7 @@ TEST_F(AppRunTest, TheRootsFirstThemeUsesTheDesktopSchemeReadAheadAndLaterOnesAs
     const bool desktopDark = true;
     auto asked = std::make_shared<int>(0);
     StartupSteps steps;
-    steps.desktopPrefersDark = [asked, desktopDark] { return desktopAnswerRun(asked, desktopDark); };
+    steps.desktopPrefersDark = [asked] { return desktopAnswerRun(asked, desktopDark); };
     auto run = makeRun(steps);
     runTask(run->start(AppRun::Clock::now()));
     ASSERT_EQ(run->themeSetting().value(), AppTheme::system);
