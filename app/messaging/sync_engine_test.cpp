@@ -405,13 +405,15 @@ TEST_F(SyncEngineSendTest, SendsNotAwaitedPostInCallOrderEachAfterTheAnswerBefor
         expected.append(texts.sliced(1));
 
         const int before = posts();
+        const int answeredBefore = server.answered();
         bool sent[3] = {false, false, false};
         auto first = sendThenFlag(*engine, group, textPayload(texts[0]), sent[0]);
         auto second = sendThenFlag(*engine, group, textPayload(texts[1]), sent[1]);
         auto third = sendThenFlag(*engine, group, textPayload(texts[2]), sent[2]);
+        // A later post may go as soon as the first answer is out, while that answer is recorded.
         bool early = false;
         ASSERT_TRUE(kiveta::testing::waitUntil([&] {
-            early = early || (!sent[0] && posts() - before > 1);
+            early = early || (server.answered() == answeredBefore && posts() - before > 1);
             return sent[0] && sent[1] && sent[2];
         })) << c.name;
         EXPECT_FALSE(early) << c.name;

@@ -98,9 +98,10 @@ void CannedHttpServer::respond(QTcpSocket *socket, const CannedRequest &request)
             m_answers.erase(it);
     }
     QPointer<QTcpSocket> target(socket);
-    auto send = [target, answer] {
+    auto send = [this, target, answer] {
         if (!target)
             return;
+        ++m_answered;
         if (answer.dropConnection) {
             target->abort();
             return;

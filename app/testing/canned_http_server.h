@@ -47,6 +47,8 @@ public:
     void answer(CannedAnswer answer, bool keep = false);
     const QList<CannedRequest> &requests() const { return m_requests; }
     int count(const QByteArray &method, const QString &pathPrefix) const;
+    // Replies written (or connections dropped) so far, for tests that order requests by answers.
+    int answered() const { return m_answered; }
 
 private:
     void serve(QTcpSocket *socket);
@@ -55,6 +57,7 @@ private:
     QTcpServer m_server;
     std::deque<std::pair<CannedAnswer, bool>> m_answers;
     QList<CannedRequest> m_requests;
+    int m_answered = 0;
 };
 
 } // namespace kiveta::testing
