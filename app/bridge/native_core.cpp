@@ -4,7 +4,11 @@
 #include "app/bridge/reply_ports.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QLibrary>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 namespace kiveta {
 
@@ -108,9 +112,39 @@ HandleTypeExports NativeCore::handleExports(std::size_t handleType)
     return *bound;
 }
 
+namespace {
+
+struct OffThreadLoad
+{
+    std::optional<NativeCoreLibrary> library;
+    std::exception_ptr failure;
+};
+
+OffThreadLoad loadOffThread()
+{
+    OffThreadLoad loaded;
+    try {
+        loaded.library = loadNativeCoreLibrary();
+        // Owned by the UI thread from here on, as if it had been loaded there.
+        loaded.library->library->moveToThread(QCoreApplication::instance()->thread());
+    } catch (...) {
+        loaded.failure = std::current_exception();
+    }
+    return loaded;
+}
+
+} // namespace
+
 QCoro::Task<void> startNativeCore()
 {
-    return NativeCore::instance().start();
+    // The library and the ones it needs are mapped and relocated on a pool thread, so that the UI
+    // thread meanwhile takes the secure storage's answer and starts the other start tasks.
+    QFuture<OffThreadLoad> loading = QtConcurrent::run(&loadOffThread);
+    OffThreadLoad loaded = co_await loading;
+    if (loaded.failure)
+        std::rethrow_exception(loaded.failure);
+    QCoro::Task<void> started = NativeCore::instance().start(std::move(loaded.library));
+    co_await std::move(started);
 }
 
 } // namespace kiveta
