@@ -19,18 +19,18 @@ set(allowed
   "core/include:"
   "core:"
   # The application, lowest first. Upward rows still held by app/core's shell files (start-up,
-  # root, services, tray) and by the message model split between app/chats and app/messaging are
-  # the last ones left to move; no other may be added.
+  # root, services, tray) are the last ones left to move; no other may be added.
   "app/core: engine app/bridge app/server app/messaging app/ui/style app/ui/widgets"
   "app/bridge: app/core"
   "app/server: app/core app/bridge"
   "app/crypto: app/core app/bridge app/server"
-  "app/chats: app/core app/messaging"
-  "app/messaging: app/core app/bridge app/server app/crypto app/chats"
+  "app/model: app/core app/bridge"
+  "app/chats: app/core app/model"
+  "app/messaging: app/core app/bridge app/server app/crypto app/model app/chats"
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"
   "app/ui/entry: app/core app/server app/ui/style app/ui/widgets"
-  "app: engine app/core app/bridge app/server app/messaging app/ui/entry")
+  "app: engine app/core app/bridge app/server app/messaging app/ui/widgets app/ui/entry")
 
 set(rules "")
 foreach(row IN LISTS allowed)

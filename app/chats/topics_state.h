@@ -1,8 +1,8 @@
 #pragma once
 // The topics of one chat, with the per-topic values a topic snapshot carries to other devices.
 
-#include "app/chats/topic_record.h"
-#include "app/chats/topic_view_state.h"
+#include "app/model/topic_record.h"
+#include "app/model/topic_view_state.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/chats/topics_state.h"
 
-#include "app/chats/topic_op_entry.h"
+#include "app/model/topic_op_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "app/messaging/archive_writer.h"
 #include "app/messaging/chained_result.h"
 #include "app/messaging/history_assembly.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
 #include <QDir>
 #include <QFile>

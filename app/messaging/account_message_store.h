@@ -6,8 +6,8 @@
 #include "app/bridge/message_log.h"
 #include "app/bridge/outbox.h"
 #include "app/core/secure_key_slot.h"
-#include "app/messaging/message.h"
-#include "app/messaging/outbox_entry.h"
+#include "app/model/message.h"
+#include "app/model/outbox_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 // the message's chat, seq, sender device, own flag, time and payload bytes. Only messages worth
 // keeping are written; reading refuses anything that is not exactly this form.
 
-#include "app/messaging/message.h"
+#include "app/model/message.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

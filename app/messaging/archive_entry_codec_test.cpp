@@ -1,6 +1,6 @@
 #include "app/messaging/archive_entry_codec.h"
 
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
 #include <gtest/gtest.h>
 

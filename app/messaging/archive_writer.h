@@ -8,7 +8,7 @@
 #include "app/core/crash_log.h"
 #include "app/crypto/account_keys.h"
 #include "app/messaging/archive_api.h"
-#include "app/messaging/message.h"
+#include "app/model/message.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

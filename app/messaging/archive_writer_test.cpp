@@ -3,7 +3,7 @@
 #include "app/messaging/archive_writer.h"
 
 #include "app/messaging/archive_test_support.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 #include "app/testing/canned_http_server.h"
 
 #include <gtest/gtest.h>

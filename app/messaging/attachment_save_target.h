@@ -2,7 +2,7 @@
 // Where a saved copy of an attachment goes: the suggested file name and the user's Pictures
 // folder that the save dialog starts in.
 
-#include "app/messaging/payload_kinds.h"
+#include "app/model/payload_kinds.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -8,7 +8,7 @@
 // storage key (attachmentFileKey).
 
 #include "app/messaging/attachments_api.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/payload_kinds.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

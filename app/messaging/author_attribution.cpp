@@ -1,7 +1,7 @@
 #include "app/messaging/author_attribution.h"
 
 #include "app/crypto/identity_verification.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
 namespace kiveta {
 

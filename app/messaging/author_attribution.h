@@ -4,9 +4,9 @@
 // server's word.
 
 #include "app/core/shared_result.h"
-#include "app/messaging/message.h"
 #include "app/messaging/server_message.h"
 #include "app/messaging/sync_context.h"
+#include "app/model/message.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

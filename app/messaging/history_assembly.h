@@ -3,8 +3,8 @@
 // of each message, the reactions on each message, and the last plain message for the chat
 // list. Pure functions over lists; none touches a store.
 
-#include "app/messaging/log_entry_view.h"
-#include "app/messaging/message.h"
+#include "app/model/log_entry_view.h"
+#include "app/model/message.h"
 
 #include <QHash>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "app/messaging/attachment_preview_image.h"
 #include "app/messaging/author_key.h"
-#include "app/messaging/message_body.h"
-#include "app/messaging/outbox_entry.h"
+#include "app/model/message_body.h"
+#include "app/model/outbox_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // picture is shrunk to fit the payload.
 
 #include "app/messaging/link_preview_client.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/payload_kinds.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

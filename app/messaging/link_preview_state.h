@@ -4,7 +4,7 @@
 // prefix; a result for a link that is no longer current is dropped.
 
 #include "app/messaging/link_preview_client.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/payload_kinds.h"
 
 #include <QObject>
 #include <QString>

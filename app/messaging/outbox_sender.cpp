@@ -3,9 +3,9 @@
 #include "app/core/app_exceptions.h"
 #include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
-#include "app/messaging/message_body.h"
 #include "app/messaging/message_id.h"
 #include "app/messaging/post_failure_action.h"
+#include "app/model/message_body.h"
 
 #include <algorithm>
 

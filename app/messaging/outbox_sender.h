@@ -3,8 +3,8 @@
 // order, records what each answer makes of an entry, and encrypts again the entries of an epoch
 // the group has left.
 
-#include "app/messaging/outbox_entry.h"
 #include "app/messaging/sync_context.h"
+#include "app/model/outbox_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

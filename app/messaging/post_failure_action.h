@@ -3,7 +3,7 @@
 
 #include "app/core/app_enums.h"
 #include "app/core/local_time.h"
-#include "app/messaging/outbox_entry.h"
+#include "app/model/outbox_entry.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 #include "app/crypto/identity_statement.h"
 #include "app/crypto/trusted_identity_store.h"
 #include "app/messaging/account_message_store.h"
-#include "app/messaging/message.h"
 #include "app/messaging/messages_api.h"
+#include "app/model/message.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

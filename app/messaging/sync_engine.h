@@ -10,11 +10,11 @@
 #include "app/crypto/commit_feed.h"
 #include "app/crypto/group_record.h"
 #include "app/messaging/history_fetcher.h"
-#include "app/messaging/message.h"
-#include "app/messaging/outbox_entry.h"
 #include "app/messaging/outbox_sender.h"
 #include "app/messaging/server_message.h"
 #include "app/messaging/sync_context.h"
+#include "app/model/message.h"
+#include "app/model/outbox_entry.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "app/core/crash_log.h"
 #include "app/core/key_store_test_support.h"
 #include "app/crypto/crypto_test_support.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 #include "app/testing/canned_http_server.h"
 #include "app/testing/temp_app_folders.h"
 

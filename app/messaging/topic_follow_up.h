@@ -4,10 +4,10 @@
 // snapshot. These are the decisions of both sides, as pure functions over one chat's messages
 // (history followed by the outbox).
 
-#include "app/chats/topic_op_entry.h"
 #include "app/core/local_time.h"
 #include "app/crypto/group_record.h"
-#include "app/messaging/message.h"
+#include "app/model/message.h"
+#include "app/model/topic_op_entry.h"
 
 #include <QHash>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "app/chats/topics_state.h"
 #include "app/core/crash_log.h"
 #include "app/core/guarded_task.h"
-#include "app/messaging/message_body.h"
 #include "app/messaging/message_id.h"
 #include "app/messaging/topic_snapshot.h"
+#include "app/model/message_body.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,8 +1,8 @@
 #include "app/messaging/topic_follow_up.h"
 
 #include "app/chats/topics_state.h"
-#include "app/messaging/message_body.h"
 #include "app/messaging/topic_snapshot.h"
+#include "app/model/message_body.h"
 
 #include <gtest/gtest.h>
 

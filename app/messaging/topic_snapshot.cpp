@@ -1,6 +1,6 @@
 #include "app/messaging/topic_snapshot.h"
 
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
 namespace kiveta {
 

@@ -2,7 +2,7 @@
 // A chat's topics as "sync" topic operations, split so that each fits one service message.
 
 #include "app/chats/topics_state.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/payload_kinds.h"
 
 #include <QList>
 #include <QString>

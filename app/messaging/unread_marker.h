@@ -1,7 +1,7 @@
 #pragma once
 // Where the "new messages" marker goes when a chat is first opened on this device.
 
-#include "app/messaging/message.h"
+#include "app/model/message.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // copies merged, edits and reactions folded, and each plain message shown with its latest edit.
 #include "app/messaging/author_key.h"
 #include "app/messaging/history_assembly.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 #include "bench_report.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // The plaintext of one message of a chat, as the native core encrypts it for the group and the
 // stores keep it; message_body.h gives its byte form.
 
-#include "app/chats/format_span.h"
-#include "app/chats/mention_span.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/format_span.h"
+#include "app/model/mention_span.h"
+#include "app/model/payload_kinds.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/chats/topic_op_entry.h"
+#include "app/model/topic_op_entry.h"
 
 #include <algorithm>
 

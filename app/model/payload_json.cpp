@@ -1,7 +1,7 @@
-#include "app/messaging/payload_json.h"
+#include "app/model/payload_json.h"
 
-#include "app/chats/json_reading.h"
 #include "app/core/app_exceptions.h"
+#include "app/model/json_reading.h"
 
 #include <algorithm>
 #include <cmath>

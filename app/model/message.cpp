@@ -1,8 +1,8 @@
-#include "app/messaging/message.h"
+#include "app/model/message.h"
 
-#include "app/messaging/log_entry_view.h"
-#include "app/messaging/message_body.h"
-#include "app/messaging/outbox_entry.h"
+#include "app/model/log_entry_view.h"
+#include "app/model/message_body.h"
+#include "app/model/outbox_entry.h"
 
 #include <limits>
 

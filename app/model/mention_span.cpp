@@ -1,6 +1,6 @@
-#include "app/chats/mention_span.h"
+#include "app/model/mention_span.h"
 
-#include "app/chats/json_reading.h"
+#include "app/model/json_reading.h"
 
 namespace kiveta {
 

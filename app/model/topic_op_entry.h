@@ -2,8 +2,8 @@
 // The topic operations among a chat's messages, each with the order number that decides which
 // write of a topic field wins.
 
-#include "app/messaging/message.h"
-#include "app/messaging/payload_kinds.h"
+#include "app/model/message.h"
+#include "app/model/payload_kinds.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 // and kept, so entries that are never looked at cost no decoding.
 
 #include "app/bridge/core_records.h"
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 #include <optional>
 

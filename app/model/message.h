@@ -4,7 +4,7 @@
 
 #include "app/bridge/core_records.h"
 #include "app/core/local_time.h"
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 #include <QString>
 

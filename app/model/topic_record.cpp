@@ -1,4 +1,4 @@
-#include "app/chats/topic_record.h"
+#include "app/model/topic_record.h"
 
 namespace kiveta {
 

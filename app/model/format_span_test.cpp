@@ -1,4 +1,4 @@
-#include "app/chats/format_span.h"
+#include "app/model/format_span.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

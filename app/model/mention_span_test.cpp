@@ -1,4 +1,4 @@
-#include "app/chats/mention_span.h"
+#include "app/model/mention_span.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
 #include "app/messaging/message_id.h"
-#include "app/messaging/payload_json.h"
+#include "app/model/payload_json.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

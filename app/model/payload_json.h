@@ -3,7 +3,7 @@
 // order; readers are tolerant where a damaged kind can simply be left out, and throw
 // FormatException (or a JSON type error) where the whole body must be read as empty.
 
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 #include <nlohmann/json.hpp>
 

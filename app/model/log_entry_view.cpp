@@ -1,7 +1,7 @@
-#include "app/messaging/log_entry_view.h"
+#include "app/model/log_entry_view.h"
 
-#include "app/messaging/message.h"
-#include "app/messaging/message_body.h"
+#include "app/model/message.h"
+#include "app/model/message_body.h"
 
 namespace kiveta {
 

@@ -1,4 +1,4 @@
-#include "app/chats/json_reading.h"
+#include "app/model/json_reading.h"
 
 #include "app/core/app_exceptions.h"
 

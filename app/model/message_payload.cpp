@@ -1,4 +1,4 @@
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 namespace kiveta {
 

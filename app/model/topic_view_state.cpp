@@ -1,4 +1,4 @@
-#include "app/chats/topic_view_state.h"
+#include "app/model/topic_view_state.h"
 
 namespace kiveta {
 

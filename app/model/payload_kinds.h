@@ -2,10 +2,10 @@
 // The kinds a message payload can carry besides its text: attachments, reactions, edits, link
 // previews, places, tracks, topic hints and operations, pins.
 
-#include "app/chats/topic_record.h"
-#include "app/chats/topic_view_state.h"
 #include "app/core/app_enums.h"
 #include "app/core/local_time.h"
+#include "app/model/topic_record.h"
+#include "app/model/topic_view_state.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "app/messaging/message_body.h"
+#include "app/model/message_body.h"
 
-#include "app/messaging/payload_json.h"
+#include "app/model/payload_json.h"
 
 #include <QStringDecoder>
 

@@ -3,7 +3,7 @@
 // the server.
 
 #include "app/core/local_time.h"
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // The byte form of a message payload: one version byte, then UTF-8 JSON. Every device must read
 // every body, so reading never fails: what cannot be read gives the empty payload.
 
-#include "app/messaging/message_payload.h"
+#include "app/model/message_payload.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
