@@ -2,7 +2,7 @@
 // The services bundle built once at start from the API client and the session store.
 
 #include "app/core/crash_log.h"
-#include "app/messaging/archive_key_envelope.h"
+#include "app/messaging/archive/archive_key_envelope.h"
 #include "app/server/account_auth.h"
 #include "app/server/auth_api.h"
 #include "app/server/native_keys.h"

@@ -1,6 +1,6 @@
 #include "app/model/message_body.h"
 
-#include "app/messaging/message_id.h"
+#include "app/messaging/outbox/message_id.h"
 #include "app/model/payload_json.h"
 
 #include <QRegularExpression>

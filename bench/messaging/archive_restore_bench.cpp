@@ -3,8 +3,8 @@
 // key, decoded and added to an empty history, with the progress handed to the caller. Prints the
 // messages restored per second of the best of a few rounds, each into a history of its own.
 #include "app/bridge/native_core_test_support.h"
-#include "app/messaging/archive_controller.h"
-#include "app/messaging/archive_test_support.h"
+#include "app/messaging/archive/archive_controller.h"
+#include "app/messaging/archive/archive_test_support.h"
 #include "app/testing/run_task.h"
 
 #include <QApplication>

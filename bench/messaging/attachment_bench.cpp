@@ -7,7 +7,7 @@
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
-#include "app/messaging/attachment_store.h"
+#include "app/messaging/attachments/attachment_store.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"

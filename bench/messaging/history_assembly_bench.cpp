@@ -1,7 +1,7 @@
 // One history page of 50 stored messages as the chat screen assembles it: every body decoded,
 // copies merged, edits and reactions folded, and each plain message shown with its latest edit.
-#include "app/messaging/author_key.h"
-#include "app/messaging/history_assembly.h"
+#include "app/messaging/outbox/author_key.h"
+#include "app/messaging/outbox/history_assembly.h"
 #include "app/model/message_body.h"
 #include "bench_report.h"
 

@@ -1,6 +1,6 @@
 // How late the UI thread's timers run while 20 large photos are prepared at once. Decoding,
 // scaling and encoding run on worker threads, so the event loop should only see the hand-overs.
-#include "app/messaging/photo_preparation.h"
+#include "app/messaging/attachments/photo_preparation.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 #include "bench_report.h"

@@ -9,8 +9,8 @@
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/groups_api.h"
-#include "app/messaging/sync_engine.h"
-#include "app/messaging/sync_engine_test_support.h"
+#include "app/messaging/sync/sync_engine.h"
+#include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/model/message_body.h"
 #include "app/testing/run_task.h"
 

@@ -1,0 +1,26 @@
+#include "app/messaging/cursors/preference_chain.h"
+
+#include <map>
+
+namespace kiveta {
+
+WriteChain &preferenceChain(const QString &key)
+{
+    static std::map<QString, WriteChain> chains;
+    return chains[key];
+}
+
+QCoro::Task<void> removePreferenceChained(Preferences &preferences, QString key)
+{
+    Preferences *target = &preferences;
+    WriteChain::Job remove = [target, key]() -> QCoro::Task<void> {
+        try {
+            co_await target->remove(key);
+        } catch (const std::exception &) {
+            // The preference stays; its next change or removal goes through the same chain.
+        }
+    };
+    return preferenceChain(key).run(std::move(remove));
+}
+
+} // namespace kiveta

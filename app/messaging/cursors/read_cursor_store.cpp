@@ -1,0 +1,44 @@
+#include "app/messaging/cursors/read_cursor_store.h"
+
+namespace kiveta {
+
+ReadCursorStore::ReadCursorStore(const QString &accountId, Preferences &preferences)
+    : m_cursors(QStringLiteral("read_cursor_") + accountId, preferences, readCursorMap,
+                [](const CursorMap &cursors) { return cursorJson(cursors); })
+{}
+
+CursorMap ReadCursorStore::load() const
+{
+    return m_cursors.load();
+}
+
+QCoro::Task<void> ReadCursorStore::save(CursorMap cursors) const
+{
+    return m_cursors.write(std::move(cursors));
+}
+
+QCoro::Task<CursorMap> ReadCursorStore::update(QString chatId, qint64 seq) const
+{
+    ChatMapPreference<CursorMap>::Edit advance = [chatId, seq](CursorMap &cursors) {
+        const auto current = cursors.constFind(chatId);
+        if (current == cursors.constEnd() || *current < seq)
+            cursors.insert(chatId, seq);
+        return true;
+    };
+    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
+        return cursors;
+    };
+    return m_cursors.change(std::move(advance), std::move(after));
+}
+
+QCoro::Task<void> ReadCursorStore::forgetChat(QString chatId) const
+{
+    return m_cursors.forgetChat(std::move(chatId));
+}
+
+QCoro::Task<void> ReadCursorStore::clearAll() const
+{
+    return m_cursors.clearAll();
+}
+
+} // namespace kiveta

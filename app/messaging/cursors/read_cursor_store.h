@@ -1,0 +1,36 @@
+#pragma once
+// How far the user has read each chat of one account: one seq per chat in the preference
+// "read_cursor_<account id>". Every change is a read-modify-write of that one preference, run
+// one after another through the preference's write chain.
+
+#include "app/core/preferences.h"
+#include "app/messaging/cursors/chat_map_preference.h"
+#include "app/messaging/cursors/cursor_json.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace kiveta {
+
+class ReadCursorStore
+{
+public:
+    explicit ReadCursorStore(const QString &accountId,
+                             Preferences &preferences = Preferences::shared());
+
+    const QString &key() const { return m_cursors.key(); }
+    // Never fails: a missing or unreadable value is the empty map.
+    CursorMap load() const;
+    // Failures are left out.
+    QCoro::Task<void> save(CursorMap cursors) const;
+    // Moves the chat's cursor to seq unless it stands further already: a cursor never moves
+    // back. Gives the map after the change.
+    QCoro::Task<CursorMap> update(QString chatId, qint64 seq) const;
+    QCoro::Task<void> forgetChat(QString chatId) const;
+    QCoro::Task<void> clearAll() const;
+
+private:
+    ChatMapPreference<CursorMap> m_cursors;
+};
+
+} // namespace kiveta
