@@ -18,9 +18,8 @@ set(allowed
   "core/api: core/archive core/base core/crypto core/mls core/store core/wire"
   "core/include:"
   "core:"
-  # The application, lowest first. Upward rows still held by app/core's shell files (start-up,
-  # root, services, tray) are the last ones left to move; no other may be added.
-  "app/core: engine app/bridge app/server app/messaging app/ui/style app/ui/widgets"
+  # The application, lowest first; the shell and the entry point sit on top of everything.
+  "app/core:"
   "app/bridge: app/core"
   "app/server: app/core app/bridge"
   "app/crypto: app/core app/bridge app/server"
@@ -30,7 +29,8 @@ set(allowed
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"
   "app/ui/entry: app/core app/server app/ui/style app/ui/widgets"
-  "app: engine app/core app/bridge app/server app/messaging app/ui/widgets app/ui/entry")
+  "app/shell: engine app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/ui/style app/ui/widgets app/ui/entry"
+  "app: engine app/core app/bridge app/server app/messaging app/ui/widgets app/ui/entry app/shell")
 
 set(rules "")
 foreach(row IN LISTS allowed)

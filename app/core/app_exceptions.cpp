@@ -1,6 +1,6 @@
 #include "app/core/app_exceptions.h"
 
-#include "app/ui/widgets/display_name.h"
+#include "app/core/display_name.h"
 
 namespace kiveta {
 

@@ -3,7 +3,7 @@
 // identity key that signs device statements. Each is read at most once and then kept for the
 // session; a corrupt slot counts as absent.
 
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

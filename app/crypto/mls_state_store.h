@@ -4,7 +4,7 @@
 // identity seed the native core derives the device's signature key from.
 
 #include "app/bridge/mls_client.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/core/secure_storage.h"
 
 #include <QByteArray>

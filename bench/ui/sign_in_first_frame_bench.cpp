@@ -1,7 +1,7 @@
 // Builds the application root over a signed-out session store and times it up to its first
 // painted frame, with the real sign-in screen and with an empty page, alternating in one run.
-#include "app/core/app_root.h"
-#include "app/core/app_services.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_services.h"
 #include "app/core/preferences.h"
 #include "app/server/api_client.h"
 #include "app/server/realtime_client.h"

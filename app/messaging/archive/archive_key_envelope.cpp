@@ -2,7 +2,7 @@
 
 #include "app/bridge/core_functions.h"
 #include "app/core/preferences.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/server/api_failure.h"
 
 namespace kiveta {

@@ -5,7 +5,7 @@
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/preferences.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"

@@ -5,7 +5,7 @@
 
 #include "app/bridge/core_functions.h"
 #include "app/bridge/native_core_test_support.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/archive/archive_entry_codec.h"
 #include "app/messaging/archive/archive_writer.h"

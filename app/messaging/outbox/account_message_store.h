@@ -5,7 +5,7 @@
 
 #include "app/bridge/message_log.h"
 #include "app/bridge/outbox.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/model/message.h"
 #include "app/model/outbox_entry.h"
 

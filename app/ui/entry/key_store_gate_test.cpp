@@ -1,7 +1,7 @@
 #include "app/ui/entry/key_store_gate.h"
 
-#include "app/core/app_root.h"
-#include "app/core/app_services.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_services.h"
 #include "app/core/preferences.h"
 #include "app/server/api_client.h"
 #include "app/server/realtime_client.h"

@@ -2,7 +2,7 @@
 
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/app_exceptions.h"
-#include "app/core/app_services.h"
+#include "app/shell/app_services.h"
 #include "app/core/preferences.h"
 #include "app/server/account_auth.h"
 #include "app/server/api_client.h"

@@ -1,4 +1,4 @@
-#include "app/core/tray_and_window.h"
+#include "app/shell/tray_and_window.h"
 
 #include "engine/method_channel.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/widgets/display_name.h"
+#include "app/core/display_name.h"
 
 namespace kiveta {
 

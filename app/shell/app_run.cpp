@@ -1,4 +1,4 @@
-#include "app/core/app_run.h"
+#include "app/shell/app_run.h"
 
 #include "app/core/app_folders.h"
 #include "app/core/display_settings.h"

@@ -1,4 +1,4 @@
-#include "app/core/desktop_color_scheme.h"
+#include "app/shell/desktop_color_scheme.h"
 
 #include "engine/method_channel.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/app_root.h"
+#include "app/shell/app_root.h"
 
 #include "app/core/display_settings.h"
 #include "app/core/guarded_task.h"

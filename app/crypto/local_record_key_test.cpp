@@ -1,7 +1,7 @@
 #include "app/bridge/core_errors.h"
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/key_store_test_support.h"
-#include "app/core/local_record_key.h"
+#include "app/crypto/local_record_key.h"
 #include "app/testing/temp_app_folders.h"
 
 #include <gtest/gtest.h>

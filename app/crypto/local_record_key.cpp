@@ -1,4 +1,4 @@
-#include "app/core/local_record_key.h"
+#include "app/crypto/local_record_key.h"
 
 #include "app/bridge/core_functions.h"
 #include "app/core/crash_log.h"

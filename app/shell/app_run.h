@@ -3,8 +3,8 @@
 // (session store, API and realtime clients, services, root).
 
 #include "app/core/app_enums.h"
-#include "app/core/app_root.h"
-#include "app/core/app_services.h"
+#include "app/shell/app_root.h"
+#include "app/shell/app_services.h"
 #include "app/core/exit_records.h"
 #include "app/core/observable.h"
 #include "app/core/secure_storage.h"

@@ -1,4 +1,4 @@
-#include "app/core/app_services.h"
+#include "app/shell/app_services.h"
 
 #include "app/server/api_client.h"
 

@@ -3,7 +3,7 @@
 // empty) on first use, and the sealing and opening of that store's records with it. A sealed
 // preference value is the base64 text of a sealed JSON record.
 
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/core/shared_result.h"
 
 #include <QByteArray>

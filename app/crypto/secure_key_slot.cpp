@@ -1,4 +1,4 @@
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 
 #include "app/bridge/core_functions.h"
 #include "app/core/account_file_name.h"

@@ -1,7 +1,7 @@
 #include "app/bridge/native_core_test_support.h"
 #include "app/core/account_file_name.h"
 #include "app/core/key_store_test_support.h"
-#include "app/core/secure_key_slot.h"
+#include "app/crypto/secure_key_slot.h"
 
 #include <gtest/gtest.h>
 

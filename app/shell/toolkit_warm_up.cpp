@@ -1,4 +1,4 @@
-#include "app/core/toolkit_warm_up.h"
+#include "app/shell/toolkit_warm_up.h"
 
 #include <QDBusConnection>
 #include <QFontDatabase>
