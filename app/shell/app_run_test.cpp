@@ -1,4 +1,4 @@
-#include "app/core/app_run.h"
+#include "app/shell/app_run.h"
 
 #include "app/core/crash_log.h"
 #include "app/core/display_settings.h"
@@ -149,7 +149,11 @@ TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
     observer.run = run.get();
 
     spawnGuarded(run->start(AppRun::Clock::now()));
-    ASSERT_TRUE(waitUntil([&] { return observer.events->contains(QStringLiteral("tray ends")); }));
+    // The native core's step may begin after the others, so its failure is awaited by name.
+    ASSERT_TRUE(waitUntil([&] {
+        return observer.events->contains(QStringLiteral("tray ends")) &&
+               observer.events->contains(QStringLiteral("native ends"));
+    }));
     QCoreApplication::processEvents();
     runTask(CrashLog::drained());
 
