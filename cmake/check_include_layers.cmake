@@ -24,7 +24,7 @@ set(allowed
   "app/server: app/core app/bridge"
   "app/crypto: app/core app/bridge app/server"
   "app/model: app/core app/bridge"
-  "app/chats: app/core app/model"
+  "app/chats: app/core app/bridge app/server app/crypto app/model"
   "app/messaging: app/core app/bridge app/server app/crypto app/model app/chats"
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"

@@ -3,10 +3,10 @@
 // empty map), written with failures left out, and changed by read-modify-write steps that run
 // one after another through the preference's write chain.
 
+#include "app/core/chained_result.h"
+#include "app/core/preference_chain.h"
 #include "app/core/preferences.h"
-#include "app/messaging/chained_result.h"
 #include "app/messaging/cursors/cursor_json.h"
-#include "app/messaging/cursors/preference_chain.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/messaging/cursors/topic_cursor_store.h"
 
-#include "app/messaging/chained_result.h"
-#include "app/messaging/cursors/preference_chain.h"
+#include "app/core/chained_result.h"
+#include "app/core/preference_chain.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include "app/core/account_file_name.h"
 #include "app/core/app_exceptions.h"
 #include "app/core/app_folders.h"
+#include "app/core/chained_result.h"
 #include "app/core/file_lock_map.h"
 #include "app/core/shared_result.h"
 #include "app/messaging/archive/archive_writer.h"
-#include "app/messaging/chained_result.h"
 #include "app/messaging/outbox/history_assembly.h"
 #include "app/model/message_body.h"
 

@@ -1,4 +1,4 @@
-#include "app/messaging/cursors/preference_chain.h"
+#include "app/core/preference_chain.h"
 
 #include <map>
 
