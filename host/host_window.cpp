@@ -1,6 +1,11 @@
 #include "host/host_window.h"
 
 #include "engine/engine.h"
+#include "host/window_geometry.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace kiveta::host {
 
@@ -9,7 +14,7 @@ HostWindow::HostWindow(engine::Engine &engine, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Kiveta"));
     // Logical pixels: Qt scales them to the screen's DPI.
-    setGeometry(kInitialGeometry);
+    setGeometry(initialWindowGeometry(availableArea(), QSize(0, 0)));
     setCentralWidget(engine.view());
     engine.view()->addNextFrameCallback([this] { showNormal(); });
 }
@@ -22,6 +27,22 @@ void HostWindow::bringToFront()
         show();
     raise();
     activateWindow();
+}
+
+void HostWindow::setMinimumWindowSize(QSize minimum)
+{
+    const QRect available = availableArea();
+    setMinimumSize(fittedMinimumSize(minimum, available));
+    if (!isVisible())
+        setGeometry(initialWindowGeometry(available, minimum));
+}
+
+QRect HostWindow::availableArea() const
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kPreferredWindowSize);
 }
 
 } // namespace kiveta::host

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,12 +19,28 @@ TEST(HostWindowTest, StaysHiddenUntilTheFirstFrameThenShowsNormal)
     engine::Engine engine(QDir::tempPath());
     host::HostWindow window(engine);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kiveta"));
-    EXPECT_EQ(window.geometry().size(), QSize(1280, 720));
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
     engine.view()->setRootWidget(new QLabel(QStringLiteral("корень")));
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     EXPECT_FALSE(window.isMaximized());
+}
+
+TEST(HostWindowTest, OpensWithinTheScreensAvailableAreaCentredAndKeepsTheMinimumThatFits)
+{
+    engine::Engine engine(QDir::tempPath());
+    host::HostWindow window(engine);
+    const QRect available = window.screen()->availableGeometry();
+    auto expectPlaced = [&] {
+        EXPECT_TRUE(available.contains(window.geometry()))
+            << "the window fits the screen " << available.width() << "x" << available.height();
+        EXPECT_LE((window.geometry().center() - available.center()).manhattanLength(), 1);
+    };
+    expectPlaced();
+    window.setMinimumWindowSize(QSize(480, available.height() + 100));
+    EXPECT_EQ(window.minimumSize(), QSize(480, available.height()));
+    expectPlaced();
+    EXPECT_EQ(window.height(), available.height()) << "placed again for the minimum before showing";
 }
 
 namespace {

@@ -19,8 +19,8 @@ void registerWindowPlugin(engine::PluginRegistrar registrar, HostWindow &window)
             co_return true;
         if (method == QStringLiteral("setMinimumSize")) {
             const QVariantMap size = arguments.toMap();
-            target->setMinimumSize(size.value(QStringLiteral("width")).toInt(),
-                                   size.value(QStringLiteral("height")).toInt());
+            target->setMinimumWindowSize(QSize(size.value(QStringLiteral("width")).toInt(),
+                                               size.value(QStringLiteral("height")).toInt()));
             co_return true;
         }
         if (method == QStringLiteral("show")) {
