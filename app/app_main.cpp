@@ -12,6 +12,8 @@
 #include "app/shell/tray_and_window.h"
 #include "app/messaging/attachments/attachment_store.h"
 #include "app/messaging/attachments/photo_preparation.h"
+#include "app/platform/incoming_requests.h"
+#include "app/platform/toasts.h"
 #include "app/server/native_keys.h"
 #include "app/server/session_store.h"
 #include "app/ui/entry/key_store_gate.h"
@@ -127,8 +129,16 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
     g_previousHandler = qInstallMessageHandler(&recordToolkitMessage);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    auto *toasts = new Toasts(engine->channels(), engine);
+    auto *incoming = new IncomingRequests(
+        engine->channels(), *toasts,
+        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, engine);
     auto *run = new AppRun(*engine->view(), Preferences::shared(), SecureStorage(),
                            realSteps(*engine), realScreens(), engine);
+    // Links, a launching notification and shared files are asked for after the first frame.
+    QObject::connect(
+        run, &AppRun::firstFrameTimed, incoming, [incoming] { spawnGuarded(incoming->start()); },
+        Qt::SingleShotConnection);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, run,
                      [run] { run->flushBeforeQuit(std::chrono::seconds(2)); });
     spawnGuarded(startOrQuit(run, startedAt));

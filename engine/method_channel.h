@@ -29,6 +29,14 @@ private:
 
 using MethodHandler = std::function<QCoro::Task<QVariant>(QString method, QVariant arguments)>;
 
+// Calls from a plugin to the application (a clicked notification, a link handed over by a later
+// start) travel on a channel of their own: the application installs its handler under this name
+// and the plugin invokes it; a plugin that finds no handler yet keeps what it has for later.
+inline QString applicationChannel(const QString &channel)
+{
+    return channel + QStringLiteral("#application");
+}
+
 class KIVETA_ENGINE_API MethodChannels
 {
 public:

@@ -6,6 +6,7 @@
 #include "host/linux/secret_service_warm_up.h"
 #include "host/linux/single_instance.h"
 #include "host/plugin_registration.h"
+#include "host/plugins/deep_link_plugin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,20 +23,25 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("1.17.0"));
     QApplication app(argc, argv);
 
+    QStringList commandLine;
+    for (int i = 1; i < argc; ++i)
+        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    QStringList links = kiveta::host::commandLineLinks(commandLine);
+
     kiveta::host::SingleInstance instance;
     if (!instance.claim()) {
-        instance.notifyRunning();
+        instance.notifyRunning(links);
         return 0;
     }
 
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    for (const QString &argument : commandLine)
+        arguments.push_back(argument.toStdString());
 
     kiveta::engine::Engine engine(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     kiveta::host::HostWindow window(engine);
-    kiveta::host::registerAllPlugins(engine, window, secretService);
+    kiveta::host::registerAllPlugins(engine, window, secretService, instance, std::move(links));
     QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
                      &kiveta::host::HostWindow::bringToFront);
     // The start-up benchmark's probe: report the first frame and end.

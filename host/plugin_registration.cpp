@@ -1,6 +1,8 @@
 #include "host/plugin_registration.h"
 
 #include "engine/engine.h"
+#include "host/plugins/deep_link_plugin.h"
+#include "host/plugins/notifications_plugin.h"
 #include "host/plugins/screen_info_plugin.h"
 #include "host/plugins/secure_storage_plugin.h"
 #include "host/plugins/window_plugin.h"
@@ -8,13 +10,18 @@
 namespace kiveta::host {
 
 void registerAllPlugins(engine::Engine &engine, HostWindow &window,
-                        SecretServiceWarmUp &secretService)
+                        SecretServiceWarmUp &secretService, SingleInstance &instance,
+                        QStringList links)
 {
     // Order of the full set: deep links, file dialogs, push core, secure storage, picture
-    // gallery, location, clipboard, screen info, sharing, tray, URL opener, window. This build
-    // carries the secure storage, screen info and window plugins; the others join as the
-    // application comes to use them.
+    // gallery, location, notifications, clipboard, screen info, sharing, tray, URL opener,
+    // window. This build carries the deep links, secure storage, notifications, screen info and
+    // window plugins; the others join as the application comes to use them. This desktop has no
+    // push provider and no share handler: the application's defaults stand for them.
+    registerDeepLinkPlugin(engine.registrar(QStringLiteral("deep_links")), instance,
+                           std::move(links));
     registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secretService);
+    registerNotificationsPlugin(engine.registrar(QStringLiteral("notifications")));
     registerScreenInfoPlugin(engine.registrar(QStringLiteral("screen_info")));
     registerWindowPlugin(engine.registrar(QStringLiteral("window")), window);
 }

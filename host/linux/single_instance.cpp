@@ -13,6 +13,9 @@
 namespace kiveta::host {
 
 namespace {
+// A later start sends "open <link>" lines, then "show"; the first one reads up to this much.
+constexpr qsizetype kMaxRequestBytes = 64 * 1024;
+
 QString defaultFolder()
 {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -30,14 +33,27 @@ SingleInstance::SingleInstance(QString folder, QObject *parent)
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *peer = m_server.nextPendingConnection()) {
-            connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-                if (peer->readAll().contains("show"))
-                    emit activationRequested();
-                peer->disconnectFromServer();
-            });
+            connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { readRequest(peer); });
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
+}
+
+void SingleInstance::readRequest(QLocalSocket *peer)
+{
+    // Lines may arrive in pieces; what is not yet a whole line waits in the socket.
+    while (peer->canReadLine()) {
+        const QByteArray line = peer->readLine().chopped(1);
+        if (line.startsWith("open ")) {
+            emit linkReceived(QString::fromUtf8(line.mid(5)));
+        } else if (line == "show") {
+            emit activationRequested();
+            peer->disconnectFromServer();
+            return;
+        }
+    }
+    if (peer->bytesAvailable() > kMaxRequestBytes)
+        peer->disconnectFromServer();
 }
 
 SingleInstance::~SingleInstance()
@@ -51,7 +67,8 @@ bool SingleInstance::claim()
 {
     QDir().mkpath(m_folder);
     ::chmod(QFile::encodeName(m_folder).constData(), 0700);
-    const QByteArray lockPath = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+    const QByteArray lockPath =
+        QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
     m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0)
         return true; // no guard possible: run without single-instance protection
@@ -67,13 +84,19 @@ bool SingleInstance::claim()
     return true;
 }
 
-bool SingleInstance::notifyRunning(int timeoutMs)
+bool SingleInstance::notifyRunning(const QStringList &links, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(QDir(m_folder).filePath(QStringLiteral("instance.sock")));
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write("show\n");
+    QByteArray request;
+    for (const QString &link : links) {
+        if (!link.contains(QLatin1Char('\n')) && !link.contains(QLatin1Char('\r')))
+            request += "open " + link.toUtf8() + '\n';
+    }
+    request += "show\n";
+    socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     socket.waitForDisconnected(timeoutMs);

@@ -1,11 +1,13 @@
 #pragma once
 // One running copy per user session: an exclusive lock on a file in the user's runtime folder,
-// and a local socket (reachable by the same user only) through which a second start asks the
-// first to bring its window forward.
+// and a local socket (reachable by the same user only) through which a second start hands the
+// first its links and asks it to bring its window forward.
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace kiveta::host {
 
@@ -19,13 +21,17 @@ public:
 
     // True for the first instance, which then listens for later starts.
     bool claim();
-    // Asks the running instance to come forward; false when none answered.
-    bool notifyRunning(int timeoutMs = 2000);
+    // Hands the running instance the links this start was given and asks it to come forward;
+    // false when none answered. A link with a line break in it is not passed on.
+    bool notifyRunning(const QStringList &links = {}, int timeoutMs = 2000);
 
 signals:
+    void linkReceived(const QString &link);
     void activationRequested();
 
 private:
+    void readRequest(QLocalSocket *peer);
+
     QString m_folder;
     int m_lockFd = -1;
     QLocalServer m_server;

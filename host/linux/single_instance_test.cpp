@@ -25,7 +25,7 @@ TEST(SingleInstanceTest, SecondClaimFailsAndAsksTheFirstToComeForward)
 
     SingleInstance second(folder.path());
     EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(second.notifyRunning(200));
+    EXPECT_TRUE(second.notifyRunning({}, 200));
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
 }
 
@@ -42,6 +42,6 @@ TEST(SingleInstanceTest, ALeftoverSocketFromACrashedRunIsReplaced)
     QObject::connect(&next, &SingleInstance::activationRequested, [&] { ++activations; });
     SingleInstance later(folder.path());
     EXPECT_FALSE(later.claim());
-    EXPECT_TRUE(later.notifyRunning(200));
+    EXPECT_TRUE(later.notifyRunning({}, 200));
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
 }
