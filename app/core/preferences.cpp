@@ -106,6 +106,23 @@ std::optional<double> Preferences::getDouble(const QString &key)
     return value->get<double>();
 }
 
+std::optional<QStringList> Preferences::getStringList(const QString &key)
+{
+    const auto *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_array())
+        wrongKind(key);
+    QStringList texts;
+    texts.reserve(qsizetype(value->size()));
+    for (const auto &element : *value) {
+        if (!element.is_string())
+            wrongKind(key);
+        texts.append(QString::fromStdString(element.get<std::string>()));
+    }
+    return texts;
+}
+
 QCoro::Task<void> Preferences::setString(const QString &key, const QString &value)
 {
     return store(key, nlohmann::json(value.toStdString()));
@@ -124,6 +141,14 @@ QCoro::Task<void> Preferences::setInt(const QString &key, qint64 value)
 QCoro::Task<void> Preferences::setDouble(const QString &key, double value)
 {
     return store(key, nlohmann::json(value));
+}
+
+QCoro::Task<void> Preferences::setStringList(const QString &key, const QStringList &values)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString &text : values)
+        list.push_back(text.toStdString());
+    return store(key, std::move(list));
 }
 
 QCoro::Task<void> Preferences::remove(const QString &key)

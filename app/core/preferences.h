@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -25,11 +26,14 @@ public:
     std::optional<bool> getBool(const QString &key);
     std::optional<qint64> getInt(const QString &key);
     std::optional<double> getDouble(const QString &key);
+    // FormatException also when an element of the list is not a text.
+    std::optional<QStringList> getStringList(const QString &key);
 
     QCoro::Task<void> setString(const QString &key, const QString &value);
     QCoro::Task<void> setBool(const QString &key, bool value);
     QCoro::Task<void> setInt(const QString &key, qint64 value);
     QCoro::Task<void> setDouble(const QString &key, double value);
+    QCoro::Task<void> setStringList(const QString &key, const QStringList &values);
     QCoro::Task<void> remove(const QString &key);
 
     QCoro::Task<void> drained() { return m_chain.drained(); }
