@@ -27,10 +27,12 @@ set(allowed
   "app/chats: app/core app/bridge app/server app/crypto app/model"
   "app/messaging: app/core app/bridge app/server app/crypto app/model app/chats"
   "app/platform: engine app/core app/server"
+  "app/session: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform"
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"
   "app/ui/entry: app/core app/server app/ui/style app/ui/widgets"
-  "app/shell: engine app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/ui/style app/ui/widgets app/ui/entry"
+  "app/ui/home: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets"
+  "app/shell: engine app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/entry app/ui/home"
   "app: engine app/core app/bridge app/server app/messaging app/platform app/ui/widgets app/ui/entry app/shell")
 
 set(rules "")

@@ -38,7 +38,7 @@ KIVETA_ENUM(ArchiveNoticeChoice, keep, turnOff);
 KIVETA_ENUM_NAMED(LoginMode, "_Mode", login, register_);
 KIVETA_ENUM(AvatarAction, view, camera, gallery, remove);
 KIVETA_ENUM(AppTab, chats, map, tracks, info, settings);
-KIVETA_ENUM(RunPlace, start, chats, chat);
+KIVETA_ENUM(RunPlace, start, chats, chat, step);
 KIVETA_ENUM(FeedNote, loading, offline);
 KIVETA_ENUM(FeedLayout, full, center, left);
 KIVETA_ENUM(FingerprintSource, pinned, server);

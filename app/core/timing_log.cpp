@@ -43,11 +43,14 @@ qint64 optionalInteger(const nlohmann::ordered_json &json, const char *key)
 
 nlohmann::ordered_json TimingRecord::toJson() const
 {
-    return {{"at", isoLocal(at).toStdString()},
-            {"what", memberName(what).toStdString()},
-            {"ms", ms},
-            {"size", size},
-            {"build", build.toStdString()}};
+    nlohmann::ordered_json json = {{"at", isoLocal(at).toStdString()},
+                                   {"what", memberName(what).toStdString()},
+                                   {"ms", ms},
+                                   {"size", size},
+                                   {"build", build.toStdString()}};
+    if (!step.isEmpty())
+        json["step"] = step.toStdString();
+    return json;
 }
 
 TimingRecord TimingRecord::fromJson(const nlohmann::ordered_json &json)
@@ -73,15 +76,22 @@ TimingRecord TimingRecord::fromJson(const nlohmann::ordered_json &json)
             refuse();
         record.build = QString::fromStdString(build->get<std::string>());
     }
+    const auto step = json.find("step");
+    if (step != json.end()) {
+        if (!step->is_string())
+            refuse();
+        record.step = QString::fromStdString(step->get<std::string>());
+    }
     return record;
 }
 
 QCoro::Task<void> TimingLog::record(RunPlace what, std::chrono::microseconds duration,
-                                    qint64 size) const
+                                    qint64 size, QString step) const
 {
     if (duration < kShortest)
         return []() -> QCoro::Task<void> { co_return; }();
-    return ring().append({nowMicros(), what, duration.count() / 1000, size, {}}, &buildText);
+    return ring().append({nowMicros(), what, duration.count() / 1000, size, {}, std::move(step)},
+                         &buildText);
 }
 
 std::vector<TimingRecord> TimingLog::readAll() const
@@ -105,6 +115,7 @@ QString runPlaceLabel(RunPlace place)
     case RunPlace::start: return QStringLiteral("запуск");
     case RunPlace::chats: return QStringLiteral("список чатов");
     case RunPlace::chat: return QStringLiteral("чат");
+    case RunPlace::step: return QStringLiteral("шаг сеанса");
     }
     return memberName(place);
 }
@@ -115,6 +126,8 @@ QString formatTimingLines(const std::vector<TimingRecord> &records)
     for (const auto &record : records) {
         QString line = displayLocal(record.at) + QStringLiteral(" · ") + runPlaceLabel(record.what) +
                        QStringLiteral(" · ") + QString::number(record.ms) + QStringLiteral(" мс");
+        if (!record.step.isEmpty())
+            line += QStringLiteral(" · ") + record.step;
         if (record.size >= 1)
             line += QStringLiteral(" · ") + QString::number(record.size);
         if (!record.build.isEmpty())

@@ -22,6 +22,8 @@ struct TimingRecord
     qint64 ms = 0;
     qint64 size = 0;
     QString build;
+    // The named step of a session start; empty for the other places.
+    QString step;
 
     nlohmann::ordered_json toJson() const;
     // Throws FormatException("unexpected timing record") for a record it cannot take.
@@ -36,7 +38,8 @@ public:
     static constexpr std::chrono::milliseconds kShortest{20};
 
     // Durations under 20 ms are not recorded. Never fails.
-    QCoro::Task<void> record(RunPlace what, std::chrono::microseconds duration, qint64 size = 0) const;
+    QCoro::Task<void> record(RunPlace what, std::chrono::microseconds duration, qint64 size = 0,
+                             QString step = {}) const;
 
     // Times an action under `chat`, sizing its result; a failure is timed with size 0 and passed on.
     template <typename T>

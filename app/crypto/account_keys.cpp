@@ -54,4 +54,13 @@ QCoro::Task<std::optional<QByteArray>> AccountKeys::signWithAccountKey(QByteArra
     co_return co_await signWithKey(*state->accountIdentityKey, std::move(message));
 }
 
+QCoro::Task<void> AccountKeys::forget() const
+{
+    const std::shared_ptr<State> state = m_state;
+    state->accountIdentityKey.reset();
+    state->archiveMasterKey.reset();
+    co_await state->archiveSlot.remove();
+    co_await state->identitySlot.remove();
+}
+
 } // namespace kiveta

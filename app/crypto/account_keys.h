@@ -22,6 +22,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> loadArchiveKey() const;
     // The account identity key's signature over the message; none on a device without that key.
     QCoro::Task<std::optional<QByteArray>> signWithAccountKey(QByteArray message) const;
+    // Sign-out: the keys held in memory are dropped and both slots deleted.
+    QCoro::Task<void> forget() const;
     std::optional<QByteArray> archiveMasterKey() const { return m_state->archiveMasterKey; }
     std::optional<QByteArray> accountIdentityKey() const { return m_state->accountIdentityKey; }
 

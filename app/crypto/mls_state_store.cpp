@@ -5,6 +5,7 @@
 #include "app/core/file_lock_map.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -34,6 +35,28 @@ QString MlsStateStore::stateFile() const
     folder.mkpath(QStringLiteral("."));
     return folder.filePath(QStringLiteral("mls_state_") + accountIdForFileName(m_accountId) +
                            QStringLiteral(".bin"));
+}
+
+QString MlsStateStore::journalFile() const
+{
+    QString path = stateFile();
+    path.chop(int(QStringLiteral(".bin").size()));
+    return path + QStringLiteral(".log");
+}
+
+QCoro::Task<void> MlsStateStore::wipe()
+{
+    const QString path = stateFile();
+    co_await FileLockMap::shared().lockFor(path);
+    const QStringList files = {path, path + QStringLiteral(".tmp"), journalFile()};
+    for (const QString &file : files) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw FileSystemError(file, QStringLiteral("the file could not be removed"));
+    }
+    // The key goes after the files: while the state is on disk, the key that opens it stays.
+    co_await m_stateKey.remove();
+    co_await m_storage.remove(m_seedEntry);
+    m_created = false;
 }
 
 QCoro::Task<QByteArray> MlsStateStore::loadIdentitySeed() const

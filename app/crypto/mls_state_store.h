@@ -27,6 +27,13 @@ public:
     QCoro::Task<MlsClient> open();
     // True after an open that made a new key, and so a new state.
     bool created() const { return m_created; }
+    // Sign-out and start over, once the client on the state is let go: deletes the state file,
+    // its journal and a leftover temporary file, then the state key and the identity seed. The
+    // lock file stays, and stays held by this run, so no other running copy opens the state
+    // meanwhile; a later open makes a new state. FileSystemError when a file cannot go.
+    QCoro::Task<void> wipe();
+    // The state file's journal beside it, "mls_state_<account id for file names>.log".
+    QString journalFile() const;
     // The stored seed, or a new one stored in place of a missing or malformed one.
     QCoro::Task<QByteArray> loadIdentitySeed() const;
 

@@ -136,6 +136,7 @@ struct AccountMessageStore::State
     std::optional<LogOpenReport> logReport;
     QList<CachedPage> pageCache; // least recently read first
     WriteChain historyWrites;
+    bool closed = false;
 
     static QCoro::Task<HistoryHandle> openHistoryNow(std::shared_ptr<State> self)
     {
@@ -164,6 +165,8 @@ struct AccountMessageStore::State
 
     static QCoro::Task<HistoryHandle> openHistory(std::shared_ptr<State> self)
     {
+        if (self->closed)
+            throw SessionGone();
         if (!self->history && (!self->openingHistory || self->openingHistory->done()))
             self->openingHistory = SharedResult<HistoryHandle>::start(openHistoryNow(self));
         if (self->history) {
@@ -191,6 +194,8 @@ struct AccountMessageStore::State
 
     static QCoro::Task<OutboxHandle> openOutbox(std::shared_ptr<State> self)
     {
+        if (self->closed)
+            throw SessionGone();
         if (!self->outbox && (!self->openingOutbox || self->openingOutbox->done()))
             self->openingOutbox = SharedResult<OutboxHandle>::start(openOutboxNow(self));
         if (self->outbox) {
@@ -503,6 +508,16 @@ QCoro::Task<qint64> AccountMessageStore::removeChat(QString chatId) const
 QCoro::Task<void> AccountMessageStore::wipe() const
 {
     return State::wipe(m_state);
+}
+
+void AccountMessageStore::close() const
+{
+    m_state->closed = true;
+}
+
+bool AccountMessageStore::closed() const
+{
+    return m_state->closed;
 }
 
 } // namespace kiveta

@@ -82,6 +82,10 @@ public:
     // Sign-out: deletes both files, the chats folder and then the key, and forgets the open
     // stores; a later open starts afresh with a new key.
     QCoro::Task<void> wipe() const;
+    // The session ends: from now on every open of this store (and of every copy of it) fails
+    // with SessionGone, so nothing reopens or recreates its files during a wipe.
+    void close() const;
+    bool closed() const;
 
 private:
     struct State;

@@ -1,0 +1,50 @@
+#include "app/session/account_stores.h"
+
+#include "app/messaging/attachments/attachment_transfer.h"
+#include "app/messaging/sync/messages_api.h"
+#include "app/server/api_client.h"
+
+namespace kiveta {
+
+namespace {
+
+QCoro::Task<QList<qint64>> listDeletedOn(ApiClient *client, QString groupId)
+{
+    QList<qint64> deleted = co_await MessagesApi(*client).listDeleted(std::move(groupId));
+    co_return deleted;
+}
+
+} // namespace
+
+AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferences &preferences_,
+                             SecureStorage storage_, PushProvider &pushProvider)
+    : accountId(std::move(accountId_))
+    , apiClient(apiClient_)
+    , preferences(preferences_)
+    , storage(storage_)
+    , loopbackOrigin(loopbackHttpOrigin(apiClient_.baseUrl()))
+    , accountKeys(accountId, storage)
+    , deviceIds(preferences, accountId)
+    , mlsState(accountId, storage)
+    , registrar(accountId, accountKeys, DevicesApi(apiClient), preferences)
+    , identities(preferences, accountId)
+    , registrationReset(preferences, accountId)
+    , readCursors(accountId, preferences)
+    , topicCursors(accountId, preferences)
+    , receipts(accountId, preferences)
+    , archiveWriter(std::make_shared<const ArchiveWriter>(
+          ArchiveApi(apiClient, loopbackOrigin ? loopbackOrigin->host() : QString()), accountKeys))
+    , messages(accountId, storage, archiveWriter)
+    , archive(messages, archiveWriter, ArchiveFlags(accountId, preferences),
+              [client = &apiClient](QString groupId) {
+                  return listDeletedOn(client, std::move(groupId));
+              })
+    , push(PushTokensApi(apiClient), pushProvider)
+{}
+
+QString AccountStores::knownChatsSyncedKey() const
+{
+    return QStringLiteral("known_chats_synced_") + accountId;
+}
+
+} // namespace kiveta
