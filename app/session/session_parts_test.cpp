@@ -91,7 +91,8 @@ TEST_F(SessionPartsTest, StepsAreListedInOrderTimedAndAnOptionalRefusalIsLoggedU
     int changes = 0;
     QObject::connect(&steps, &SessionSteps::changed, [&] { ++changes; });
 
-    std::function<QCoro::Task<int>()> slow = [] { return sleepThen(30ms, 7); };
+    // A coarse timer may fire a little early: 40 ms of sleep is well over 30.
+    std::function<QCoro::Task<int>()> slow = [] { return sleepThen(40ms, 7); };
     EXPECT_EQ(runTask(steps.run<int>(QStringLiteral("первый"), slow)), 7);
     std::function<QCoro::Task<int>()> refused = [] { return refusedWith(409); };
     EXPECT_EQ(runTask(steps.runOptional<int>(QStringLiteral("разбор приглашений"), refused)),
@@ -123,7 +124,8 @@ TEST_F(SessionPartsTest, StepsAreListedInOrderTimedAndAnOptionalRefusalIsLoggedU
     EXPECT_EQ(timings[0].what, RunPlace::step);
     EXPECT_EQ(timings[0].step, QStringLiteral("первый"));
     EXPECT_GE(timings[0].ms, 30);
-    EXPECT_TRUE(formatTimingLines(timings).contains(QStringLiteral("шаг сеанса · 3")));
+    EXPECT_TRUE(formatTimingLines(timings).contains(QStringLiteral(" · шаг сеанса · ")));
+    EXPECT_TRUE(formatTimingLines(timings).endsWith(QStringLiteral(" мс · первый")));
 }
 
 TEST_F(SessionPartsTest, AResetListIsNotWrittenByAStepOfTheEarlierStart)
