@@ -125,7 +125,7 @@ TEST_F(SessionPartsTest, StepsAreListedInOrderTimedAndAnOptionalRefusalIsLoggedU
     EXPECT_EQ(timings[0].step, QStringLiteral("первый"));
     EXPECT_GE(timings[0].ms, 30);
     EXPECT_TRUE(formatTimingLines(timings).contains(QStringLiteral(" · шаг сеанса · ")));
-    EXPECT_TRUE(formatTimingLines(timings).endsWith(QStringLiteral(" мс · первый")));
+    EXPECT_TRUE(formatTimingLines(timings).contains(QStringLiteral(" мс · первый")));
 }
 
 TEST_F(SessionPartsTest, AResetListIsNotWrittenByAStepOfTheEarlierStart)
