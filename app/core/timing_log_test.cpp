@@ -58,9 +58,9 @@ TEST_F(TimingLogTest, ReadsTolerantlyAndDropsMistypedRecords)
 
 TEST(TimingTextTest, LinesAndReport)
 {
-    TimingRecord bare{fromMillis(0), RunPlace::chat, 25, 0, {}};
+    TimingRecord bare{fromMillis(0), RunPlace::chat, 25, 0, {}, {}};
     EXPECT_TRUE(formatTimingLines({bare}).endsWith(QStringLiteral(" · чат · 25 мс")));
-    TimingRecord full{fromMillis(0), RunPlace::chats, 40, 12, QStringLiteral("1.17.0+29")};
+    TimingRecord full{fromMillis(0), RunPlace::chats, 40, 12, QStringLiteral("1.17.0+29"), {}};
     EXPECT_TRUE(formatTimingLines({full}).endsWith(QStringLiteral(" · 40 мс · 12 · 1.17.0+29")));
 
     CrashRecord crash{fromMillis(0), CrashSource::async, QStringLiteral("x"), {}, {}};
