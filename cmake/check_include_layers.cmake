@@ -26,7 +26,7 @@ set(allowed
   "app/model: app/core app/bridge"
   "app/chats: app/core app/bridge app/server app/crypto app/model"
   "app/messaging: app/core app/bridge app/server app/crypto app/model app/chats"
-  "app/platform: engine app/core app/server"
+  "app/platform: engine app/core app/server app/chats"
   "app/session: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform"
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"
