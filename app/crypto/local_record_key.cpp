@@ -1,7 +1,6 @@
 #include "app/crypto/local_record_key.h"
 
 #include "app/bridge/core_functions.h"
-#include "app/core/crash_log.h"
 
 #include <QStringDecoder>
 
@@ -9,24 +8,15 @@ namespace kiveta {
 
 namespace {
 
-// A slot known to be empty, or holding no usable key, gets a new key. Any failure to read it
-// (a locked or missing secret service) fails the load instead: a key that may still be there is
-// never replaced, or everything sealed under it would be lost for good.
+// Only a slot known to be empty gets a new key. Any other outcome that yields no key (a locked
+// or missing secret service, a slot whose value is not a key) fails the load instead: a key that
+// may still be readable later is never replaced, or everything sealed under it would be lost for
+// good.
 QCoro::Task<QByteArray> loadOrCreate(SecureKeySlot slot)
 {
-    std::optional<QByteArray> stored;
-    std::exception_ptr corrupted;
-    try {
-        stored = co_await slot.read();
-    } catch (const StateKeyCorrupted &) {
-        corrupted = std::current_exception();
-    }
+    const std::optional<QByteArray> stored = co_await slot.read();
     if (stored)
         co_return *stored;
-    if (corrupted) {
-        const CrashLog log;
-        co_await log.recordError(std::move(corrupted), CrashSource::optional);
-    }
     QByteArray created = co_await slot.create();
     co_return created;
 }

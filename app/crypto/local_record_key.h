@@ -1,10 +1,10 @@
 #pragma once
 // The key of one local store, loaded from its secure-storage slot (or created when the slot is
-// empty) on first use, and the sealing and opening of that store's records with it. A sealed
-// preference value is the base64 text of a sealed JSON record.
+// empty, and only then) on first use, and the sealing and opening of that store's records with it.
+// A sealed preference value is the base64 text of a sealed JSON record.
 
-#include "app/crypto/secure_key_slot.h"
 #include "app/core/shared_result.h"
+#include "app/crypto/secure_key_slot.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

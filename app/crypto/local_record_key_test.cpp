@@ -50,20 +50,20 @@ TEST_F(LocalRecordKeyTest, CreatesOneKeyOnFirstUseThatALaterHolderReads)
     runTask(slot().remove());
 }
 
-TEST_F(LocalRecordKeyTest, ReplacesACorruptedKeySoOldRecordsNoLongerOpen)
+TEST_F(LocalRecordKeyTest, NeverReplacesASlotThatHoldsNoUsableKey)
 {
-    kiveta::testing::TempAppFolders folders;
     const QByteArray sealed = runTask(LocalRecordKey(slot()).seal(QByteArrayLiteral("record")));
+    const QByteArray key = *runTask(slot().read());
     runTask(m_storage.write(slot().name(), QStringLiteral("not base64!")));
 
     const LocalRecordKey holder(slot());
-    try {
-        runTask(holder.open(sealed));
-        ADD_FAILURE() << "a record opened under the replacement key";
-    } catch (const CoreEnumError<LocalRecordError> &error) {
-        EXPECT_EQ(error.member, LocalRecordError::badRecord);
-    }
-    EXPECT_EQ(runTask(slot().read()), runTask(holder.localRecordKey()));
+    EXPECT_THROW(runTask(holder.seal(QByteArrayLiteral("new"))), StateKeyCorrupted);
+    EXPECT_THROW(runTask(holder.open(sealed)), StateKeyCorrupted);
+    EXPECT_EQ(runTask(m_storage.read(slot().name())), QStringLiteral("not base64!"));
+
+    // Once the slot reads again, the same holder opens what was sealed before.
+    runTask(slot().write(key));
+    EXPECT_EQ(runTask(holder.open(sealed)), QByteArrayLiteral("record"));
     runTask(slot().remove());
 }
 
