@@ -57,9 +57,11 @@ public:
             if (!drop(std::as_const(entry)))
                 kept.push_back(std::move(entry));
         const qsizetype removed = size() - qsizetype(kept.size());
+        // Every kept entry was moved out, so the kept list replaces the entries even when
+        // nothing was dropped.
+        m_entries = std::move(kept);
         if (removed == 0)
             return 0;
-        m_entries = std::move(kept);
         m_index.clear();
         for (std::size_t i = 0; i < m_entries.size(); ++i)
             m_index.insert(m_entries[i].first, qsizetype(i));
