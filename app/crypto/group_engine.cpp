@@ -224,9 +224,7 @@ QCoro::Task<QList<VerifiedKeyPackage>> GroupEngine::claimPeerPackages(QString us
 {
     const ClaimedKeyPackages claimed = co_await m_devicesApi.claimDeviceKeyPackages(userId);
     if (claimed.isEmpty())
-        throw ApiException(QStringLiteral("no key packages available for this device; it must "
-                                          "come online to publish more"),
-                           409);
+        throw noKeyPackagesError();
     co_return co_await verifyClaimedPackages(claimed, userId);
 }
 

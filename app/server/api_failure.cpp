@@ -49,7 +49,17 @@ ApiException apiErrorFrom(const HttpFailure &failure)
         if (e != body->end() && e->is_string())
             code = QString::fromStdString(e->get<std::string>());
     }
+    // The server explains this one in English; people read it in Russian.
+    if (code == QStringLiteral("no_key_packages"))
+        return noKeyPackagesError();
     return ApiException(message, status, code, routeUnknown);
+}
+
+ApiException noKeyPackagesError()
+{
+    return ApiException(QStringLiteral("У собеседника не осталось ключей для нового чата: они "
+                                       "появятся, когда его устройство выйдет в сеть"),
+                        409, QStringLiteral("no_key_packages"));
 }
 
 bool isDeviceReplaced(const ApiException &error)

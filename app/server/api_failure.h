@@ -25,6 +25,8 @@ bool isTransientStatus(int status);
 QString sanitizePath(const QString &path);
 
 ApiException emptyReplyError();
+// The person has no key package left for a new chat (status 409, code "no_key_packages").
+ApiException noKeyPackagesError();
 ApiException unexpectedFormatError();
 
 // Runs the request and hands the decoded body to the reader; maps failures as the REST wrappers

@@ -41,6 +41,8 @@ TEST(ApiErrorFromTest, MapsEveryKindOfFailure)
         {replied(422, R"({"message":[]})"), QStringLiteral("Сервер ответил ошибкой 422"), 422, {}, false},
         {replied(500, "<html>oops</html>"), QStringLiteral("Сервер ответил ошибкой 500"), 500, {}, false},
         {replied(409, R"({"message":"Занято","error":7})"), QStringLiteral("Занято"), 409, {}, false},
+        {replied(409, R"({"message":"no key packages available for this device; it must come online to publish more","error":"no_key_packages"})"),
+         noKeyPackagesError().message, 409, QStringLiteral("no_key_packages"), false},
         {replied(401, R"({"message":"x","error":"device_replaced"})"), QStringLiteral("x"), 401, QStringLiteral("device_replaced"), false},
     };
     for (const auto &c : cases) {
