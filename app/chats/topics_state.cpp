@@ -1,5 +1,6 @@
 #include "app/chats/topics_state.h"
 
+#include "app/model/message.h"
 #include "app/model/topic_op_entry.h"
 
 #include <algorithm>
@@ -178,6 +179,58 @@ TopicsState TopicsState::fromMessages(const QList<Message> &messages)
     for (const TopicOpMessage &op : topicOpEntries(messages))
         entries.append(op.entry);
     return applyOps(std::move(entries));
+}
+
+TopicsState TopicsState::withImplicitTopics(const QList<Message> &messages)
+{
+    TopicsState state = fromMessages(messages);
+    QSet<QString> known;
+    for (const TopicRecord &topic : state.topics)
+        known.insert(topic.id);
+    QList<TopicRecord> implied;
+    QHash<QString, qsizetype> impliedAt;
+    for (const Message &message : messages) {
+        const MessagePayload &payload = message.payload;
+        if (!payload.topic || payload.topic->isEmpty() || !payload.topicHint ||
+            known.contains(*payload.topic))
+            continue;
+        const TopicRecord topic{*payload.topic, payload.topicHint->title, payload.topicHint->emoji};
+        if (const auto at = impliedAt.constFind(topic.id); at != impliedAt.constEnd()) {
+            implied[*at] = topic;
+        } else {
+            impliedAt.insert(topic.id, implied.size());
+            implied.append(topic);
+        }
+    }
+    if (implied.isEmpty())
+        return state;
+    state.topics = implied + state.topics;
+    return state;
+}
+
+QStringList TopicsState::topicIdsFor(const QList<Message> &messages) const
+{
+    QSet<QString> shown;
+    for (const TopicRecord &topic : topics) {
+        if (!topic.hidden)
+            shown.insert(topic.id);
+    }
+    QHash<qint64, QString> topicOfSeq;
+    QStringList ids;
+    ids.reserve(messages.size());
+    for (const Message &message : messages) {
+        const MessagePayload &payload = message.payload;
+        QString id = payload.topic && shown.contains(*payload.topic) ? *payload.topic : QString();
+        if (!payload.topic && payload.replyTo) {
+            if (const auto replied = topicOfSeq.constFind(*payload.replyTo);
+                replied != topicOfSeq.constEnd())
+                id = *replied;
+        }
+        if (message.seq != 0)
+            topicOfSeq.insert(message.seq, id);
+        ids.append(std::move(id));
+    }
+    return ids;
 }
 
 } // namespace kiveta

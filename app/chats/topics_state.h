@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace kiveta {
 
@@ -30,6 +31,14 @@ struct TopicsState
     // higher order wins. Snapshots carried by any operation add or update the topics they list.
     static TopicsState applyOps(QList<TopicOpEntry> entries);
     static TopicsState fromMessages(const QList<Message> &messages);
+    // fromMessages, with the topics that messages name by a hint but no operation created put
+    // first (in the order first named, each with the last hint given for it).
+    static TopicsState withImplicitTopics(const QList<Message> &messages);
+
+    // The topic of each message, in order: its payload's topic when that exists and is not
+    // hidden, else the general topic (""); a message without a topic field that replies to a
+    // message walked before takes that message's topic.
+    QStringList topicIdsFor(const QList<Message> &messages) const;
 
     bool isEmpty() const { return topics.isEmpty(); }
     bool operator==(const TopicsState &) const = default;
