@@ -18,7 +18,8 @@
 #include "app/server/session_store.h"
 #include "app/ui/entry/key_store_gate.h"
 #include "app/ui/entry/login_screen.h"
-#include "app/ui/entry/placeholder_screen.h"
+#include "app/ui/home/home_page.h"
+#include "app/ui/home/home_state.h"
 #include "app/ui/widgets/text_warm_up.h"
 #include "engine/engine.h"
 
@@ -48,11 +49,10 @@ RootScreens realScreens()
 {
     RootScreens screens;
     screens.keyStoreGate = [](SessionStore &store) -> QWidget * { return new KeyStoreGate(store); };
-    screens.home = [](AppServices &, const QString &userId) -> QWidget * {
-        return new PlaceholderScreen(QStringLiteral("Вы вошли"),
-                                     QStringLiteral("Аккаунт %1. Список чатов в этой сборке ещё не "
-                                                    "готов.")
-                                         .arg(userId));
+    screens.home = [](AppServices &services, const QString &userId) -> QWidget * {
+        return new HomePage(new HomeState(userId, services.apiClient, services.sessionStore,
+                                          services.preferences, services.storage,
+                                          services.realtimeClient, services.pushProvider));
     };
     screens.signIn = [](AppServices &services) -> QWidget * {
         return new LoginScreen(services.accountAuth, services.sessionStore);

@@ -32,6 +32,8 @@ AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferen
     , readCursors(accountId, preferences)
     , topicCursors(accountId, preferences)
     , receipts(accountId, preferences)
+    , knownChats(accountId, preferences)
+    , pinnedMuted(preferences)
     , archiveWriter(std::make_shared<const ArchiveWriter>(
           ArchiveApi(apiClient, loopbackOrigin ? loopbackOrigin->host() : QString()), accountKeys))
     , messages(accountId, storage, archiveWriter)
@@ -41,10 +43,5 @@ AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferen
               })
     , push(PushTokensApi(apiClient), pushProvider)
 {}
-
-QString AccountStores::knownChatsSyncedKey() const
-{
-    return QStringLiteral("known_chats_synced_") + accountId;
-}
 
 } // namespace kiveta

@@ -3,6 +3,8 @@
 // the session start reads and writes, what sign-out clears. Held through a shared pointer by
 // the session's bundle and its work in flight, which may outlive the screen that made them.
 
+#include "app/chats/islands/pinned_muted_store.h"
+#include "app/chats/known_chats_store.h"
 #include "app/core/preferences.h"
 #include "app/core/secure_storage.h"
 #include "app/crypto/account_keys.h"
@@ -54,13 +56,13 @@ public:
     ReadCursorStore readCursors;
     TopicCursorStore topicCursors;
     ReceiptStore receipts;
+    KnownChatsStore knownChats;
+    // Shared by every account on this computer.
+    PinnedMutedStore pinnedMuted;
     std::shared_ptr<const ArchiveWriter> archiveWriter;
     AccountMessageStore messages;
     ArchiveController archive;
     PushRegistration push;
-
-    // The preference that holds when the known chats were last synced.
-    QString knownChatsSyncedKey() const;
 };
 
 } // namespace kiveta

@@ -5,7 +5,6 @@
 // engines live as long as their last user.
 
 #include "app/bridge/mls_client.h"
-#include "app/core/local_time.h"
 #include "app/crypto/api_records.h"
 #include "app/crypto/group_engine.h"
 #include "app/crypto/group_record.h"
@@ -14,6 +13,7 @@
 #include "app/messaging/sync/sync_engine.h"
 #include "app/session/account_stores.h"
 
+#include <QDateTime>
 #include <QList>
 
 #include <memory>
@@ -36,7 +36,7 @@ struct SessionBundle
     QList<GroupRecord> groups;
     bool fromCache = false;
     // Quick start only: when the chat list was last synced.
-    std::optional<Micros> lastSynced;
+    std::optional<QDateTime> lastSynced;
 };
 
 using SessionBundlePtr = std::shared_ptr<const SessionBundle>;

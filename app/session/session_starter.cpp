@@ -1,6 +1,7 @@
 #include "app/session/session_starter.h"
 
 #include "app/bridge/core_functions.h"
+#include "app/chats/known_chat_groups.h"
 #include "app/core/task_helpers.h"
 #include "app/crypto/group_failure_text.h"
 #include "app/crypto/member_keys.h"
@@ -211,8 +212,11 @@ QCoro::Task<SessionBundlePtr> startSession(std::shared_ptr<SessionContext> conte
 {
     AccountStores &stores = *context->stores;
     co_await stores.accountKeys.loadArchiveKey();
-    MlsClient opened = co_await stores.mlsState.open();
-    auto client = std::make_shared<const MlsClient>(std::move(opened));
+    if (!context->client) {
+        MlsClient opened = co_await stores.mlsState.open();
+        context->client = std::make_shared<const MlsClient>(std::move(opened));
+    }
+    const std::shared_ptr<const MlsClient> client = context->client;
     std::exception_ptr failure;
     try {
         SessionBundlePtr bundle = co_await bootstrapSession(context, client);
@@ -288,6 +292,11 @@ QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> c
     Body<int> orphans = [groupEngine, groups] { return groupEngine->removeOrphanGroups(groups); };
     co_await steps->runOptional<int>(step::kOrphans, std::move(orphans));
 
+    QList<ChatRecord> records;
+    for (const GroupRecord &group : groups)
+        records << chatRecordOf(group, device.id);
+    co_await stores->knownChats.merge(records);
+
     Body<std::shared_ptr<const MessageLog>> history = [stores] {
         return stores->messages.openHistory();
     };
@@ -347,13 +356,7 @@ QCoro::Task<SessionBundlePtr> restoreSessionFromCache(std::shared_ptr<SessionCon
     if (!deviceId)
         co_return SessionBundlePtr();
     const std::shared_ptr<SessionSteps> steps = context->steps;
-    std::optional<Micros> lastSynced;
-    try {
-        if (const auto synced = stores->preferences.getString(stores->knownChatsSyncedKey()))
-            lastSynced = parseIso(*synced);
-    } catch (const std::exception &) {
-        // An unreadable time reads as never synced.
-    }
+    const std::optional<QDateTime> lastSynced = stores->knownChats.syncedAt();
     context->status->setRunningFromCache(true);
 
     Body<SessionBundlePtr> quickStart = [context, stores, client, deviceId,

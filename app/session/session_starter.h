@@ -37,6 +37,8 @@ struct SessionContext
     std::shared_ptr<SessionSteps> steps = std::make_shared<SessionSteps>();
     std::shared_ptr<SessionStatus> status = std::make_shared<SessionStatus>();
     SessionWork work;
+    // Opened by the first start and kept for the later ones, so one client holds the state.
+    std::shared_ptr<const MlsClient> client;
     // Takes a chat layout the first-start restore read back from the archive.
     OtherEntrySink onRestoredLayout;
 };
@@ -59,9 +61,9 @@ inline const QString kPush = QStringLiteral("push-токен");
 inline const QString kQuickStart = QStringLiteral("быстрый запуск из кэша");
 } // namespace step
 
-// Loads the account keys, opens the MLS state and runs the network start; with no answer from
-// the server it falls back to the quick start, and fails with the first failure when there is
-// none to fall back to.
+// Loads the account keys, opens the MLS state unless it is open and runs the network start; with no
+// answer from the server it falls back to the quick start, and fails with the first failure when
+// there is none to fall back to.
 QCoro::Task<SessionBundlePtr> startSession(std::shared_ptr<SessionContext> context);
 QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> context,
                                                std::shared_ptr<const MlsClient> client);

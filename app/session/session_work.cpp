@@ -28,6 +28,8 @@ QCoro::Task<void> SessionWork::track(std::shared_ptr<State> state, Job job, Cras
     }
     if (failure)
         co_await CrashLog().recordError(failure, source);
+    // What the job holds goes before a waiting stop resumes.
+    job = nullptr;
     if (--state->running == 0)
         state->idle->finish();
 }

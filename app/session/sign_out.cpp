@@ -99,30 +99,9 @@ QSet<QString> knownAccountChats(const AccountStores &stores, const SessionBundle
     addKeys(chats, stores.topicCursors.loadStarts());
     addKeys(chats, stores.receipts.load());
     addKeys(chats, stores.archive.flags().cursors());
+    for (const ChatRecord &known : stores.knownChats.load())
+        chats.insert(known.id);
     return chats;
-}
-
-QCoro::Task<void> removeChatsFromSharedList(Preferences &preferences, QString key,
-                                            QSet<QString> chats)
-{
-    Preferences *target = &preferences;
-    WriteChain::Job edit = [target, key, chats]() -> QCoro::Task<void> {
-        const std::optional<QString> stored = target->getString(key);
-        if (!stored)
-            co_return;
-        const nlohmann::json list = nlohmann::json::parse(stored->toStdString(), nullptr, false);
-        if (!list.is_array())
-            co_return;
-        nlohmann::json kept = nlohmann::json::array();
-        for (const nlohmann::json &item : list)
-            if (!item.is_string() ||
-                !chats.contains(QString::fromStdString(item.get<std::string>())))
-                kept.push_back(item);
-        if (kept.size() == list.size())
-            co_return;
-        co_await target->setString(key, QString::fromStdString(kept.dump()));
-    };
-    co_await preferenceChain(key).run(std::move(edit));
 }
 
 QCoro::Task<void> stopSession(std::shared_ptr<SessionContext> context, SessionBundlePtr bundle)
@@ -172,14 +151,11 @@ QCoro::Task<void> signOutStopped(LogoutChoice choice, ApiClient &apiClient,
     co_await bestEffort(QStringLiteral("курсоры тем"), std::move(topicCursors));
     Step receipts = [stores] { return stores->receipts.clearAll(); };
     co_await bestEffort(QStringLiteral("отметки"), std::move(receipts));
-    Preferences *target = &preferences;
-    const QStringList shared = {kPinnedChatsKey, kMutedChatsKey};
-    for (const QString &key : shared) {
-        Step edit = [target, key, accountChats] {
-            return removeChatsFromSharedList(*target, key, accountChats);
-        };
-        co_await bestEffort(key, std::move(edit));
-    }
+    // The lists are shared with the other accounts on this computer: only this account's chats
+    // leave them.
+    const QStringList chats(accountChats.cbegin(), accountChats.cend());
+    const QStringList stillThere;
+    co_await stores->pinnedMuted.prune(chats, stillThere);
     co_await removePreferenceChained(preferences, QStringLiteral("chat_islands_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("layout_base_v2_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("layout_base_") + account);
@@ -187,10 +163,9 @@ QCoro::Task<void> signOutStopped(LogoutChoice choice, ApiClient &apiClient,
     co_await removePreferenceChained(preferences, QStringLiteral("chat_drafts_v2_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("chat_drafts_") + account);
     co_await bestEffortSlot(*stores, kDraftsSlot);
-    co_await removePreferenceChained(preferences, kRecentEmojisKey);
+    co_await removePreferenceChained(preferences, QStringLiteral("recent_emojis"));
 
-    co_await removeChained(preferences, QStringLiteral("known_chats_") + account);
-    co_await removeChained(preferences, QStringLiteral("known_chats_synced_") + account);
+    co_await stores->knownChats.clearAll();
     co_await removeSlot(*stores, kKnownChatsSlot);
 
     co_await removePreferenceChained(preferences, QStringLiteral("contact_names_") + account);

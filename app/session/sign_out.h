@@ -22,19 +22,9 @@ namespace kiveta {
 class SessionStore;
 struct SessionContext;
 
-// Preferences shared by every account on this computer that hold chat ids.
-inline const QString kPinnedChatsKey = QStringLiteral("pinned_chats");
-inline const QString kMutedChatsKey = QStringLiteral("muted_chats");
-inline const QString kRecentEmojisKey = QStringLiteral("recent_emojis");
-
-// The chat ids this computer knows of the account: the session's groups and every chat its
-// per-account records name.
+// The chat ids this computer knows of the account: the session's groups, the known chats and
+// every chat its per-account records name.
 QSet<QString> knownAccountChats(const AccountStores &stores, const SessionBundlePtr &bundle);
-// Removes the chats from a shared list of chat ids, after the writes already queued on it; a
-// value that does not read as a list is left as it is.
-QCoro::Task<void> removeChatsFromSharedList(Preferences &preferences, QString key,
-                                            QSet<QString> chats);
-
 // Stops the session's background work and waits for it; the message store refuses to open
 // from then on.
 QCoro::Task<void> stopSession(std::shared_ptr<SessionContext> context, SessionBundlePtr bundle);

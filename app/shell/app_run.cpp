@@ -85,6 +85,8 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
     m_realtimeClient->connect();
     m_services =
         std::make_unique<AppServices>(*m_apiClient, *m_sessionStore, m_preferences, m_steps.keys);
+    m_services->storage = m_storage;
+    m_services->realtimeClient = m_realtimeClient.get();
 
     m_root = new AppRoot(*m_sessionStore, *m_apiClient, *m_services, *m_realtimeClient,
                          m_themeSetting, m_screens, desktopDarkAtStart, m_steps.desktopPrefersDark);

@@ -6,11 +6,14 @@
 #include "app/server/account_auth.h"
 #include "app/server/auth_api.h"
 #include "app/server/native_keys.h"
+#include "app/session/push_registration.h"
+#include "app/core/secure_storage.h"
 
 namespace kiveta {
 
 class ApiClient;
 class Preferences;
+class RealtimeClient;
 class SessionStore;
 
 class AppServices
@@ -28,6 +31,11 @@ public:
     ArchiveKeyEnvelope archiveEnvelope;
     AccountAuth accountAuth;
     CrashLog diagnostics;
+    // Where the account's keys live; the run's own storage once the run has made it.
+    SecureStorage storage;
+    // None until the run has connected it.
+    RealtimeClient *realtimeClient = nullptr;
+    DesktopPushProvider pushProvider;
 };
 
 } // namespace kiveta

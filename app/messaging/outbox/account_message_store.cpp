@@ -63,6 +63,15 @@ void removeFile(const QString &path)
         throw FileSystemError(path, file.errorString());
 }
 
+// A store file and the write-ahead log and shared-memory index the database keeps beside it.
+void removeStoreFile(const QString &path)
+{
+    removeFile(path);
+    removeFile(path + QStringLiteral("-wal"));
+    removeFile(path + QStringLiteral("-shm"));
+    removeFile(path + QStringLiteral("-journal"));
+}
+
 } // namespace
 
 OutboxRecord outboxRecordOf(const OutboxEntry &entry)
@@ -371,11 +380,11 @@ struct AccountMessageStore::State
         self->logReport.reset();
         self->pageCache.clear();
 
-        removeFile(historyPathOf(self->accountId));
+        removeStoreFile(historyPathOf(self->accountId));
         const QString chats = chatsDirOf(self->accountId);
         if (QFileInfo::exists(chats) && !QDir(chats).removeRecursively())
             throw FileSystemError(chats, QStringLiteral("the folder could not be removed"));
-        removeFile(outboxPathOf(self->accountId));
+        removeStoreFile(outboxPathOf(self->accountId));
         // The key goes last: while any file is left, the key that opens it stays.
         co_await self->keySlot.remove();
     }

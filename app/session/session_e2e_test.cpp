@@ -1,0 +1,212 @@
+// The signed-in session against the local backend: the network start and its steps, the quick
+// start without the network and its catch-up, and every way a session ends, each checked on the
+// files, preferences and secure-storage entries the account leaves on this computer.
+
+#include "app/session/session_e2e_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+using namespace std::chrono_literals;
+
+TEST(SessionE2eTest, ASignedInStartRunsItsStepsInOrderEachTimedAndGoesOnPastARefusedOptionalStep)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    backend.call("POST", QStringLiteral("/_test/faults"),
+                 {{"path", "/groups/invites"}, {"method", "GET"}, {"status", 409}});
+
+    HomePage &page = computer.showHome();
+    const SessionBundlePtr bundle = computer.awaitPostStart();
+    EXPECT_FALSE(bundle->fromCache);
+    EXPECT_EQ(bundle->device.kind, DeviceKind::desktop);
+    ASSERT_TRUE(bundle->groupEngine && bundle->syncEngine && bundle->attachments && bundle->receipts);
+
+    QStringList names;
+    for (const SessionStep &step : computer.home().steps().steps()) {
+        names << step.name;
+        EXPECT_GT(step.took.count(), 0) << step.name.toStdString();
+        EXPECT_EQ(step.state, step.name == step::kInvites ? StepState::skipped : StepState::done)
+            << step.name.toStdString() << " " << step.detail.toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{step::kRegisterDevice, step::kRealtime, step::kInvites,
+                                  step::kGroups, step::kOrphans, step::kHistory,
+                                  step::kArchiveRestore, step::kEngines, step::kFetchGroups,
+                                  step::kFlushOutboxes, step::kArchiveCatchUp, step::kPush}));
+    EXPECT_TRUE(optionalLines().contains(QStringLiteral("разбор приглашений: сервер ответил 409")));
+    EXPECT_EQ(computer.home().status().inviteFailures(), FailureBanner())
+        << "a refused step leaves the invite banner as it was";
+
+    runTask(TimingLog::drained());
+    bool registrationTimed = false;
+    for (const TimingRecord &record : TimingLog().readAll())
+        registrationTimed |= record.what == RunPlace::step && record.step == step::kRegisterDevice;
+    EXPECT_TRUE(registrationTimed) << "the device registration takes over 20 ms: it is in the ring";
+
+    EXPECT_TRUE(page.text().contains(QStringLiteral("все службы аккаунта запущены")))
+        << page.text().toStdString();
+    EXPECT_TRUE(page.text().contains(step::kArchiveCatchUp + QStringLiteral(" — готово")));
+    EXPECT_EQ(computer.preferences.getString(QStringLiteral("device_id_") + account.session.userId),
+              bundle->device.id);
+}
+
+TEST(SessionE2eTest, WithoutTheNetworkTheSessionComesUpFromTheCacheAndCatchesUpWhenTheServerReturns)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    computer.showHome();
+    const QString deviceId = computer.awaitPostStart()->device.id;
+    computer.closeHome();
+
+    backend.stop();
+    computer.showHome();
+    const SessionBundlePtr cached = runTask(computer.home().sessionReady());
+    EXPECT_TRUE(cached->fromCache);
+    EXPECT_TRUE(cached->groups.isEmpty());
+    EXPECT_EQ(cached->device.id, deviceId);
+    EXPECT_EQ(cached->device.deviceName, QStringLiteral("Windows"));
+    EXPECT_TRUE(computer.home().status().runningFromCache());
+    EXPECT_TRUE(computer.page().text().contains(QStringLiteral("из кэша")));
+
+    backend.start();
+    ASSERT_TRUE(waitUntil([&] { return !computer.home().status().runningFromCache(); }, 60s))
+        << "the realtime connection comes back and the network start runs";
+    const SessionBundlePtr fresh = computer.awaitPostStart();
+    EXPECT_FALSE(fresh->fromCache);
+    EXPECT_EQ(fresh->device.id, deviceId);
+}
+
+TEST(SessionE2eTest, AStartWithoutTheNetworkOnAComputerThatNeverRegisteredFails)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    backend.stop();
+    computer.showHome();
+    const ApiException failure = thrown<ApiException>(computer.home().sessionReady());
+    EXPECT_FALSE(failure.status);
+    EXPECT_EQ(computer.home().status().phase(), SessionPhase::failed);
+}
+
+namespace {
+
+struct EndingCase
+{
+    const char *name;
+    std::function<void(BackendFixture &, Computer &, const TestAccount &)> end;
+    SessionEnd notice;
+    bool wiped;
+};
+
+} // namespace
+
+TEST(SessionE2eTest, EachEndingLeavesExactlyWhatItShouldAndTheSignInScreenTellsWhy)
+{
+    const std::vector<EndingCase> cases = {
+        {"sign-out keeping data",
+         [](BackendFixture &, Computer &computer, const TestAccount &) {
+             runTask(computer.page().signOut());
+             EXPECT_EQ(computer.logoutAsked, 1);
+             EXPECT_TRUE(computer.store.current()) << "a dismissed question changes nothing";
+             EXPECT_EQ(computer.home().status().phase(), SessionPhase::running);
+             computer.logoutAnswer = LogoutChoice::keepData;
+             runTask(computer.page().signOut());
+         },
+         SessionEnd::none, false},
+        {"sign-out wiping data",
+         [](BackendFixture &, Computer &computer, const TestAccount &) {
+             computer.logoutAnswer = LogoutChoice::wipeData;
+             runTask(computer.page().signOut());
+         },
+         SessionEnd::none, true},
+        {"sign-out wiping data offline",
+         [](BackendFixture &backend, Computer &computer, const TestAccount &) {
+             backend.stop();
+             computer.logoutAnswer = LogoutChoice::wipeData;
+             runTask(computer.page().signOut(), 60s);
+         },
+         SessionEnd::none, true},
+        {"expiry: the server refuses the refresh token",
+         [](BackendFixture &backend, Computer &computer, const TestAccount &) {
+             const QString refresh = computer.store.current()->refreshToken;
+             EXPECT_EQ(backend.call("POST", QStringLiteral("/auth/logout"),
+                                    {{"refreshToken", refresh.toStdString()}})
+                           .status,
+                       200);
+             computer.requestAsTheSession();
+         },
+         SessionEnd::expired, false},
+        {"eviction: another computer of the account registers",
+         [](BackendFixture &backend, Computer &computer, const TestAccount &account) {
+             const Session other = backend.signIn(account);
+             const QByteArray key = QByteArray(32, '\x5a');
+             const BackendReply replaced =
+                 backend.call("POST", QStringLiteral("/devices"),
+                              {{"deviceName", "Другой компьютер"},
+                               {"signaturePublicKey", key.toBase64().toStdString()},
+                               {"kind", "desktop"}},
+                              other.accessToken);
+             EXPECT_EQ(replaced.status, 201);
+             EXPECT_TRUE(replaced.json.value("replacedPrevious", false));
+             computer.requestAsTheSession();
+         },
+         SessionEnd::evictedByOtherDevice, false},
+    };
+    for (const EndingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        BackendFixture backend;
+        const TestAccount account = backend.registerAccount();
+        Computer computer(backend, account.session);
+        computer.showHome();
+        const QString deviceId = computer.awaitPostStart()->device.id;
+        computer.putAccountData();
+        const QString userId = account.session.userId;
+        const AccountFootprint before = computer.footprint(userId);
+        EXPECT_TRUE(before.files.contains(QStringLiteral("support/mls_state_") + userId + ".bin"));
+        EXPECT_TRUE(before.files.contains(QStringLiteral("cache/attachments/enc-x")));
+        EXPECT_TRUE(before.secureEntries.contains(QStringLiteral("session_v1")));
+        EXPECT_TRUE(before.secureEntries.contains(QStringLiteral("message_log_key_v1_") + userId));
+
+        c.end(backend, computer, account);
+        ASSERT_FALSE(computer.store.current()) << "the root goes to the sign-in screen";
+        computer.closeHome();
+        const AccountFootprint after = computer.footprint(userId);
+
+        AccountFootprint expected = before;
+        // The databases' write-ahead files go into the files themselves when they close.
+        expected.files.removeIf([](const QString &file) {
+            return file.endsWith(QStringLiteral("-wal")) || file.endsWith(QStringLiteral("-shm"));
+        });
+        expected.secureEntries.removeAll(QStringLiteral("session_v1"));
+        if (c.notice == SessionEnd::none) {
+            expected.secureEntries.removeAll(QStringLiteral("archive_master_key_v1_") + userId);
+            expected.secureEntries.removeAll(QStringLiteral("account_identity_key_v1_") + userId);
+        }
+        if (c.wiped) {
+            expected.files = {QStringLiteral("support/mls_state_") + userId + ".bin.lock",
+                              QStringLiteral("support/prefs.json")};
+            expected.preferences = {QStringLiteral("muted_chats"), QStringLiteral("pinned_chats")};
+            expected.secureEntries.clear();
+            EXPECT_EQ(computer.preferences.getStringList(QStringLiteral("pinned_chats")),
+                      QStringList{QStringLiteral("other-account-chat")})
+                << "another account's pinned chat stays";
+        }
+        const auto text = [](const QStringList &list) { return list.join(u' ').toStdString(); };
+        EXPECT_EQ(text(after.files), text(expected.files));
+        EXPECT_EQ(text(after.preferences), text(expected.preferences));
+        EXPECT_EQ(text(after.secureEntries), text(expected.secureEntries));
+        EXPECT_EQ(computer.signInNotice(), c.notice);
+
+        if (c.wiped || c.notice == SessionEnd::evictedByOtherDevice)
+            continue;
+        // The same account signs in again on this computer and finds its device and history.
+        runTask(computer.store.replaceSession(backend.signIn(account)));
+        computer.showHome();
+        const SessionBundlePtr again = computer.awaitPostStart();
+        EXPECT_EQ(again->device.id, deviceId);
+        EXPECT_EQ(computer.home().status().registrationReset(), RegistrationReset::none);
+    }
+}

@@ -1,0 +1,210 @@
+#include "app/ui/home/home_state.h"
+
+#include "app/core/guarded_task.h"
+#include "app/server/realtime_client.h"
+#include "app/session/session_endings.h"
+#include "app/session/sign_out.h"
+
+namespace kiveta {
+
+namespace {
+
+QCoro::Task<void> awaitQuietly(std::shared_ptr<SharedResult<SessionBundlePtr>> ready)
+{
+    try {
+        co_await ready->wait();
+    } catch (...) {
+        // The start's own awaiters see its failure.
+    }
+}
+
+// What an ended session leaves to stop: let go as soon as the work has stopped, so the next
+// start of the account finds the state file free.
+struct Ending
+{
+    std::shared_ptr<SessionContext> context;
+    SessionBundlePtr bundle;
+};
+
+QCoro::Task<void> finishEnding(std::shared_ptr<Ending> ending)
+{
+    co_await stopSession(ending->context, ending->bundle);
+    ending->bundle.reset();
+    ending->context->client.reset();
+    ending->context.reset();
+}
+
+} // namespace
+
+HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sessionStore,
+                     Preferences &preferences, SecureStorage storage, RealtimeClient *realtime,
+                     PushProvider &pushProvider, QObject *parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_sessionStore(sessionStore)
+    , m_realtime(realtime)
+    , m_stores(std::make_shared<AccountStores>(std::move(accountId), apiClient, preferences,
+                                               std::move(storage), pushProvider))
+    , m_steps(std::make_shared<SessionSteps>())
+    , m_status(std::make_shared<SessionStatus>())
+{
+    m_context = freshContext();
+    connect(m_steps.get(), &SessionSteps::changed, this, &HomeState::changed);
+    connect(m_status.get(), &SessionStatus::changed, this, &HomeState::changed);
+    if (m_realtime) {
+        // Back on the network: a session running from the cache, or one that could not start,
+        // starts again over the network.
+        connect(m_realtime, &RealtimeClient::connected, this, [this] {
+            if (m_status->runningFromCache() || m_status->phase() == SessionPhase::failed)
+                refreshAccount();
+        });
+    }
+    m_status->setRegistrationReset(m_stores->registrationReset.load());
+    startSession();
+}
+
+HomeState::~HomeState()
+{
+    auto ending = std::make_shared<Ending>(Ending{m_context, m_bundle});
+    m_bundle.reset();
+    m_ready.reset();
+    KeyedChain<QString>::Job<void> job = [ending] { return finishEnding(ending); };
+    spawnGuarded(accountSessionChain().run<void>(m_stores->accountId, std::move(job)),
+                 CrashSource::session);
+}
+
+std::shared_ptr<SessionContext> HomeState::freshContext() const
+{
+    auto context = std::make_shared<SessionContext>();
+    context->stores = m_stores;
+    context->realtime = m_realtime;
+    context->steps = m_steps;
+    context->status = m_status;
+    return context;
+}
+
+QCoro::Task<SessionBundlePtr> HomeState::sessionReady()
+{
+    const auto ready = m_ready;
+    if (!ready)
+        throw SessionGone();
+    SessionBundlePtr bundle = co_await ready->wait();
+    co_return bundle;
+}
+
+void HomeState::startSession()
+{
+    const std::shared_ptr<SessionContext> context = m_context;
+    if (m_ending || context->work.stopped())
+        return;
+    m_steps->reset();
+    m_status->setPhase(SessionPhase::starting);
+    m_ready = SharedResult<SessionBundlePtr>::start(runStart(QPointer<HomeState>(this), context));
+    const auto ready = m_ready;
+    // Ending the session waits for a start under way as for the rest of its work.
+    context->work.spawn([ready] { return awaitQuietly(ready); });
+}
+
+void HomeState::refreshAccount()
+{
+    if (m_ready && !m_ready->done())
+        return;
+    startSession();
+}
+
+QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
+                                                  std::shared_ptr<SessionContext> context)
+{
+    co_await accountSessionChain().drained(context->stores->accountId);
+    std::exception_ptr failure;
+    SessionBundlePtr bundle;
+    try {
+        bundle = co_await kiveta::startSession(context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool current = self && self->m_context == context && !context->work.stopped();
+    if (failure) {
+        if (current)
+            context->status->setPhase(SessionPhase::failed, failureText(failure));
+        std::rethrow_exception(failure);
+    }
+    if (current) {
+        const SessionBundlePtr previous = std::exchange(self->m_bundle, bundle);
+        // The previous start's receipts stop: the new bundle has its own.
+        if (previous && previous->receipts && previous != bundle)
+            previous->receipts->dispose();
+        context->status->setPhase(SessionPhase::running);
+    }
+    co_return bundle;
+}
+
+QCoro::Task<void> HomeState::endSession()
+{
+    QPointer<HomeState> self(this);
+    auto ending = std::make_shared<Ending>(Ending{m_context, m_bundle});
+    m_bundle.reset();
+    co_await stopSession(ending->context, ending->bundle);
+    if (self) {
+        m_ready.reset();
+        m_context = freshContext();
+    }
+    ending->bundle.reset();
+    ending->context->client.reset();
+}
+
+QCoro::Task<void> HomeState::signOut(LogoutChoice choice)
+{
+    if (m_ending)
+        co_return;
+    QPointer<HomeState> self(this);
+    m_ending = true;
+    m_signOutError.clear();
+    const std::shared_ptr<AccountStores> stores = m_stores;
+    const std::shared_ptr<SessionStatus> status = m_status;
+    ApiClient *apiClient = &m_apiClient;
+    SessionStore *sessionStore = &m_sessionStore;
+    const QSet<QString> chats = knownAccountChats(*stores, m_bundle);
+    co_await endSession();
+    status->setPhase(SessionPhase::ended);
+    std::exception_ptr failure;
+    try {
+        co_await signOutStopped(choice, *apiClient, *sessionStore, stores, chats);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_ending = false;
+    if (failure) {
+        m_signOutError = kSignOutFailedPrefix + failureText(failure);
+        status->setPhase(SessionPhase::failed, m_signOutError);
+    }
+}
+
+QCoro::Task<void> HomeState::startOver()
+{
+    if (m_ending)
+        co_return;
+    QPointer<HomeState> self(this);
+    m_ending = true;
+    const std::shared_ptr<AccountStores> stores = m_stores;
+    const std::shared_ptr<SessionStatus> status = m_status;
+    co_await endSession();
+    std::exception_ptr failure;
+    try {
+        co_await wipeForStartOver(stores);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_ending = false;
+    if (failure) {
+        status->setPhase(SessionPhase::failed, failureText(failure));
+        co_return;
+    }
+    startSession();
+}
+
+} // namespace kiveta

@@ -1,0 +1,82 @@
+#pragma once
+// The home screen's state, its session part: it starts the signed-in session (a network start,
+// or the quick start from this computer's data without the network), keeps the pending or
+// finished start that every screen awaits, starts again when the realtime connection returns
+// to a session that runs from the cache, and ends the session by sign-out or starts it over.
+// Dropping the state ends its session's background work; the account's data stays.
+
+#include "app/core/app_enums.h"
+#include "app/core/shared_result.h"
+#include "app/session/session_bundle.h"
+#include "app/session/session_starter.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace kiveta {
+
+class ApiClient;
+class Preferences;
+class PushProvider;
+class RealtimeClient;
+class SecureStorage;
+class SessionStore;
+
+class HomeState : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kSignOutFailedPrefix = QStringLiteral("Не удалось выйти: ");
+
+    // Everything given must outlive the state; the realtime client may be none.
+    HomeState(QString accountId, ApiClient &apiClient, SessionStore &sessionStore,
+              Preferences &preferences, SecureStorage storage, RealtimeClient *realtime,
+              PushProvider &pushProvider, QObject *parent = nullptr);
+    ~HomeState() override;
+
+    const QString &accountId() const { return m_stores->accountId; }
+    const SessionStatus &status() const { return *m_status; }
+    const SessionSteps &steps() const { return *m_steps; }
+    const std::shared_ptr<AccountStores> &stores() const { return m_stores; }
+    // The finished start's bundle; none while starting, after a failure or once ended.
+    SessionBundlePtr bundle() const { return m_bundle; }
+    // The pending or finished start; fails when no start is pending or finished.
+    QCoro::Task<SessionBundlePtr> sessionReady();
+    // What the last sign-out that failed left to tell, else empty.
+    const QString &signOutError() const { return m_signOutError; }
+
+    // Replaces the pending or finished start by a new one.
+    void startSession();
+    // A new start unless one is pending.
+    void refreshAccount();
+    QCoro::Task<void> signOut(LogoutChoice choice);
+    QCoro::Task<void> startOver();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<SessionBundlePtr> runStart(QPointer<HomeState> self,
+                                                  std::shared_ptr<SessionContext> context);
+    // Stops the work, lets the bundle go and makes a fresh context for a later start.
+    QCoro::Task<void> endSession();
+    std::shared_ptr<SessionContext> freshContext() const;
+
+    ApiClient &m_apiClient;
+    SessionStore &m_sessionStore;
+    RealtimeClient *m_realtime;
+    std::shared_ptr<AccountStores> m_stores;
+    std::shared_ptr<SessionSteps> m_steps;
+    std::shared_ptr<SessionStatus> m_status;
+    std::shared_ptr<SessionContext> m_context;
+    std::shared_ptr<SharedResult<SessionBundlePtr>> m_ready;
+    SessionBundlePtr m_bundle;
+    QString m_signOutError;
+    bool m_ending = false;
+};
+
+} // namespace kiveta
