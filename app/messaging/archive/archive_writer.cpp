@@ -30,6 +30,11 @@ bool ArchiveWriter::canWrite() const
     return writable(*m_state);
 }
 
+void ArchiveWriter::markServerOff() const
+{
+    m_state->serverEnabled = false;
+}
+
 QCoro::Task<std::optional<QByteArray>> ArchiveWriter::loadKey() const
 {
     const AccountKeys keys = m_state->keys;

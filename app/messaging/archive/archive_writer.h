@@ -55,6 +55,9 @@ public:
     QCoro::Task<std::optional<QByteArray>> loadKey() const;
     // The key is held, the server has not switched the archive off and it is not full.
     bool canWrite() const;
+    // The server refused a write because the archive is off (the chat layout's writes are not
+    // made here): nothing is written until the settings are read again.
+    void markServerOff() const;
 
     // False when the archive cannot be written or refused the entry; a message with nothing
     // worth keeping counts as written. Native failures (naming, sealing) pass on.

@@ -1,0 +1,173 @@
+// The layout sync end to end: devices of one account against the local backend, each with its
+// own preferences, merging through the server's sealed layout.
+
+#include "app/chats/layout/layout_sync_engine.h"
+
+#include "app/chats/layout/layout_sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The parts every device shares, in the form that travels.
+std::string synced(LayoutDevice &device)
+{
+    return canonicalJson(runTask(device.engine.localLayout()).withoutDrafts().toJson()).dump();
+}
+
+std::optional<ChatLayout> serverLayout(LayoutDevice &device)
+{
+    const std::optional<RemoteLayout> remote = runTask(device.transport().fetchLayout());
+    if (!remote || !remote->blob)
+        return std::nullopt;
+    return decodeLayoutBlob(*remote->blob);
+}
+
+qint64 serverVersion(LayoutDevice &device)
+{
+    return runTask(device.transport().fetchLayout()).value_or(RemoteLayout{-1, {}}).version;
+}
+
+// A drafts store held in memory.
+struct MemoryDrafts
+{
+    LayoutDraftsPart part()
+    {
+        const std::shared_ptr<JsonMap> held = drafts;
+        // A copy: co_return of a value of another type moves from it.
+        return {[held]() -> QCoro::Task<std::optional<JsonMap>> {
+                    co_return std::optional<JsonMap>(*held);
+                },
+                [held](JsonMap replacement) -> QCoro::Task<void> {
+                    *held = std::move(replacement);
+                    co_return;
+                }};
+    }
+
+    std::shared_ptr<JsonMap> drafts = std::make_shared<JsonMap>();
+};
+
+class LayoutSyncEngineTest : public ::testing::Test
+{
+protected:
+    LayoutSyncEngineTest()
+        : account(backend.registerAccount())
+    {}
+
+    BackendFixture backend;
+    TestAccount account;
+};
+
+} // namespace
+
+TEST_F(LayoutSyncEngineTest, TwoDevicesChangingTheLayoutOfflineEndWithTheSameLayout)
+{
+    LayoutDevice a(backend, account.session);
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey);
+    const QString work =
+        runTask(a.islands.addIsland(QStringLiteral("Работа"), std::nullopt)).islands.front().id;
+    runTask(a.islands.assignChat(QStringLiteral("c1"), work));
+    runTask(a.pinned.togglePinned(QStringLiteral("c0")));
+    EXPECT_FALSE(a.sync());
+    EXPECT_TRUE(b.sync());
+    ASSERT_EQ(synced(b), synced(a));
+
+    // Both offline: one renames the island, the other moves a chat into it, pins another and
+    // folds the island on its own screen.
+    runTask(a.islands.renameIsland(work, QStringLiteral("Офис"), QStringLiteral("💼")));
+    runTask(b.islands.assignChat(QStringLiteral("c2"), work));
+    runTask(b.pinned.togglePinned(QStringLiteral("c3")));
+    runTask(b.islands.toggleCollapsed(work));
+
+    // Back online together: both fetch the same version, so the second upload is stale and is
+    // merged again on top of the first.
+    QCoro::Task<bool> first = a.engine.sync();
+    QCoro::Task<bool> second = b.engine.sync();
+    runTask(std::move(first));
+    runTask(std::move(second));
+    // Whichever went first, one more sync each brings the other's last upload.
+    a.sync();
+    b.sync();
+
+    const Json expected =
+        Json::parse(R"({"islands":[{"id":")" + work.toStdString() +
+                    R"(","title":"Офис","emoji":"💼"}],"chats":{"c1":")" + work.toStdString() +
+                    R"(","c2":")" + work.toStdString() + R"("}})");
+    for (LayoutDevice *device : {&a, &b}) {
+        const IslandLayout islands = device->islands.load();
+        EXPECT_EQ(islands.toJson(false), expected);
+        EXPECT_EQ(device->pinned.load().pinned.ids(), QStringList({"c0", "c3"}));
+    }
+    EXPECT_EQ(synced(a), synced(b));
+    EXPECT_TRUE(b.islands.load().islands.front().collapsed);
+    EXPECT_FALSE(a.islands.load().islands.front().collapsed);
+    const std::optional<ChatLayout> server = serverLayout(a);
+    ASSERT_TRUE(server.has_value());
+    EXPECT_EQ(canonicalJson(server->withoutDrafts().toJson()).dump(), synced(a));
+
+    // In agreement, neither device writes again, and the version it stored starts no merge.
+    const qint64 version = serverVersion(a);
+    EXPECT_FALSE(a.sync());
+    EXPECT_FALSE(b.sync());
+    EXPECT_EQ(serverVersion(a), version);
+    EXPECT_FALSE(a.engine.isNewVersion(version));
+    EXPECT_TRUE(a.engine.isNewVersion(version + 1));
+}
+
+TEST_F(LayoutSyncEngineTest, ARestoredLayoutStandsForTheServersWhileItHoldsNone)
+{
+    ChatLayout restored = ChatLayout::fromJson(Json::parse(R"({
+        "islands": {"islands": [{"id": "i1", "title": "Семья"}], "chats": {"c1": "i1"}},
+        "pinned": ["c1"],
+        "drafts": {"c1": {"text": "купить хлеб"}}})"));
+    MemoryDrafts aDrafts;
+    LayoutDevice a(backend, account.session, std::nullopt, LayoutPeers{{}, {}, {}, aDrafts.part()});
+    a.engine.seedFromArchive(encodeLayoutBlob(restored));
+
+    EXPECT_TRUE(a.sync());
+    EXPECT_EQ(a.islands.load().islands.front().title, QStringLiteral("Семья"));
+    EXPECT_EQ(a.islands.load().islandOfChat(QStringLiteral("c1")), QStringLiteral("i1"));
+    EXPECT_TRUE(a.pinned.load().isPinned(QStringLiteral("c1")));
+    EXPECT_EQ(*aDrafts.drafts, restored.drafts);
+    // Uploaded on top of the server's version 0.
+    EXPECT_EQ(serverVersion(a), 1);
+    EXPECT_EQ(a.engine.lastVersion(), 1);
+
+    // A device with a draft of its own keeps it: drafts arrive only on an empty drafts store.
+    MemoryDrafts bDrafts;
+    bDrafts.drafts->insert(QStringLiteral("c2"), Json{{"text", "свой черновик"}});
+    const JsonMap own = *bDrafts.drafts;
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey,
+                   LayoutPeers{{}, {}, {}, bDrafts.part()});
+    b.sync();
+    EXPECT_EQ(*bDrafts.drafts, own);
+    EXPECT_TRUE(b.pinned.load().isPinned(QStringLiteral("c1")));
+}
+
+TEST_F(LayoutSyncEngineTest, AnIslandsValueThatCannotBeReadIsLeftAndNotSyncedAsEmpty)
+{
+    LayoutDevice a(backend, account.session);
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey);
+    runTask(a.islands.addIsland(QStringLiteral("Работа"), std::nullopt));
+    a.sync();
+    const QString damaged = QStringLiteral("{not json");
+    runTask(b.preferences().setString(b.islands.key(), damaged));
+    runTask(b.pinned.togglePinned(QStringLiteral("c5")));
+
+    b.sync();
+    EXPECT_EQ(b.preferences().getString(b.islands.key()), damaged);
+    const std::optional<ChatLayout> server = serverLayout(a);
+    ASSERT_TRUE(server.has_value());
+    EXPECT_TRUE(server->pinnedMuted.isPinned(QStringLiteral("c5")));
+    ASSERT_EQ(server->islands.islands.size(), 1);
+    EXPECT_EQ(server->islands.islands.front().title, QStringLiteral("Работа"));
+
+    a.sync();
+    EXPECT_EQ(a.islands.load().islands.size(), 1);
+    EXPECT_TRUE(a.pinned.load().isPinned(QStringLiteral("c5")));
+}
