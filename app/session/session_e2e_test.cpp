@@ -91,6 +91,31 @@ TEST(SessionE2eTest, AStartWithoutTheNetworkOnAComputerThatNeverRegisteredFails)
     EXPECT_EQ(computer.home().status().phase(), SessionPhase::failed);
 }
 
+TEST(SessionE2eTest, StartingOverRegistersThisComputerAgainWithAFreshGroupState)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    computer.showHome();
+    // Only a copy: a bundle held here would hold the group state open.
+    const DeviceRecord first = computer.awaitPostStart()->device;
+    runTask(computer.preferences.setString(QStringLiteral("read_cursor_") + account.session.userId,
+                                           QStringLiteral("{\"chat-a\":3}")));
+
+    runTask(computer.home().startOver(), 60s);
+    const SessionBundlePtr again = computer.awaitPostStart();
+    EXPECT_NE(again->device.signaturePublicKey, first.signaturePublicKey)
+        << "the group state and its signature key are new";
+    EXPECT_TRUE(again->stores->mlsState.created());
+    EXPECT_EQ(computer.preferences.getString(QStringLiteral("device_id_") + account.session.userId),
+              again->device.id);
+    EXPECT_FALSE(computer.preferences.getString(QStringLiteral("read_cursor_") +
+                                                account.session.userId));
+    EXPECT_EQ(computer.home().status().registrationReset(), RegistrationReset::newDevice)
+        << "no device id was left to compare with";
+    EXPECT_EQ(computer.home().status().phase(), SessionPhase::running);
+}
+
 namespace {
 
 struct EndingCase

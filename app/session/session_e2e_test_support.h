@@ -123,6 +123,13 @@ public:
         runTask(preferences.setStringList(QStringLiteral("muted_chats"), {QStringLiteral("chat-a")}));
         runTask(preferences.setString(QStringLiteral("read_cursor_") + account,
                                       QStringLiteral("{\"chat-a\":3}")));
+        // The chat list's stores, written by name: what they hold does not matter here.
+        for (const char *prefix : {"chat_islands_", "layout_base_v2_", "layout_base_",
+                                   "chat_drafts_v2_", "chat_drafts_", "contact_names_",
+                                   "topic_cursor_", "topic_cursor_start_", "read_receipts_"})
+            runTask(preferences.setString(QString::fromLatin1(prefix) + account,
+                                          QStringLiteral("{}")));
+        runTask(preferences.setStringList(QStringLiteral("recent_emojis"), {QStringLiteral("🙂")}));
         for (const QString &slot : {QStringLiteral("archive_master"), QStringLiteral("account_identity"),
                                     QStringLiteral("contact_names"), QStringLiteral("layout_base"),
                                     QStringLiteral("chat_drafts"), QStringLiteral("known_chats")})
@@ -151,7 +158,8 @@ public:
                 for (const auto &[key, value] : json.items()) {
                     const QString name = QString::fromStdString(key);
                     if (name.contains(account) || name == QStringLiteral("pinned_chats") ||
-                        name == QStringLiteral("muted_chats"))
+                        name == QStringLiteral("muted_chats") ||
+                        name == QStringLiteral("recent_emojis"))
                         found.preferences << name;
                 }
         }
