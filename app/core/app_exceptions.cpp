@@ -68,6 +68,12 @@ StateKeyCorrupted::StateKeyCorrupted(QString message_)
     , message(std::move(message_))
 {}
 
+StoredValueUnreadable::StoredValueUnreadable(QString key_)
+    : AppException(QStringLiteral("StoredValueUnreadable"),
+                   QStringLiteral("StoredValueUnreadable(%1)").arg(key_))
+    , key(std::move(key_))
+{}
+
 AppAlreadyOpen::AppAlreadyOpen()
     : AppException(
           QStringLiteral("AppAlreadyOpen"),

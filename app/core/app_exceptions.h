@@ -85,6 +85,15 @@ public:
     QString message;
 };
 
+// A change refused because the stored value it would replace cannot be read: writing over it
+// would lose everything it may still hold.
+class StoredValueUnreadable : public AppException
+{
+public:
+    explicit StoredValueUnreadable(QString key);
+    QString key;
+};
+
 class AppAlreadyOpen : public AppException
 {
 public:
