@@ -34,6 +34,29 @@ QString fetchLogKey(const QString &groupId)
     return QStringLiteral("квитанции группы ") + shortId(groupId);
 }
 
+// What a receipts call gave: its value, or that the server has no receipts, or its refusal.
+template<typename T>
+struct Answer
+{
+    std::optional<T> value;
+    bool missing = false;
+    std::optional<ApiException> refusal;
+};
+
+template<typename T>
+QCoro::Task<Answer<T>> answerOf(QCoro::Task<T> call)
+{
+    Answer<T> answer;
+    try {
+        answer.value = co_await std::move(call);
+    } catch (const ReceiptsNotSupported &) {
+        answer.missing = true;
+    } catch (const ApiException &error) {
+        answer.refusal.emplace(error);
+    }
+    co_return answer;
+}
+
 } // namespace
 
 int memberUserCount(const GroupRecord &group)
@@ -104,6 +127,35 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
 
     void clearLog(const QString &key) { lastLog.erase(key); }
 
+    // Whether an answer has a value to go on with: not once disposed, nor when the server has no
+    // receipts or refused (which is noted under the key).
+    template<typename T>
+    bool usable(const Answer<T> &answer, const QString &logKey)
+    {
+        if (disposed)
+            return false;
+        if (answer.missing) {
+            notSupported();
+            return false;
+        }
+        if (answer.refusal) {
+            logRefusal(logKey, *answer.refusal);
+            return false;
+        }
+        return true;
+    }
+
+    // The group as last seen here, or as the services give it.
+    QCoro::Task<std::optional<GroupRecord>> groupNamed(QString groupId)
+    {
+        if (const auto known = groups.find(groupId); known != groups.end()) {
+            std::optional<GroupRecord> group = known->second;
+            co_return group;
+        }
+        std::optional<GroupRecord> group = co_await services.groupOf(groupId);
+        co_return group;
+    }
+
     void cancelTimer(const QString &groupId) { timers.erase(groupId); }
 
     void startTimer(const QString &groupId, std::chrono::milliseconds delay)
@@ -144,29 +196,13 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
     QCoro::Task<void> fetchSettings()
     {
         const auto keep = shared_from_this();
-        std::optional<ReceiptSettings> settings;
-        std::optional<ApiException> refusal;
-        bool missing = false;
-        try {
-            settings = co_await services.api.getSettings();
-        } catch (const ReceiptsNotSupported &) {
-            missing = true;
-        } catch (const ApiException &error) {
-            refusal.emplace(error);
-        }
-        if (disposed)
+        QCoro::Task<ReceiptSettings> call = services.api.getSettings();
+        const Answer<ReceiptSettings> settings = co_await answerOf(std::move(call));
+        if (!usable(settings, kSettingsLogKey))
             co_return;
-        if (missing) {
-            notSupported();
-            co_return;
-        }
-        if (refusal) {
-            logRefusal(kSettingsLogKey, *refusal);
-            co_return;
-        }
         supported = true;
         const bool hadSwitch = enabledSwitch.value().has_value();
-        const bool changed = applySettings(settings->enabled, settings->version);
+        const bool changed = applySettings(settings.value->enabled, settings.value->version);
         settingsFresh = true;
         clearLog(kSettingsLogKey);
         if (changed && hadSwitch)
@@ -216,11 +252,7 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
     // Gives whether a further attempt may follow.
     QCoro::Task<bool> sendOnce(QString groupId)
     {
-        std::optional<GroupRecord> group;
-        if (const auto known = groups.find(groupId); known != groups.end())
-            group = known->second;
-        else
-            group = co_await services.groupOf(groupId);
+        const std::optional<GroupRecord> group = co_await groupNamed(groupId);
         if (!group || disposed)
             co_return false;
         groups[groupId] = *group;
@@ -299,29 +331,13 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
         groups[group.id] = group;
         if (supported == false)
             co_return;
-        std::optional<QList<SealedReceipt>> listed;
-        std::optional<ApiException> refusal;
-        bool missing = false;
-        try {
-            listed = co_await services.api.list(group.id);
-        } catch (const ReceiptsNotSupported &) {
-            missing = true;
-        } catch (const ApiException &error) {
-            refusal.emplace(error);
-        }
-        if (disposed)
-            co_return;
-        if (missing) {
-            notSupported();
-            co_return;
-        }
+        QCoro::Task<QList<SealedReceipt>> call = services.api.list(group.id);
+        const Answer<QList<SealedReceipt>> listed = co_await answerOf(std::move(call));
         const QString key = fetchLogKey(group.id);
-        if (refusal) {
-            logRefusal(key, *refusal);
+        if (!usable(listed, key))
             co_return;
-        }
         clearLog(key);
-        for (const SealedReceipt &receipt : *listed) {
+        for (const SealedReceipt &receipt : *listed.value) {
             if (receipt.deviceId != services.ownDeviceId) {
                 co_await applyReceipt(group, receipt.accountMode, receipt.sentAt, receipt.deviceId,
                                       receipt.epoch, receipt.sealed);
@@ -373,13 +389,8 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
         if (ownDevice) {
             const CursorMap received = *topics;
             TopicCursorStore::Change raise = [received, raised](CursorMap &current) {
-                for (auto it = received.begin(); it != received.end(); ++it) {
-                    const auto held = current.constFind(it.key());
-                    if (held == current.constEnd() || *held < it.value()) {
-                        current.insert(it.key(), it.value());
-                        *raised = true;
-                    }
-                }
+                if (moveCursorsUp(current, received))
+                    *raised = true;
             };
             co_await services.topicCursors.update(group.id, std::move(raise));
         }
@@ -395,11 +406,7 @@ struct ReceiptController::State : std::enable_shared_from_this<State>
         const auto keep = shared_from_this();
         if (event.deviceId == services.ownDeviceId)
             co_return;
-        std::optional<GroupRecord> group;
-        if (const auto known = groups.find(event.groupId); known != groups.end())
-            group = known->second;
-        else
-            group = co_await services.groupOf(event.groupId);
+        const std::optional<GroupRecord> group = co_await groupNamed(event.groupId);
         if (!group || disposed)
             co_return;
         co_await applyReceipt(*group, event.accountMode, event.sentAt, event.deviceId, event.epoch,
