@@ -70,11 +70,7 @@ QCoro::Task<void> ArchiveFlags::markRestored() const
 QCoro::Task<void> ArchiveFlags::raiseCursor(QString groupId, qint64 seq) const
 {
     ChatMapPreference<CursorMap>::Edit raise = [groupId, seq](CursorMap &cursors) {
-        const auto current = cursors.constFind(groupId);
-        if (current != cursors.constEnd() && *current >= seq)
-            return false;
-        cursors.insert(groupId, seq);
-        return true;
+        return moveCursorUp(cursors, groupId, seq);
     };
     return m_cursors.change(std::move(raise));
 }

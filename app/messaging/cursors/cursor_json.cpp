@@ -4,6 +4,23 @@
 
 namespace kiveta {
 
+bool moveCursorUp(CursorMap &cursors, const QString &key, qint64 seq)
+{
+    const auto current = cursors.constFind(key);
+    if (current != cursors.constEnd() && *current >= seq)
+        return false;
+    cursors.insert(key, seq);
+    return true;
+}
+
+bool moveCursorsUp(CursorMap &cursors, const CursorMap &reached)
+{
+    bool moved = false;
+    for (auto it = reached.begin(); it != reached.end(); ++it)
+        moved = moveCursorUp(cursors, it.key(), it.value()) || moved;
+    return moved;
+}
+
 CursorMap cursorMapOf(const nlohmann::json &object)
 {
     CursorMap cursors;

@@ -86,6 +86,34 @@ TEST_F(CursorStoresTest, ReadCursorsNeverMoveBackAndSurviveAReload)
     EXPECT_EQ(m_preferences.getString(m_reads.key()), std::nullopt);
 }
 
+TEST(CursorMoves, CursorsOnlyMoveUpAndTellWhetherAnyMoved)
+{
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    struct Case
+    {
+        const char *name;
+        CursorMap held;
+        CursorMap reached;
+        CursorMap expected;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"a new key", {}, cursors({{a, 3}}), cursors({{a, 3}}), true},
+        {"a higher seq", cursors({{a, 3}}), cursors({{a, 5}}), cursors({{a, 5}}), true},
+        {"the same seq", cursors({{a, 5}}), cursors({{a, 5}}), cursors({{a, 5}}), false},
+        {"a lower seq", cursors({{a, 5}}), cursors({{a, 2}}), cursors({{a, 5}}), false},
+        {"one of two moves", cursors({{a, 5}, {b, 1}}), cursors({{a, 2}, {b, 4}}),
+         cursors({{a, 5}, {b, 4}}), true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        CursorMap cursors = each.held;
+        EXPECT_EQ(moveCursorsUp(cursors, each.reached), each.moved);
+        EXPECT_EQ(cursors, each.expected);
+    }
+}
+
 TEST_F(CursorStoresTest, UnreadableValuesReadAsEmptyAndTheNextUpdateReplacesThem)
 {
     const QString storedValues[] = {

@@ -19,10 +19,9 @@ QCoro::Task<void> ReadCursorStore::save(CursorMap cursors) const
 
 QCoro::Task<CursorMap> ReadCursorStore::update(QString chatId, qint64 seq) const
 {
+    // Written even when the cursor stood there already.
     ChatMapPreference<CursorMap>::Edit advance = [chatId, seq](CursorMap &cursors) {
-        const auto current = cursors.constFind(chatId);
-        if (current == cursors.constEnd() || *current < seq)
-            cursors.insert(chatId, seq);
+        moveCursorUp(cursors, chatId, seq);
         return true;
     };
     std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {

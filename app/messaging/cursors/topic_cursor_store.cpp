@@ -61,8 +61,7 @@ QCoro::Task<CursorMap> TopicCursorStore::update(QString chatId, Change change) c
         const CursorMap before = chats.value(chatId);
         CursorMap after = before;
         change(after);
-        for (auto it = before.begin(); it != before.end(); ++it)
-            after.insert(it.key(), std::max(after.value(it.key(), it.value()), it.value()));
+        moveCursorsUp(after, before);
         chats.insert(chatId, after);
         return true;
     };
@@ -79,11 +78,7 @@ QCoro::Task<CursorMap> TopicCursorStore::update(QString chatId, Change change) c
 
 QCoro::Task<CursorMap> TopicCursorStore::mergeMax(QString chatId, CursorMap cursors) const
 {
-    Change raise = [cursors](CursorMap &current) {
-        for (auto it = cursors.begin(); it != cursors.end(); ++it)
-            if (!current.contains(it.key()) || current.value(it.key()) < it.value())
-                current.insert(it.key(), it.value());
-    };
+    Change raise = [cursors](CursorMap &current) { moveCursorsUp(current, cursors); };
     return update(std::move(chatId), std::move(raise));
 }
 

@@ -62,8 +62,7 @@ StoredReceipt mergeReceipt(const std::optional<StoredReceipt> &stored, const Cur
         return {topics, sentAt};
     StoredReceipt merged = *stored;
     merged.at = std::max(stored->at, sentAt);
-    for (auto it = topics.begin(); it != topics.end(); ++it)
-        merged.topics.insert(it.key(), std::max(merged.topics.value(it.key(), it.value()), it.value()));
+    moveCursorsUp(merged.topics, topics);
     return merged;
 }
 
