@@ -11,6 +11,15 @@
 
 namespace kiveta::testing {
 
+Session cannedSession()
+{
+    Session session;
+    session.accessToken = QStringLiteral("token");
+    session.refreshToken = QStringLiteral("refresh");
+    session.userId = QStringLiteral("u1");
+    return session;
+}
+
 SignedInClient::SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session,
                                SecureStorage storage)
     : m_userId(session.userId)

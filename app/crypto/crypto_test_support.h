@@ -21,6 +21,9 @@
 
 namespace kiveta::testing {
 
+// The session of user "u1" for a canned server, which takes any token.
+Session cannedSession();
+
 class SignedInClient
 {
 public:

@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace kiveta;
+using kiveta::testing::cannedSession;
 using kiveta::testing::randomKey;
 using kiveta::testing::runTask;
 using kiveta::testing::SignedInClient;
@@ -118,11 +119,7 @@ TEST_F(RestCallsTest, ClaimFallsBackToTheSingleClaimWhenTheServerLacksTheRoute)
     server.answer({"POST", QStringLiteral("/key-packages/claim-devices"), 404, unknown}, true);
     server.answer({"POST", QStringLiteral("/key-packages/claim"), 200,
                    R"({"deviceId":"d1","payload":"AQID","isLastResort":true})"});
-    Session session;
-    session.accessToken = QStringLiteral("token");
-    session.refreshToken = QStringLiteral("refresh");
-    session.userId = QStringLiteral("u1");
-    SignedInClient client(server.baseUrl(), QDir(folders.root()), session);
+    SignedInClient client(server.baseUrl(), QDir(folders.root()), cannedSession());
     DevicesApi devices(client.client());
 
     const std::optional<QStringList> some = QStringList{QStringLiteral("d1"), QStringLiteral("d2")};
@@ -264,12 +261,8 @@ TEST_F(RestCallsTest, UnchangedGroupListComesFromTheCache)
 TEST_F(RestCallsTest, GroupListEntityTagPerClient)
 {
     kiveta::testing::CannedHttpServer server;
-    Session session;
-    session.accessToken = QStringLiteral("token");
-    session.refreshToken = QStringLiteral("refresh");
-    session.userId = QStringLiteral("u1");
-    SignedInClient first(server.baseUrl(), QDir(folders.root()), session);
-    SignedInClient second(server.baseUrl(), QDir(folders.root()), session);
+    SignedInClient first(server.baseUrl(), QDir(folders.root()), cannedSession());
+    SignedInClient second(server.baseUrl(), QDir(folders.root()), cannedSession());
     const QByteArray list =
         R"([{"id":"g1","mlsGroupId":"AQID","createdAt":"2026-12-31T09:00:00.000Z","members":[]}])";
     // The canned server writes no headers of its own; the tag rides on the content-type line.

@@ -10,6 +10,7 @@
 
 using namespace kiveta;
 using kiveta::testing::CannedHttpServer;
+using kiveta::testing::cannedSession;
 using kiveta::testing::runTask;
 using kiveta::testing::SignedInClient;
 
@@ -18,15 +19,6 @@ namespace {
 class ReceiptApiTest : public ::testing::Test
 {
 protected:
-    static Session session()
-    {
-        Session made;
-        made.accessToken = QStringLiteral("token");
-        made.refreshToken = QStringLiteral("refresh");
-        made.userId = QStringLiteral("u1");
-        return made;
-    }
-
     // The type name of the failure, with the message of an ApiException.
     static QString failureOf(QCoro::Task<void> call)
     {
@@ -42,7 +34,7 @@ protected:
 
     kiveta::testing::TempAppFolders m_folders;
     CannedHttpServer m_server;
-    SignedInClient m_signedIn{m_server.baseUrl(), QDir(m_folders.root()), session()};
+    SignedInClient m_signedIn{m_server.baseUrl(), QDir(m_folders.root()), cannedSession()};
     ReceiptApi m_api{m_signedIn.client()};
 };
 

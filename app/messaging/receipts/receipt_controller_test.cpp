@@ -15,6 +15,7 @@ using namespace kiveta;
 using namespace std::chrono_literals;
 using kiveta::testing::CannedAnswer;
 using kiveta::testing::CannedHttpServer;
+using kiveta::testing::cannedSession;
 using kiveta::testing::runTask;
 using kiveta::testing::SignedInClient;
 using kiveta::testing::waitUntil;
@@ -79,15 +80,6 @@ nlohmann::json listed(const char *deviceId, const CursorMap &read, const char *s
 class ReceiptControllerTest : public ::testing::Test
 {
 protected:
-    static Session session()
-    {
-        Session made;
-        made.accessToken = QStringLiteral("token");
-        made.refreshToken = QStringLiteral("refresh");
-        made.userId = QStringLiteral("u1");
-        return made;
-    }
-
     std::unique_ptr<ReceiptController> makeController()
     {
         ReceiptController::Services services{
@@ -157,7 +149,7 @@ protected:
 
     kiveta::testing::TempAppFolders m_folders;
     CannedHttpServer m_server;
-    SignedInClient m_signedIn{m_server.baseUrl(), QDir(m_folders.root()), session()};
+    SignedInClient m_signedIn{m_server.baseUrl(), QDir(m_folders.root()), cannedSession()};
     GroupRecord m_group = groupOf(3);
     std::optional<QByteArray> m_accountKey;
     std::uint64_t m_epoch = 5;

@@ -21,6 +21,7 @@
 using namespace kiveta;
 using kiveta::testing::CannedAnswer;
 using kiveta::testing::CannedHttpServer;
+using kiveta::testing::cannedSession;
 using kiveta::testing::runTask;
 using kiveta::testing::SignedInClient;
 
@@ -80,11 +81,8 @@ protected:
                                             QByteArray(32, '\x31'))));
         group = groupRecord(kGroup);
         other = groupRecord(kOtherGroup);
-        Session session;
-        session.accessToken = QStringLiteral("token");
-        session.refreshToken = QStringLiteral("refresh");
-        session.userId = QStringLiteral("u1");
-        m_client = std::make_unique<SignedInClient>(server.baseUrl(), QDir(m_folders.root()), session);
+        m_client = std::make_unique<SignedInClient>(server.baseUrl(), QDir(m_folders.root()),
+                                                    cannedSession());
         engine = makeEngine();
     }
 
