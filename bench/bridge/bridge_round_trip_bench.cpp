@@ -22,7 +22,6 @@ using kiveta::bench::BenchReport;
 namespace {
 
 const QString kPath = QStringLiteral("/tmp");
-constexpr int kHandoffRounds = 9;
 
 QCoro::Task<void> callInTurn(benchmark::State &state, QEventLoop &loop)
 {
@@ -169,8 +168,7 @@ int main(int argc, char **argv)
     QObject uiObject;
     EventLoopHandoff handoff(uiObject);
     gHandoff = &handoff;
-    // More rounds than the other figures: the floor swings with every other process's wake-ups.
-    for (int round = 0; round < kHandoffRounds; ++round) {
+    for (int round = 0; round < BenchReport::kHandoffRounds; ++round) {
         benchmark::RegisterBenchmark("bridge_round_trip", bridgeRoundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("thread_to_event_loop", threadToEventLoop)->MinTime(0.2);
         benchmark::RegisterBenchmark("bridge_short_round_trip", bridgeShortRoundTrip)->MinTime(0.2);
@@ -179,18 +177,10 @@ int main(int argc, char **argv)
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
     const double trip = report.seconds("bridge_round_trip");
-    const double floor = report.seconds("thread_to_event_loop");
     const double direct = report.seconds("direct_check");
-    std::printf("fastest rounds: hand-off floor (thread wake-up, post to the event loop) %.3f us, "
-                "bridge round trip %.3f us (ratio %.2f)\n",
-                floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
-    report.printRoundRatios("bridge_round_trip", "thread_to_event_loop");
-    report.printRoundRatios("bridge_short_round_trip", "thread_to_event_loop");
-    std::printf("a short call run on the UI thread against the floor, median of the rounds: %.2f\n",
-                report.medianRoundRatio("bridge_short_round_trip", "thread_to_event_loop"));
-    BenchReport::line("bridge_vs_thread_handoff",
-                      report.medianRoundRatio("bridge_round_trip", "thread_to_event_loop"), "ratio",
-                      "<=", 1.5);
+    const double ratio = report.reportAgainstFloor("bridge_round_trip", "bridge_short_round_trip",
+                                                   "thread_to_event_loop");
+    BenchReport::line("bridge_vs_thread_handoff", ratio, "ratio", "<=", 1.5);
     BenchReport::line("bridge_round_trip_us", trip * 1e6, "us", "<", 20);
     std::printf("bridge calls per second: %.0f; direct call: %.3f us; overhead per call: %.3f us\n",
                 trip > 0 ? 1.0 / trip : 0.0, direct * 1e6, (trip - direct) * 1e6);

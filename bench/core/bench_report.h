@@ -76,6 +76,23 @@ public:
         const std::size_t middle = ratios.size() / 2;
         return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
     }
+    // A call measured in rounds interleaved with its hand-off floor: prints the fastest round of
+    // each and, round by round, the ratios of `call` and of `variant` to the floor, with the
+    // median for `variant`; gives the median ratio of `call` to the floor.
+    double reportAgainstFloor(const std::string &call, const std::string &variant,
+                              const std::string &floor) const
+    {
+        const double trip = seconds(call);
+        const double fastestFloor = seconds(floor);
+        std::printf("fastest rounds: floor %s %.3f us, %s %.3f us (ratio %.2f)\n", floor.c_str(),
+                    fastestFloor * 1e6, call.c_str(), trip * 1e6,
+                    fastestFloor > 0 ? trip / fastestFloor : 0.0);
+        printRoundRatios(call, floor);
+        printRoundRatios(variant, floor);
+        std::printf("%s against the floor, median of the rounds: %.2f\n", variant.c_str(),
+                    medianRoundRatio(variant, floor));
+        return medianRoundRatio(call, floor);
+    }
     static void line(const char *name, double value, const char *unit, const char *op,
                      double target)
     {
@@ -83,6 +100,8 @@ public:
     }
 
     static constexpr int kRounds = 5;
+    // Against a hand-off floor, more rounds: the floor swings with every other process's wake-ups.
+    static constexpr int kHandoffRounds = 9;
 
 private:
     std::map<std::string, double> m_seconds;

@@ -29,7 +29,6 @@ std::int64_t gRepliedPort = 0;
 // Ports stay unique across the benchmark's repeated runs, so no reply is mistaken for another.
 std::int64_t gNextPort = 0;
 const Bytes kKey(32, 0x71);
-constexpr int kHandoffRounds = 9;
 
 bool post(std::int64_t port, void *message)
 {
@@ -99,8 +98,7 @@ int main(int argc, char **argv)
     kvc_set_post_function(&post);
     kiveta::bench::ThreadHandoff handoff;
     gHandoff = &handoff;
-    // More rounds than the other figures: the floor swings with every other process's wake-ups.
-    for (int round = 0; round < kHandoffRounds; ++round) {
+    for (int round = 0; round < BenchReport::kHandoffRounds; ++round) {
         benchmark::RegisterBenchmark("dispatch_round_trip", roundTrip)->MinTime(0.2);
         benchmark::RegisterBenchmark("thread_handoff", threadHandoff)->MinTime(0.2);
         benchmark::RegisterBenchmark("dispatch_worker_round_trip", workerRoundTrip)->MinTime(0.2);
@@ -108,19 +106,11 @@ int main(int argc, char **argv)
     }
     BenchReport report;
     kiveta::bench::runBenchmarks(argc, argv, report);
-    double trip = report.seconds("dispatch_round_trip");
-    double floor = report.seconds("thread_handoff");
-    double call = report.seconds("direct_call");
-    std::printf("fastest rounds: thread hand-off floor %.3f us, dispatch round trip %.3f us "
-                "(ratio %.2f)\n",
-                floor * 1e6, trip * 1e6, floor > 0 ? trip / floor : 0.0);
-    report.printRoundRatios("dispatch_round_trip", "thread_handoff");
-    report.printRoundRatios("dispatch_worker_round_trip", "thread_handoff");
-    std::printf("a call on a worker against the floor, median of the rounds: %.2f\n",
-                report.medianRoundRatio("dispatch_worker_round_trip", "thread_handoff"));
-    BenchReport::line("dispatch_vs_thread_handoff",
-                      report.medianRoundRatio("dispatch_round_trip", "thread_handoff"), "ratio",
-                      "<=", 1.3);
+    const double trip = report.seconds("dispatch_round_trip");
+    const double call = report.seconds("direct_call");
+    const double ratio = report.reportAgainstFloor("dispatch_round_trip",
+                                                   "dispatch_worker_round_trip", "thread_handoff");
+    BenchReport::line("dispatch_vs_thread_handoff", ratio, "ratio", "<=", 1.3);
     BenchReport::line("dispatch_round_trip_overhead", (trip - call) * 1e6, "us", "<", 20);
     BenchReport::line("dispatch_calls_per_second", trip > 0 ? 1.0 / trip : 0, "calls/s",
                       ">=", 50000);
