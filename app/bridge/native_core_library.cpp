@@ -5,6 +5,15 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KIVETA_SANITIZED_BUILD
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define KIVETA_SANITIZED_BUILD
+#endif
+#endif
+
 namespace kiveta {
 
 namespace {
@@ -19,6 +28,12 @@ QStringList fallbackFolders(const QString &executableFolder)
 NativeCoreLibrary open(const QString &path, const QString &description)
 {
     auto library = std::make_shared<QLibrary>(path);
+#ifndef KIVETA_SANITIZED_BUILD
+    // The core and the libraries it brings look their own symbols up first, before the long list
+    // of toolkit libraries the program was started with: relocating the crypto library took half
+    // as long. Sanitizer runtimes refuse a library loaded this way.
+    library->setLoadHints(QLibrary::DeepBindHint);
+#endif
     if (!library->load())
         throw NativeLoadError(QStringLiteral("%1 не загружается: %2")
                                   .arg(description, library->errorString())
