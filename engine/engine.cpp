@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLibrary>
+#include <QTimer>
 
 namespace kiveta::engine {
 
@@ -48,6 +49,10 @@ void Engine::run(const std::vector<std::string> &argumentsUtf8)
     for (const auto &argument : m_arguments)
         argv.push_back(argument.c_str());
     entry(this, static_cast<int>(argv.size()), argv.data());
+    // The application now waits for its start tasks (unless it gave its root at once); the view
+    // readies the first frame's memory meanwhile.
+    if (!m_view->rootWidget())
+        QTimer::singleShot(0, m_view, &EngineView::prepareHiddenFrame);
 }
 
 } // namespace kiveta::engine

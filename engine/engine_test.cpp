@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace kiveta::engine;
@@ -34,11 +35,12 @@ TEST(EngineViewTest, HiddenViewDrawsItsFirstFrameOnlyOnceARootExists)
 
 namespace {
 
-// A root that notes the size of the image its first frame is drawn into.
-class FrameSizeProbe : public QWidget
+// A root that notes the size of the image its first frame is drawn into, and the colour under it.
+class FrameProbe : public QWidget
 {
 public:
     QSize imageSize;
+    QColor background;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -46,6 +48,8 @@ protected:
         QPainter painter(this);
         const QPaintDevice *device = painter.paintEngine()->paintDevice();
         imageSize = QSize(device->width(), device->height());
+        if (device->devType() == QInternal::Image)
+            background = static_cast<const QImage *>(device)->pixelColor(0, 0);
     }
 };
 
@@ -53,17 +57,37 @@ protected:
 
 TEST(EngineViewTest, HiddenFirstFrameIsDrawnAtTheSizeTheWindowWillShowIt)
 {
-    QMainWindow window;
-    window.setGeometry(10, 10, 900, 700);
-    auto *view = new EngineView;
-    window.setCentralWidget(view);
-    auto *probe = new FrameSizeProbe;
-    bool drawn = false;
-    view->addNextFrameCallback([&drawn] { drawn = true; });
-    view->setRootWidget(probe);
-    ASSERT_TRUE(waitUntil([&] { return drawn; }));
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(probe->imageSize, QSize(900, 700) * view->devicePixelRatio());
+    struct Case
+    {
+        const char *name;
+        bool prepared;
+        QSize shownSize;
+    };
+    const Case cases[] = {
+        {"no canvas prepared", false, QSize(900, 700)},
+        {"drawn into the prepared canvas", true, QSize(900, 700)},
+        {"window resized after the canvas was prepared", true, QSize(640, 500)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QMainWindow window;
+        window.setGeometry(10, 10, 900, 700);
+        auto *view = new EngineView;
+        window.setCentralWidget(view);
+        if (test.prepared) {
+            view->prepareHiddenFrame();
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        window.resize(test.shownSize);
+        auto *probe = new FrameProbe;
+        bool drawn = false;
+        view->addNextFrameCallback([&drawn] { drawn = true; });
+        view->setRootWidget(probe);
+        ASSERT_TRUE(waitUntil([&] { return drawn; }));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(probe->imageSize, test.shownSize * view->devicePixelRatio());
+        EXPECT_EQ(probe->background, view->palette().color(QPalette::Window));
+    }
 }
 
 TEST(MethodChannelsTest, MissingHandlerOrMethodIsAMissingPlugin)

@@ -2,10 +2,18 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <mutex>
+#include <utility>
+
 namespace kiveta::engine {
+
+namespace {
+constexpr QImage::Format kFrameFormat = QImage::Format_ARGB32_Premultiplied;
+} // namespace
 
 EngineView::EngineView(QWidget *parent)
     : QWidget(parent)
@@ -56,20 +64,61 @@ void EngineView::scheduleFrame()
     });
 }
 
+QSize EngineView::hiddenFrameSize()
+{
+    // The window's own layout is not run while it is hidden; running it gives the view the size
+    // it will be shown at. A hidden window tells its layout nothing of a resize, so the layout
+    // is run anew each time.
+    if (QLayout *windowLayout = window()->layout()) {
+        windowLayout->invalidate();
+        windowLayout->activate();
+    }
+    return size() * devicePixelRatioF();
+}
+
+struct EngineView::PreparedCanvas
+{
+    std::mutex mutex;
+    QImage image;
+};
+
+void EngineView::prepareHiddenFrame()
+{
+    if (isVisible())
+        return;
+    const QSize frameSize = hiddenFrameSize();
+    auto canvas = std::make_shared<PreparedCanvas>();
+    m_canvas = canvas;
+    QThreadPool::globalInstance()->start([canvas, frameSize] {
+        QImage image(frameSize, kFrameFormat);
+        image.fill(Qt::transparent);
+        std::lock_guard lock(canvas->mutex);
+        canvas->image = std::move(image);
+    });
+}
+
+QImage EngineView::takeCanvas(QSize size)
+{
+    // A canvas still being prepared, or prepared at another size (the window changed since), is
+    // not waited for.
+    if (const std::shared_ptr<PreparedCanvas> canvas = std::exchange(m_canvas, nullptr)) {
+        std::lock_guard lock(canvas->mutex);
+        if (canvas->image.size() == size)
+            return std::move(canvas->image);
+    }
+    return QImage(size, kFrameFormat);
+}
+
 void EngineView::drawHiddenFrame()
 {
     // A hidden window is never painted by the window system, so the first frame is drawn into
-    // an image: layouts, fonts and styles are then ready when the window appears. The window's
-    // own layout is not run while it is hidden; running it gives the view the size it will be
-    // shown at.
-    if (QLayout *windowLayout = window()->layout())
-        windowLayout->activate();
+    // an image: layouts, fonts and styles are then ready when the window appears.
+    const QSize frameSize = hiddenFrameSize();
     ensurePolished();
     if (layout())
         layout()->activate();
-    const qreal ratio = devicePixelRatioF();
-    QImage frame((size() * ratio), QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
+    QImage frame = takeCanvas(frameSize);
+    frame.setDevicePixelRatio(devicePixelRatioF());
     frame.fill(palette().color(QPalette::Window));
     render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     finishFrame();

@@ -4,10 +4,12 @@
 
 #include "engine/engine_export.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kiveta::engine {
@@ -27,6 +29,10 @@ public:
     // Draws a frame soon: on screen when the view is visible, off screen while it is hidden.
     void scheduleFrame();
     int framesDrawn() const { return m_framesDrawn; }
+    // Has a pool thread allocate the image the next hidden frame is drawn into, at the size the
+    // window will show, and touch its memory, so the first frame does not pay for fresh pages;
+    // meant for the time the application still waits for its start tasks.
+    void prepareHiddenFrame();
 
 signals:
     void frameDrawn();
@@ -35,10 +41,14 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    struct PreparedCanvas;
+    QSize hiddenFrameSize();
+    QImage takeCanvas(QSize size);
     void drawHiddenFrame();
     void finishFrame();
 
     QPointer<QWidget> m_root;
+    std::shared_ptr<PreparedCanvas> m_canvas;
     std::vector<std::function<void()>> m_nextFrame;
     bool m_frameQueued = false;
     bool m_finishQueued = false;
