@@ -1,0 +1,112 @@
+#pragma once
+// The chat list's menu actions on islands, pins and mutes and on the chats for yourself: what
+// each asks the user through the home screen's sheets and dialogs, the store operations it runs
+// and the limits it holds to, with the messages the user sees when a limit refuses. Every
+// action completes with the record to publish, or none when there is nothing new to show.
+//
+// A limit is judged on what the store holds when the change is made, not on the home state's
+// copy, which a layout merge may have changed since it was shown.
+
+#include "app/chats/islands/island_store.h"
+#include "app/chats/islands/pinned_muted_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace kiveta {
+
+struct IslandEdit
+{
+    QString title;
+    std::optional<QString> emoji; // none clears it
+};
+
+// The sheets and dialogs of the home screen that the actions show.
+struct ChatListPrompts
+{
+    // The island editor: `current` is none for a new island; the title is the dialog's own when
+    // none. Gives none when dismissed.
+    std::function<QCoro::Task<std::optional<IslandEdit>>(std::optional<Island> current,
+                                                         std::optional<QString> dialogTitle)>
+        islandEditor;
+    std::function<QCoro::Task<bool>(Island island, qsizetype chats)> confirmRemoveIsland;
+    // Gives none when dismissed, "+" for a new island, the empty text for no island, else the
+    // chosen island's id.
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> currentIsland)>
+        islandPicker;
+    std::function<QCoro::Task<bool>(QString chatTitle)> confirmDeleteSoloChat;
+    std::function<QCoro::Task<bool>(qsizetype chats)> confirmTurnOffSoloIsland;
+    std::function<void(QString text)> snackBar;
+};
+
+// Deletes one chat for yourself on every device of the account and forgets it here; false when
+// it could not (and, unless quiet, after telling the user why).
+using DeleteSoloChatEverywhere = std::function<QCoro::Task<bool>(QString chatId, bool quiet)>;
+
+struct IslandMenu
+{
+    QStringList chats; // in the layout's order
+    bool allMuted = false;
+};
+
+class ChatListActions
+{
+public:
+    static constexpr qsizetype kSoloChatLimit = 20;
+    static inline const QString kPinLimitText = QStringLiteral("Закрепить можно не больше 5 чатов");
+    static inline const QString kIslandLimitText =
+        QStringLiteral("Островов можно завести не больше 10");
+    static inline const QString kSoloChatLimitText =
+        QStringLiteral("Больше 20 чатов на острове не завести");
+    static inline const QString kLastSoloChatText =
+        QStringLiteral("Последний чат острова не удалить — только выключить остров");
+    static inline const QString kNewIslandChoice = QStringLiteral("+");
+
+    ChatListActions(IslandStore islands, PinnedMutedStore pinnedMuted, ChatListPrompts prompts);
+
+    // The chats an island's menu acts on, and whether all of them are muted.
+    static IslandMenu islandMenu(const IslandLayout &layout, const PinnedMuted &pinnedMuted,
+                                 const QString &islandId);
+    static IslandMenu soloIslandMenu(const QStringList &soloChats, const PinnedMuted &pinnedMuted);
+
+    QCoro::Task<std::optional<IslandLayout>> editIsland(Island island) const;
+    // Asks first when the island holds chats.
+    QCoro::Task<std::optional<IslandLayout>> removeIsland(Island island, qsizetype chats) const;
+    QCoro::Task<IslandLayout> toggleIslandCollapsed(QString islandId) const;
+    QCoro::Task<PinnedMuted> toggleMuted(QStringList chatIds, bool muted) const;
+
+    // Refused with kPinLimitText for a new pin at the limit; unpinning always works.
+    QCoro::Task<PinnedMuted> togglePinned(const PinnedMuted &shown, QString chatId) const;
+    QCoro::Task<PinnedMuted> toggleMutedFromMenu(QString chatId) const;
+    QCoro::Task<std::optional<IslandLayout>> moveChatToIsland(const IslandLayout &shown,
+                                                              QString chatId) const;
+    // Adds the edited island and puts the chat in it in one step; refused with kIslandLimitText
+    // at the island limit, the chat staying where it was.
+    QCoro::Task<std::optional<IslandLayout>> createIslandForChat(QString chatId) const;
+    QCoro::Task<std::optional<IslandLayout>> editSoloChat(const IslandLayout &shown,
+                                                          QString chatId) const;
+
+    // False (with kSoloChatLimitText) when no further chat for yourself may be added.
+    bool roomForSoloChat(qsizetype soloChats) const;
+    // After a chat for yourself was created: its island exists.
+    QCoro::Task<IslandLayout> soloChatCreated() const;
+    // The last chat for yourself is never deleted (kLastSoloChatText): the island is turned off
+    // instead. Gives the layout when the chat was deleted.
+    QCoro::Task<std::optional<IslandLayout>> deleteSoloChat(qsizetype soloChats, QString chatId,
+                                                            QString chatTitle,
+                                                            DeleteSoloChatEverywhere deleteChat,
+                                                            std::function<void()> refresh) const;
+    // Deletes every chat for yourself; the island goes only when all of them went.
+    QCoro::Task<std::optional<IslandLayout>> turnOffSoloIsland(QStringList soloChats,
+                                                               DeleteSoloChatEverywhere deleteChat,
+                                                               std::function<void()> refresh) const;
+
+private:
+    IslandStore m_islands;
+    PinnedMutedStore m_pinnedMuted;
+    ChatListPrompts m_prompts;
+};
+
+} // namespace kiveta
