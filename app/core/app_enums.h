@@ -33,7 +33,7 @@ KIVETA_ENUM(ArchiveError, badKey, badEntry);
 KIVETA_ENUM(IdentityError, badKey);
 KIVETA_ENUM(LocalRecordError, badKey, badRecord);
 KIVETA_ENUM(PasswordKeyError, badParams, hashing, badEnvelope);
-KIVETA_ENUM(AppGlyph, chats, tracks, info, settings);
+KIVETA_ENUM(AppGlyph, chats, map, tracks, person, info, settings);
 KIVETA_ENUM(ArchiveNoticeChoice, keep, turnOff);
 KIVETA_ENUM_NAMED(LoginMode, "_Mode", login, register_);
 KIVETA_ENUM(AvatarAction, view, camera, gallery, remove);

@@ -28,6 +28,49 @@ QPainterPath speechBubble()
     return body.united(tail);
 }
 
+QPainterPath foldedMap()
+{
+    QPainterPath outline;
+    outline.moveTo(3, 6.6);
+    outline.lineTo(9, 4.5);
+    outline.lineTo(15, 6.6);
+    outline.lineTo(21, 4.5);
+    outline.lineTo(21, 17.4);
+    outline.lineTo(15, 19.5);
+    outline.lineTo(9, 17.4);
+    outline.lineTo(3, 19.5);
+    outline.closeSubpath();
+    return outline;
+}
+
+QPainterPath mapFolds()
+{
+    QPainterPath folds;
+    folds.moveTo(9, 4.5);
+    folds.lineTo(9, 17.4);
+    folds.moveTo(15, 6.6);
+    folds.lineTo(15, 19.5);
+    return folds;
+}
+
+// The folds cut through the whole sheet, leaving three panels.
+QPainterPath mapSlits()
+{
+    QPainterPath slits;
+    slits.addRect(QRectF(9 - 1.1, 0, 2.2, 24));
+    slits.addRect(QRectF(15 - 1.1, 0, 2.2, 24));
+    return slits;
+}
+
+QPainterPath shoulders()
+{
+    QPainterPath curve;
+    curve.moveTo(4.6, 20.2);
+    curve.cubicTo(4.6, 16.6, 7.9, 14.2, 12, 14.2);
+    curve.cubicTo(16.1, 14.2, 19.4, 16.6, 19.4, 20.2);
+    return curve;
+}
+
 QPainterPath routeLine()
 {
     const qreal r = 3.25;
@@ -104,6 +147,25 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
     switch (glyph) {
     case AppGlyph::chats:
         draw(speechBubble());
+        break;
+    case AppGlyph::map:
+        if (filled) {
+            painter.fillPath(foldedMap().subtracted(mapSlits()), colour);
+        } else {
+            painter.strokePath(foldedMap(), stroke);
+            painter.strokePath(mapFolds(), stroke);
+        }
+        break;
+    case AppGlyph::person:
+        if (filled) {
+            QPainterPath body = shoulders();
+            body.closeSubpath();
+            painter.fillPath(circle({12, 8.2}, 3.9), colour);
+            painter.fillPath(body, colour);
+        } else {
+            painter.strokePath(circle({12, 8.2}, 3.9), stroke);
+            painter.strokePath(shoulders(), stroke);
+        }
         break;
     case AppGlyph::tracks:
         painter.strokePath(routeLine(), stroke);

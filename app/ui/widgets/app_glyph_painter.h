@@ -1,6 +1,7 @@
 #pragma once
 // The application's own glyphs, drawn as outlines or filled at any size: chats (speech bubble),
-// tracks (a route between two dots), info (compass) and settings (gear).
+// map (folded map), tracks (a route between two dots), person (head and shoulders), info
+// (compass) and settings (gear).
 
 #include "app/core/app_enums.h"
 

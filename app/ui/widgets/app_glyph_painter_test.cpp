@@ -41,7 +41,8 @@ TEST(AppGlyphPainterTest, TheGridScalesWithTheSizeStrokeIncluded)
 
     QImage blank(24, 24, QImage::Format_ARGB32_Premultiplied);
     blank.fill(Qt::transparent);
-    for (AppGlyph glyph : {AppGlyph::chats, AppGlyph::tracks, AppGlyph::settings}) {
+    for (AppGlyph glyph :
+         {AppGlyph::chats, AppGlyph::map, AppGlyph::tracks, AppGlyph::person, AppGlyph::settings}) {
         const QImage small = render(glyph, false, 24);
         EXPECT_NE(small, blank) << int(glyph);
         EXPECT_NE(render(glyph, true, 24), small) << int(glyph);
@@ -50,4 +51,26 @@ TEST(AppGlyphPainterTest, TheGridScalesWithTheSizeStrokeIncluded)
     EXPECT_FALSE(painter.shouldRepaint(painter));
     EXPECT_TRUE(painter.shouldRepaint({AppGlyph::chats, true, Qt::black}));
     EXPECT_TRUE(painter.shouldRepaint({AppGlyph::chats, false, Qt::white}));
+}
+
+TEST(AppGlyphPainterTest, TheFilledMapIsCutIntoThreePanelsAtItsFolds)
+{
+    // Across the middle row at size 48: the outline map has its edges and two folds, the filled
+    // one three panels with the folds left clear.
+    const QImage filled = render(AppGlyph::map, true, 48);
+    const int y = 24;
+    for (qreal fold : {9.0, 15.0})
+        EXPECT_EQ(qAlpha(filled.pixel(qRound(fold * 2), y)), 0) << fold;
+    for (qreal panel : {6.0, 12.0, 18.0})
+        EXPECT_EQ(qAlpha(filled.pixel(qRound(panel * 2), y)), 255) << panel;
+    const QImage outline = render(AppGlyph::map, false, 48);
+    EXPECT_GE(qAlpha(outline.pixel(18, y)), 128) << "the fold at x = 9";
+    EXPECT_EQ(qAlpha(outline.pixel(12, y)), 0) << "inside a panel";
+
+    // The person's head is a disc when filled and a ring otherwise; the shoulders close along
+    // their base.
+    const QImage person = render(AppGlyph::person, true, 48);
+    EXPECT_EQ(qAlpha(person.pixel(24, qRound(8.2 * 2))), 255);
+    EXPECT_EQ(qAlpha(render(AppGlyph::person, false, 48).pixel(24, qRound(8.2 * 2))), 0);
+    EXPECT_EQ(qAlpha(person.pixel(24, 38)), 255);
 }

@@ -56,6 +56,26 @@ void lockedPhone(QPainter &p)
     padlock(p, QRectF(14.5, 13, 7, 6.5));
 }
 
+void camera(QPainter &p)
+{
+    QPainterPath body;
+    body.moveTo(3, 8.5);
+    body.quadTo(3, 7, 4.5, 7);
+    body.lineTo(7.5, 7);
+    body.lineTo(9.2, 4.5);
+    body.lineTo(14.8, 4.5);
+    body.lineTo(16.5, 7);
+    body.lineTo(19.5, 7);
+    body.quadTo(21, 7, 21, 8.5);
+    body.lineTo(21, 17.5);
+    body.quadTo(21, 19, 19.5, 19);
+    body.lineTo(4.5, 19);
+    body.quadTo(3, 19, 3, 17.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawEllipse(QPointF(12, 12.8), 3.6, 3.6);
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -83,6 +103,9 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::lockedPhone:
         lockedPhone(painter);
+        break;
+    case LineIcon::camera:
+        camera(painter);
         break;
     }
     painter.restore();

@@ -8,7 +8,7 @@ class QPainter;
 
 namespace kiveta {
 
-enum class LineIcon { eye, eyeCrossed, close, lockClock, lockedPhone };
+enum class LineIcon { eye, eyeCrossed, close, lockClock, lockedPhone, camera };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
 

@@ -106,6 +106,24 @@ struct MenuRowStyle
     int lines;
 };
 
+// Round person avatars: the letter's size as a share of the diameter, the editable avatar's
+// busy veil and camera badge, and the budget of pre-scaled photos kept in memory.
+struct AvatarStyle
+{
+    double listRadius;
+    double editorRadius;
+    double letterFactor;
+    int cardMaxDiameter;
+    double busyVeilOpacity;
+    int busyRing;
+    int busyStroke;
+    int badgeRadius;
+    int badgeIcon;
+    int badgeRing;
+    int badgeOffset; // past the box's right and bottom edges
+    long long imageBudgetBytes;
+};
+
 struct WidgetsStyle
 {
     PageFrameStyle pageFrame;
@@ -119,6 +137,7 @@ struct WidgetsStyle
     BubbleStyle bubble;
     MenuRowStyle menuRow;
     GlyphGrid glyph;
+    AvatarStyle avatar;
 };
 
 constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
@@ -162,6 +181,18 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                 .belowFactor = 0.6};
     s.menuRow = {.iconSize = base.iconSize, .gap = 12, .padding = 12, .lines = 2};
     s.glyph = base.glyph;
+    s.avatar = {.listRadius = 22,
+                .editorRadius = 40,
+                .letterFactor = 0.42,
+                .cardMaxDiameter = 160,
+                .busyVeilOpacity = 0.45,
+                .busyRing = 24,
+                .busyStroke = 2,
+                .badgeRadius = 13,
+                .badgeIcon = 15,
+                .badgeRing = 2,
+                .badgeOffset = 2,
+                .imageBudgetBytes = 24LL * 1024 * 1024};
     return s;
 }
 
