@@ -9,15 +9,28 @@
 #include "app/ui/widgets/avatar/avatar_test_support.h"
 #include "app/ui/widgets/avatar/editable_avatar.h"
 #include "app/ui/widgets/avatar/person_avatar.h"
+#include "app/ui/widgets/painters/avatar_crop_painter.h"
+#include "app/ui/widgets/painters/compass_dial_painter.h"
+#include "app/ui/widgets/painters/dotted_underline_painter.h"
+#include "app/ui/widgets/painters/painter_colours.h"
+#include "app/ui/widgets/painters/range_strip_painter.h"
+#include "app/ui/widgets/painters/scan_overlay_painter.h"
+#include "app/ui/widgets/painters/track_thumbnail_painter.h"
+#include "app/ui/widgets/painters/value_chart_painter.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -55,6 +68,124 @@ protected:
 private:
     int m_size;
     bool m_filled;
+};
+
+// Every painter once, each in a card of its own.
+class PainterSheet : public QWidget
+{
+public:
+    explicit PainterSheet(QImage photo)
+        : m_photo(std::move(photo))
+    {
+        QList<GeoPoint> walk;
+        auto profile = std::make_shared<QList<QPointF>>();
+        for (int i = 0; i <= 60; ++i) {
+            const double t = i / 60.0;
+            walk.append({55.70 + 0.03 * t + 0.004 * std::sin(t * 9),
+                         37.55 + 0.05 * std::sin(t * 3.2) + 0.01 * t});
+            profile->append(QPointF(i * 100, 140 + 40 * std::sin(t * 5) + 25 * std::sin(t * 13)));
+        }
+        m_track = std::make_shared<const QList<GeoPoint>>(walk);
+        m_profile = profile;
+        setFixedSize(760, 370);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Everything sits 20 in from the sheet's edge.
+        const auto reset = [&] {
+            painter.resetTransform();
+            painter.translate(20, 20);
+        };
+        reset();
+        const auto card = [&](const QRectF &box) {
+            painter.setPen(QPen(colours.outline, 1));
+            painter.setBrush(colours.surface);
+            painter.drawRoundedRect(box, 12, 12);
+            painter.translate(box.topLeft());
+        };
+        QFont label = font();
+        label.setPixelSize(11);
+
+        card(QRectF(0, 0, 150, 150));
+        painter.translate(5, 5);
+        CompassDialPainter{colours.secondaryText, kAccentRed, label}.paint(painter, {140, 140});
+        reset();
+
+        card(QRectF(160, 0, 160, 150));
+        TrackThumbnailPainter{m_track, colours.primary}.paint(painter, {160, 150});
+        reset();
+
+        card(QRectF(330, 0, 390, 150));
+        painter.translate(12, 12);
+        ValueChartPainter{
+            .points = m_profile,
+            .lineColour = colours.primary,
+            .fillColour =
+                QColor(colours.primary.red(), colours.primary.green(), colours.primary.blue(), 40),
+            .yLabel = [](double v) { return QStringLiteral("%1 м").arg(qRound(v)); },
+            .xLabel = [](double v) { return QStringLiteral("%1 км").arg(v / 1000, 0, 'f', 1); },
+            .labelStyle = ChartTextStyle{label, colours.secondaryText},
+            .gridColour = colours.outline,
+            .markerX = 4300}
+            .paint(painter, {366, 126});
+        reset();
+
+        card(QRectF(330, 160, 390, 56));
+        painter.translate(12, 8);
+        RangeStripPainter{.points = m_profile,
+                          .total = 6000,
+                          .windowStart = 1500,
+                          .windowLength = 2000,
+                          .inset = 0,
+                          .lineColour = colours.text,
+                          .windowColour = colours.primary,
+                          .backgroundColour = colours.container}
+            .paint(painter, {366, 40});
+        reset();
+
+        card(QRectF(330, 226, 390, 104));
+        painter.setPen(colours.text);
+        QFont name = font();
+        name.setPixelSize(14);
+        name.setWeight(QFont::DemiBold);
+        painter.setFont(name);
+        const QString sender = QStringLiteral("Маша Петрова");
+        painter.drawText(QPointF(16, 30), sender);
+        painter.translate(16, 36);
+        DottedUnderlinePainter{colours.primary}.paint(
+            painter, {QFontMetricsF(name).horizontalAdvance(sender), 2});
+        reset();
+
+        const QRectF camera(0, 160, 320, 170);
+        painter.save();
+        QPainterPath clip;
+        clip.addRoundedRect(camera, 12, 12);
+        painter.setClipPath(clip);
+        QLinearGradient scene(camera.topLeft(), camera.bottomRight());
+        scene.setColorAt(0, QColor(0x55, 0x6B, 0x5A));
+        scene.setColorAt(1, QColor(0x2D, 0x34, 0x3B));
+        painter.fillRect(camera, scene);
+        painter.translate(camera.topLeft());
+        ScanOverlayPainter{QRectF(20, 25, 120, 120), ScanState::waiting, 0.5, Qt::white,
+                           colours.error}
+            .paint(painter, {160, 170});
+        painter.translate(160, 0);
+        AvatarCropPainter{m_photo,
+                          {m_photo.size(), QRectF(25, 20, 110, 130).adjusted(0, 10, 0, -10),
+                           QPointF(-5, -30), 1.5}}
+            .paint(painter, {160, 170});
+        painter.restore();
+    }
+
+private:
+    QImage m_photo;
+    GeoPoints m_track;
+    ChartPoints m_profile;
 };
 
 QByteArray portrait()
@@ -170,6 +301,13 @@ TEST(GlyphSheetTest, GlyphsAndAvatarsInEveryThemeAndScale)
                                                                        : QStringLiteral("light"))
                                          .arg(int(scale));
                 const QImage shot(saveScreenshot(&sheet, name, scale));
+                PainterSheet painters(QImage::fromData(server.bodies[photo]));
+                painters.setAutoFillBackground(true);
+                painters.setContentsMargins(0, 0, 0, 0);
+                saveScreenshot(
+                    &painters,
+                    QString(name).replace(QStringLiteral("glyph"), QStringLiteral("painter")),
+                    scale);
                 // The photo avatar shows the photo, the others their colour.
                 const QPoint photoAt = avatars.last()->geometry().center() * scale;
                 EXPECT_NE(shot.pixelColor(photoAt), avatarColorFor(QStringLiteral("u-9")));
