@@ -9,6 +9,9 @@
 #include "app/ui/widgets/avatar/avatar_test_support.h"
 #include "app/ui/widgets/avatar/editable_avatar.h"
 #include "app/ui/widgets/avatar/person_avatar.h"
+#include "app/ui/widgets/media/image_viewer_frame.h"
+#include "app/ui/widgets/media/image_viewer_thumbnail_strip.h"
+#include "app/ui/widgets/media/photo_preview_box.h"
 #include "app/ui/widgets/painters/avatar_crop_painter.h"
 #include "app/ui/widgets/painters/compass_dial_painter.h"
 #include "app/ui/widgets/painters/dotted_underline_painter.h"
@@ -32,6 +35,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kiveta;
 using namespace kiveta::testing;
@@ -188,6 +192,58 @@ private:
     ChartPoints m_profile;
 };
 
+// One page of the viewer: the picture fitted in the middle.
+class FittedPicture : public QWidget
+{
+public:
+    explicit FittedPicture(QImage picture)
+        : m_picture(std::move(picture))
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSizeF fitted = m_picture.size().toSizeF().scaled(size().toSizeF(), Qt::KeepAspectRatio);
+        QRectF box(QPointF(0, 0), fitted);
+        box.moveCenter(QRectF(rect()).center());
+        painter.drawImage(box, m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
+// A message's photo beside the image viewer framed with its thumbnail strip.
+QWidget *mediaSheet(const QImage &photo)
+{
+    auto *sheet = new QWidget;
+    sheet->setAutoFillBackground(true);
+    sheet->setFixedSize(760, 400);
+    auto *preview = new PhotoPreviewBox(sheet);
+    preview->setImage(photo);
+    preview->setPreviewWidth(220);
+    preview->move(20, 20);
+    auto *viewer = new ImageViewerFrame(new FittedPicture(photo), sheet);
+    viewer->setGeometry(260, 20, 480, 360);
+    viewer->setFramed(true);
+    viewer->setBottomInset(ImageViewerThumbnailStrip::bandHeight());
+    auto *strip = new ImageViewerThumbnailStrip(viewer);
+    QList<QImage> pictures;
+    for (int hue = 0; hue < 300; hue += 60) {
+        QImage picture = photo.copy();
+        QPainter tint(&picture);
+        tint.fillRect(picture.rect(), QColor::fromHsv(hue, 160, 200, 90));
+        pictures.append(picture);
+    }
+    strip->setPictures(pictures);
+    strip->setCurrentIndex(2);
+    strip->setGeometry(0, 360 - ImageViewerThumbnailStrip::bandHeight(), 480,
+                       ImageViewerThumbnailStrip::bandHeight());
+    return sheet;
+}
+
 QByteArray portrait()
 {
     QImage image(160, 200, QImage::Format_RGB32);
@@ -308,6 +364,12 @@ TEST(GlyphSheetTest, GlyphsAndAvatarsInEveryThemeAndScale)
                     &painters,
                     QString(name).replace(QStringLiteral("glyph"), QStringLiteral("painter")),
                     scale);
+                std::unique_ptr<QWidget> media(mediaSheet(QImage::fromData(server.bodies[photo])));
+                media->show();
+                QCoreApplication::processEvents();
+                saveScreenshot(
+                    media.get(),
+                    QString(name).replace(QStringLiteral("glyph"), QStringLiteral("media")), scale);
                 // The photo avatar shows the photo, the others their colour.
                 const QPoint photoAt = avatars.last()->geometry().center() * scale;
                 EXPECT_NE(shot.pixelColor(photoAt), avatarColorFor(QStringLiteral("u-9")));

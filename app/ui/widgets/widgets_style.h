@@ -124,6 +124,21 @@ struct AvatarStyle
     long long imageBudgetBytes;
 };
 
+// Photos in messages, and the image viewer's frame and thumbnail strip.
+struct MediaStyle
+{
+    int previewRadius;
+    double previewMaxHeightFactor; // of the width
+    int viewerInset;
+    int stripPadding;
+    int thumbnail;
+    int thumbnailGap;
+    int thumbnailRadius;
+    int currentRing; // around the thumbnail of the picture shown
+    double stripOpacity;
+    double otherThumbnailOpacity;
+};
+
 struct WidgetsStyle
 {
     PageFrameStyle pageFrame;
@@ -138,6 +153,7 @@ struct WidgetsStyle
     MenuRowStyle menuRow;
     GlyphGrid glyph;
     AvatarStyle avatar;
+    MediaStyle media;
 };
 
 constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
@@ -193,6 +209,16 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                 .badgeRing = 2,
                 .badgeOffset = 2,
                 .imageBudgetBytes = 24LL * 1024 * 1024};
+    s.media = {.previewRadius = 8,
+               .previewMaxHeightFactor = 4.0 / 3.0,
+               .viewerInset = 16,
+               .stripPadding = 8,
+               .thumbnail = 54,
+               .thumbnailGap = 6,
+               .thumbnailRadius = 6,
+               .currentRing = 2,
+               .stripOpacity = 0.72,
+               .otherThumbnailOpacity = 0.6};
     return s;
 }
 
