@@ -3,9 +3,12 @@
 #include "engine/engine.h"
 #include "host/window_geometry.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace kiveta::host {
 
@@ -35,6 +38,26 @@ void HostWindow::setMinimumWindowSize(QSize minimum)
     setMinimumSize(fittedMinimumSize(minimum, available));
     if (!isVisible())
         setGeometry(initialWindowGeometry(available, minimum));
+}
+
+void HostWindow::closeAndQuit()
+{
+    m_closeToTray = false;
+    close();
+    // Also when another top-level window (a message box) is still open; queued, so the caller's
+    // reply goes out first.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    // Without a tray to come back from, a hidden window could never be reached again.
+    if (m_closeToTray && m_trayAvailable && m_trayAvailable()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QRect HostWindow::availableArea() const

@@ -1,7 +1,8 @@
 #include "host/host_window.h"
 
-#include "engine/engine.h"
 #include "app/testing/run_task.h"
+#include "engine/engine.h"
+#include "host/host_process_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace kiveta;
+using kiveta::host::testing::HostProcess;
+using kiveta::host::testing::nativeCoreDir;
 using kiveta::testing::waitUntil;
 
 TEST(HostWindowTest, StaysHiddenUntilTheFirstFrameThenShowsNormal)
@@ -43,47 +46,16 @@ TEST(HostWindowTest, OpensWithinTheScreensAvailableAreaCentredAndKeepsTheMinimum
     EXPECT_EQ(window.height(), available.height()) << "placed again for the minimum before showing";
 }
 
-namespace {
-
-// A kiveta process with folders of its own.
-class HostProcess
-{
-public:
-    explicit HostProcess(const QTemporaryDir &home, const QString &coreDir)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = QDir(home.path()).filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            env.insert(QString::fromLatin1(name), folder);
-        }
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KIVETA_CORE_DIR"), coreDir);
-        env.insert(QStringLiteral("KIVETA_API_BASE"), QStringLiteral("http://127.0.0.1:9/api"));
-        process.setProcessEnvironment(env);
-        process.setProgram(QDir(qEnvironmentVariable("KIVETA_BIN_DIR")).filePath(QStringLiteral("kiveta")));
-    }
-    QProcess process;
-};
-
-QString coreDir()
-{
-    return QDir(qEnvironmentVariable("KIVETA_BIN_DIR")).filePath(QStringLiteral("native/kiveta_core/lib"));
-}
-
-} // namespace
-
 TEST(HostProcessTest, ASecondStartHandsOverAndExitsWithZero)
 {
     QTemporaryDir home;
-    HostProcess first(home, coreDir());
+    HostProcess first(home, nativeCoreDir());
     first.process.start();
     ASSERT_TRUE(first.process.waitForStarted());
     const QString socket = QDir(home.path()).filePath(QStringLiteral("XDG_RUNTIME_DIR/kiveta/instance.sock"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket); }, std::chrono::seconds(20)));
 
-    HostProcess second(home, coreDir());
+    HostProcess second(home, nativeCoreDir());
     second.process.start();
     ASSERT_TRUE(second.process.waitForFinished(10000));
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
@@ -112,7 +84,7 @@ TEST(HostProcessTest, WithoutTheNativeCoreTheStartFailsWithOneRecordAndStatusOne
 TEST(HostProcessTest, WithoutASessionBusTheFirstFrameStillComes)
 {
     QTemporaryDir home;
-    HostProcess host(home, coreDir());
+    HostProcess host(home, nativeCoreDir());
     QProcessEnvironment env = host.process.processEnvironment();
     // Neither the secret store opened ahead nor the application's own read may hold the start.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),

@@ -5,6 +5,7 @@
 #include "host/plugins/notifications_plugin.h"
 #include "host/plugins/screen_info_plugin.h"
 #include "host/plugins/secure_storage_plugin.h"
+#include "host/plugins/tray_plugin.h"
 #include "host/plugins/window_plugin.h"
 
 namespace kiveta::host {
@@ -15,14 +16,15 @@ void registerAllPlugins(engine::Engine &engine, HostWindow &window,
 {
     // Order of the full set: deep links, file dialogs, push core, secure storage, picture
     // gallery, location, notifications, clipboard, screen info, sharing, tray, URL opener,
-    // window. This build carries the deep links, secure storage, notifications, screen info and
-    // window plugins; the others join as the application comes to use them. This desktop has no
-    // push provider and no share handler: the application's defaults stand for them.
+    // window. This build carries the deep links, secure storage, notifications, screen info,
+    // tray and window plugins; the others join as the application comes to use them. This desktop
+    // has no push provider and no share handler: the application's defaults stand for them.
     registerDeepLinkPlugin(engine.registrar(QStringLiteral("deep_links")), instance,
                            std::move(links));
     registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secretService);
     registerNotificationsPlugin(engine.registrar(QStringLiteral("notifications")));
     registerScreenInfoPlugin(engine.registrar(QStringLiteral("screen_info")));
+    registerTrayPlugin(engine.registrar(QStringLiteral("tray")), window);
     registerWindowPlugin(engine.registrar(QStringLiteral("window")), window);
 }
 

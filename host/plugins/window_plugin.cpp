@@ -27,6 +27,14 @@ void registerWindowPlugin(engine::PluginRegistrar registrar, HostWindow &window)
             target->bringToFront();
             co_return true;
         }
+        if (method == QStringLiteral("setPreventClose")) {
+            target->setCloseToTray(arguments.toBool());
+            co_return true;
+        }
+        if (method == QStringLiteral("destroy")) {
+            target->closeAndQuit();
+            co_return true;
+        }
         throw engine::MissingPluginException(channel, method);
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Window control for the application: readiness, minimum size and showing the window.
+// Window control for the application on channel "kiveta/window": readiness, minimum size,
+// showing the window, hiding it on close while a tray can bring it back ("setPreventClose"), and
+// closing it for good, which ends the program ("destroy").
 
 #include "engine/engine.h"
 
