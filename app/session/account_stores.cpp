@@ -14,6 +14,16 @@ QCoro::Task<QList<qint64>> listDeletedOn(ApiClient *client, QString groupId)
     co_return deleted;
 }
 
+LayoutTransport layoutTransportOf(ApiClient &client, std::shared_ptr<const ArchiveWriter> writer)
+{
+    LayoutArchiveAccess access{
+        [writer] { return writer->canWrite(); },
+        [writer] { return writer->keys().archiveMasterKey(); },
+        [writer] { writer->markServerOff(); },
+    };
+    return LayoutTransport(LayoutArchiveApi(client), std::move(access));
+}
+
 } // namespace
 
 AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferences &preferences_,
@@ -33,9 +43,12 @@ AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferen
     , topicCursors(accountId, preferences)
     , receipts(accountId, preferences)
     , knownChats(accountId, preferences)
+    , islands(accountId, preferences)
     , pinnedMuted(preferences)
     , archiveWriter(std::make_shared<const ArchiveWriter>(
           ArchiveApi(apiClient, loopbackOrigin ? loopbackOrigin->host() : QString()), accountKeys))
+    , layout(layoutTransportOf(apiClient, archiveWriter),
+             LayoutBaseStore(accountId, storage, preferences), islands, pinnedMuted)
     , messages(accountId, storage, archiveWriter)
     , archive(messages, archiveWriter, ArchiveFlags(accountId, preferences),
               [client = &apiClient](QString groupId) {

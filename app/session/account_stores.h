@@ -3,8 +3,10 @@
 // the session start reads and writes, what sign-out clears. Held through a shared pointer by
 // the session's bundle and its work in flight, which may outlive the screen that made them.
 
+#include "app/chats/islands/island_store.h"
 #include "app/chats/islands/pinned_muted_store.h"
 #include "app/chats/known_chats_store.h"
+#include "app/chats/layout/layout_sync_engine.h"
 #include "app/core/preferences.h"
 #include "app/core/secure_storage.h"
 #include "app/crypto/account_keys.h"
@@ -57,9 +59,12 @@ public:
     TopicCursorStore topicCursors;
     ReceiptStore receipts;
     KnownChatsStore knownChats;
+    IslandStore islands;
     // Shared by every account on this computer.
     PinnedMutedStore pinnedMuted;
     std::shared_ptr<const ArchiveWriter> archiveWriter;
+    // The islands and the pinned and muted chats in agreement with the account's other devices.
+    LayoutSyncEngine layout;
     AccountMessageStore messages;
     ArchiveController archive;
     PushRegistration push;

@@ -2,6 +2,7 @@
 // start without the network and its catch-up, and every way a session ends, each checked on the
 // files, preferences and secure-storage entries the account leaves on this computer.
 
+#include "app/chats/layout/layout_sync_test_support.h"
 #include "app/session/session_e2e_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ TEST(SessionE2eTest, ASignedInStartRunsItsStepsInOrderEachTimedAndGoesOnPastARef
     }
     EXPECT_EQ(names, (QStringList{step::kRegisterDevice, step::kRealtime, step::kInvites,
                                   step::kGroups, step::kOrphans, step::kHistory,
-                                  step::kArchiveRestore, step::kEngines, step::kFetchGroups,
+                                  step::kArchiveRestore, step::kLayoutMerge, step::kEngines,
+                                  step::kFetchGroups,
                                   step::kFlushOutboxes, step::kArchiveCatchUp, step::kPush}));
     EXPECT_TRUE(optionalLines().contains(QStringLiteral("разбор приглашений: сервер ответил 409")));
     EXPECT_EQ(computer.home().status().inviteFailures(), FailureBanner())
@@ -89,6 +91,38 @@ TEST(SessionE2eTest, AStartWithoutTheNetworkOnAComputerThatNeverRegisteredFails)
     const ApiException failure = thrown<ApiException>(computer.home().sessionReady());
     EXPECT_FALSE(failure.status);
     EXPECT_EQ(computer.home().status().phase(), SessionPhase::failed);
+}
+
+TEST(SessionE2eTest, TheStartTakesOverTheLayoutAnotherDeviceSavedAndItsLaterChangesAsAnnounced)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    // The account's phone, with the archive key both devices hold.
+    LayoutDevice phone(backend, backend.signIn(account));
+    runTask(phone.islands.addIsland(QStringLiteral("Семья"), std::nullopt));
+    phone.sync();
+
+    Computer computer(backend, account.session);
+    runTask(SecureKeySlot(account.session.userId, QStringLiteral("archive_master"),
+                          computer.storage)
+                .write(phone.archive.archiveKey));
+    computer.showHome();
+    computer.awaitPostStart();
+    const AccountStores &stores = *computer.home().stores();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto merge = computer.home().steps().step(step::kLayoutMerge);
+        return merge && merge->state == StepState::done;
+    }));
+    QStringList titles;
+    for (const Island &island : stores.islands.load().islands)
+        titles << island.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("Семья"))) << titles.join(u'|').toStdString();
+
+    runTask(phone.pinned.togglePinned(QStringLiteral("chat-p")));
+    phone.sync();
+    EXPECT_TRUE(waitUntil([&] { return stores.pinnedMuted.load().isPinned(QStringLiteral("chat-p")); },
+                          20s))
+        << "the phone's upload is announced over realtime and merged";
 }
 
 TEST(SessionE2eTest, StartingOverRegistersThisComputerAgainWithAFreshGroupState)

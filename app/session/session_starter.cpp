@@ -314,11 +314,18 @@ QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> c
         if (const auto shown = weakSteps.lock())
             shown->progress(step::kArchiveRestore, QStringLiteral("сообщений: %1").arg(messages));
     };
-    OtherEntrySink onOther = context->onRestoredLayout;
-    Body<std::optional<qint64>> restore = [archive, onOther, progress]() mutable {
-        return archive.restoreOnFirstStart(onOther, progress);
+    // The layout the archive kept stands in while the server holds none.
+    OtherEntrySink onLayout = [stores](QByteArray blob) { stores->layout.seedFromArchive(blob); };
+    Body<std::optional<qint64>> restore = [archive, onLayout, progress]() mutable {
+        return archive.restoreOnFirstStart(onLayout, progress);
     };
     co_await steps->run<std::optional<qint64>>(step::kArchiveRestore, std::move(restore));
+
+    // Beside the rest of the start: the chat list does not wait for the other devices' layout.
+    context->work.spawn([stores, steps]() -> QCoro::Task<void> {
+        Body<std::optional<bool>> merge = [stores] { return stores->layout.mergeLayout(); };
+        co_await steps->run<std::optional<bool>>(step::kLayoutMerge, std::move(merge));
+    });
 
     if (invited && !invited->joined.isEmpty()) {
         Body<std::optional<qint64>> backfill = [archive]() mutable { return archive.backfill(); };

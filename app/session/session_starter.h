@@ -39,8 +39,6 @@ struct SessionContext
     SessionWork work;
     // Opened by the first start and kept for the later ones, so one client holds the state.
     std::shared_ptr<const MlsClient> client;
-    // Takes a chat layout the first-start restore read back from the archive.
-    OtherEntrySink onRestoredLayout;
 };
 
 namespace step {
@@ -51,6 +49,7 @@ inline const QString kGroups = QStringLiteral("список групп");
 inline const QString kOrphans = QStringLiteral("уборка осиротевших групп");
 inline const QString kHistory = QStringLiteral("история сообщений");
 inline const QString kArchiveRestore = QStringLiteral("восстановление из архива");
+inline const QString kLayoutMerge = QStringLiteral("слияние раскладки");
 inline const QString kArchiveBackfill = QStringLiteral("дозагрузка из архива");
 inline const QString kEngines = QStringLiteral("движки групп и синхронизации");
 inline const QString kReceipts = QStringLiteral("отметки о прочтении");

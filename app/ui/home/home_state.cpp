@@ -58,6 +58,17 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
             if (m_status->runningFromCache() || m_status->phase() == SessionPhase::failed)
                 refreshAccount();
         });
+        // Another device changed the layout: the network session takes it over.
+        connect(m_realtime, &RealtimeClient::layoutChanged, this,
+                [this](const LayoutChanged &event) {
+                    if (!m_bundle || m_bundle->fromCache ||
+                        !m_stores->layout.isNewVersion(event.version))
+                        return;
+                    const std::shared_ptr<AccountStores> stores = m_stores;
+                    m_context->work.spawn([stores]() -> QCoro::Task<void> {
+                        co_await stores->layout.mergeLayout();
+                    });
+                });
     }
     m_status->setRegistrationReset(m_stores->registrationReset.load());
     startSession();
