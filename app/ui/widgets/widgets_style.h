@@ -110,10 +110,8 @@ struct MenuRowStyle
 // busy veil and camera badge, and the budget of pre-scaled photos kept in memory.
 struct AvatarStyle
 {
-    double listRadius;
     double editorRadius;
     double letterFactor;
-    int cardMaxDiameter;
     double busyVeilOpacity;
     int busyRing;
     int busyStroke;
@@ -197,10 +195,8 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                 .belowFactor = 0.6};
     s.menuRow = {.iconSize = base.iconSize, .gap = 12, .padding = 12, .lines = 2};
     s.glyph = base.glyph;
-    s.avatar = {.listRadius = 22,
-                .editorRadius = 40,
+    s.avatar = {.editorRadius = 40,
                 .letterFactor = 0.42,
-                .cardMaxDiameter = 160,
                 .busyVeilOpacity = 0.45,
                 .busyRing = 24,
                 .busyStroke = 2,

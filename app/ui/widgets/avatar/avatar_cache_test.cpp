@@ -154,6 +154,22 @@ TEST(AvatarCacheTest, BytesThatDoNotDecodeAreDroppedFromMemoryAndDiskAndFetchedA
     ASSERT_TRUE(waitUntil([&] { return ready.count() == 2; }));
     EXPECT_EQ(cache->cachedImage(kAlice, 44).size(), QSize(44, 44));
     EXPECT_EQ(server.downloads[kAlice], 2);
+
+    // A broken copy left on disk by an earlier run goes the same way.
+    QDir().mkpath(folder.path() + QStringLiteral("/avatars"));
+    QFile broken(fileOf(folder, kBob));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG broken");
+    broken.close();
+    server.bodies[kBob] = pngOf(Qt::red);
+    cache->requestImage(kBob, 88);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 2; }));
+    EXPECT_EQ(server.downloads[kBob], 0);
+    EXPECT_FALSE(QFile::exists(fileOf(folder, kBob)));
+    cache->requestImage(kBob, 88);
+    ASSERT_TRUE(waitUntil([&] { return ready.count() == 3; }));
+    EXPECT_EQ(server.downloads[kBob], 1);
+    EXPECT_EQ(cache->cachedImage(kBob, 88).pixelColor(44, 44), QColor(Qt::red));
 }
 
 TEST(AvatarCacheTest, PaintsDoNotRetryAFailedPhotoBeforeTheDelay)

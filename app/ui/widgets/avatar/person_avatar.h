@@ -17,7 +17,7 @@ class AvatarCache;
 class AvatarSubject
 {
 public:
-    // repaint is called when the photo becomes ready or fails.
+    // The owner is repainted when the photo becomes ready or fails.
     AvatarSubject(QWidget *owner, AvatarCache *cache);
 
     void set(const QString &seed, const QString &name, const QString &address);
