@@ -4,6 +4,7 @@
 
 #include "app/chats/layout/layout_sync_test_support.h"
 #include "app/session/session_e2e_test_support.h"
+#include "app/ui/widgets/snack_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,43 @@ TEST(SessionE2eTest, StartingOverRegistersThisComputerAgainWithAFreshGroupState)
     EXPECT_EQ(computer.home().status().registrationReset(), RegistrationReset::newDevice)
         << "no device id was left to compare with";
     EXPECT_EQ(computer.home().status().phase(), SessionPhase::running);
+}
+
+TEST(SessionE2eTest, AWipeThatCannotRemoveAFileLeavesTheSessionSignedInAndRunsAgainToTheEnd)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage &page = computer.showHome();
+    page.show();
+    computer.awaitPostStart();
+    // A folder where the group state's temporary file would be: the file step cannot remove it.
+    const QString blocker = QDir(supportFolder())
+                                .filePath(QStringLiteral("mls_state_") +
+                                          accountIdForFileName(account.session.userId) +
+                                          QStringLiteral(".bin.tmp"));
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/inside")));
+
+    computer.logoutAnswer = LogoutChoice::wipeData;
+    runTask(page.signOut(), 60s);
+    EXPECT_TRUE(computer.store.current()) << "the session is not cleared";
+    EXPECT_TRUE(computer.home().signOutError().startsWith(HomeState::kSignOutFailedPrefix))
+        << computer.home().signOutError().toStdString();
+    const SnackBar *notice = SnackBar::of(page.window());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), computer.home().signOutError());
+
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    runTask(page.signOut(), 60s);
+    EXPECT_FALSE(computer.store.current());
+    EXPECT_TRUE(computer.home().signOutError().isEmpty());
+    computer.closeHome();
+    const AccountFootprint left = computer.footprint(account.session.userId);
+    EXPECT_EQ(left.files, (QStringList{QStringLiteral("support/mls_state_") +
+                                           accountIdForFileName(account.session.userId) +
+                                           QStringLiteral(".bin.lock"),
+                                       QStringLiteral("support/prefs.json")}));
+    EXPECT_EQ(left.secureEntries, QStringList());
 }
 
 namespace {
