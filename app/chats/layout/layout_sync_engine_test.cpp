@@ -3,6 +3,7 @@
 
 #include "app/chats/layout/layout_sync_engine.h"
 
+#include "app/chats/layout/layout_peers.h"
 #include "app/chats/layout/layout_sync_test_support.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,108 @@ TEST_F(LayoutSyncEngineTest, AnIslandsValueThatCannotBeReadIsLeftAndNotSyncedAsE
     a.sync();
     EXPECT_EQ(a.islands.load().islands.size(), 1);
     EXPECT_TRUE(a.pinned.load().isPinned(QStringLiteral("c5")));
+}
+
+namespace {
+
+// A device whose layout sync is bound to the account's own stores on its preferences.
+struct StoredPeers
+{
+    explicit StoredPeers(LayoutDevice &device)
+        : knownChats(device.archive.signedIn.userId(), device.preferences())
+        , trusted(std::make_shared<TrustedIdentityStore>(device.preferences(),
+                                                         device.archive.signedIn.userId()))
+        , names(device.preferences(), device.archive.signedIn.userId(),
+                device.archive.signedIn.storage())
+        , drafts(device.preferences(), device.archive.signedIn.userId(),
+                 device.archive.signedIn.storage())
+        , engine(device.transport(), device.baseStore(), device.islands, device.pinned,
+                 layoutPeersOf(LayoutPeerStores{knownChats, raiser(), trusted, names, drafts}))
+    {}
+
+    std::function<QCoro::Task<void>(HiddenPoints)> raiser()
+    {
+        const std::shared_ptr<HiddenPoints> raised = cursorsRaised;
+        return [raised](HiddenPoints points) -> QCoro::Task<void> {
+            for (const auto &[chatId, point] : points)
+                raised->insert(chatId, point);
+            co_return;
+        };
+    }
+
+    bool sync() { return runTask(engine.sync()); }
+
+    KnownChatsStore knownChats;
+    std::shared_ptr<TrustedIdentityStore> trusted;
+    ContactNamesStore names;
+    DraftStore drafts;
+    std::shared_ptr<HiddenPoints> cursorsRaised = std::make_shared<HiddenPoints>();
+    LayoutSyncEngine engine;
+};
+
+ChatRecord chat(const char *id, std::optional<qint64> hiddenUpTo = std::nullopt)
+{
+    ChatRecord record;
+    record.id = QString::fromLatin1(id);
+    record.title = record.id;
+    record.hiddenUpTo = hiddenUpTo;
+    return record;
+}
+
+Json identity(const char *key, Json generation)
+{
+    return Json{
+        {"identity", key}, {"generation", std::move(generation)}, {"devices", Json::object()}};
+}
+
+} // namespace
+
+TEST_F(LayoutSyncEngineTest, HiddenChatsNamesAndTrustedIdentitiesReachTheOtherDevice)
+{
+    LayoutDevice a(backend, account.session);
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey);
+    StoredPeers here(a);
+    StoredPeers there(b);
+    runTask(here.knownChats.save({chat("g1", 40), chat("g2"), chat("g3", 7)}));
+    runTask(there.knownChats.save({chat("g1"), chat("g2"), chat("g3", 12)}));
+    runTask(here.names.save(ContactNames().withName(QStringLiteral("bob"), "Боб", 1000)));
+    runTask(here.trusted->mergeRemote(Json{{"bob", identity("Ym9iLWtleQ==", 2)}}));
+    runTask(here.drafts.saveDraft(QStringLiteral("g2"), ChatDraft{.text = "до завтра"}));
+
+    here.sync();
+    EXPECT_TRUE(there.sync());
+
+    // g1 becomes hidden there with its cursor raised; g3 keeps the point it had.
+    const HiddenPoints hidden = hiddenMapOf(there.knownChats.load());
+    EXPECT_EQ(hidden.find(QStringLiteral("g1")) ? *hidden.find(QStringLiteral("g1")) : -1, 40);
+    EXPECT_EQ(*hidden.find(QStringLiteral("g3")), 12);
+    EXPECT_EQ(there.cursorsRaised->keys(), QStringList{"g1"});
+    EXPECT_EQ(runTask(there.names.load()).aliasOf(QStringLiteral("bob")), QStringLiteral("Боб"));
+    EXPECT_EQ(there.trusted->trustedIdentityOf(QStringLiteral("bob")).identityKey,
+              QStringLiteral("Ym9iLWtleQ=="));
+    // The first sync of a device without drafts takes the account's.
+    EXPECT_EQ(runTask(there.drafts.readDraft(QStringLiteral("g2")))->text,
+              QStringLiteral("до завтра"));
+}
+
+TEST_F(LayoutSyncEngineTest, AMalformedTrustedIdentityIsSkippedAndTheRestStillArrives)
+{
+    LayoutDevice a(backend, account.session);
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey);
+    // Another device wrote one identity with a generation that is not a number.
+    ChatLayout written;
+    written.trusted.insert(QStringLiteral("eve"), identity("ZXZl", "второе"));
+    written.trusted.insert(QStringLiteral("bob"), identity("Ym9i", 1));
+    ASSERT_EQ(runTask(a.transport().putLayout(encodeLayoutBlob(written), 0)).kind,
+              LayoutPutResult::Kind::stored);
+
+    StoredPeers there(b);
+    there.sync();
+    EXPECT_EQ(there.trusted->trustedIdentityOf(QStringLiteral("bob")).identityKey,
+              QStringLiteral("Ym9i"));
+    EXPECT_FALSE(there.trusted->trustedIdentityOf(QStringLiteral("eve")).identityKey.has_value());
+    EXPECT_TRUE(
+        recorded(QStringLiteral("раскладка с сервера, пропущено: "), CrashSource::optional));
+    // The sync went on: the base follows the server's version.
+    EXPECT_EQ(runTask(b.baseStore().load()).base->version, 1);
 }
