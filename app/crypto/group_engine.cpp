@@ -237,23 +237,23 @@ QCoro::Task<void> GroupEngine::discardLocalGroup(QByteArray mlsGroupId)
     }
 }
 
-QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, bool isSolo,
-                                                 std::optional<QString> name, QStringList userIds)
+QCoro::Task<QList<VerifiedKeyPackage>> GroupEngine::ownOtherDevicePackages()
 {
-    QList<VerifiedKeyPackage> packages;
-    for (const QString &userId : userIds)
-        packages.append(co_await claimPeerPackages(userId));
-    // This account's other devices join too; having none is not a failure.
-    const ClaimedKeyPackages own = co_await m_devicesApi.claimDeviceKeyPackages(m_ownUserId);
-    packages.append(co_await verifyClaimedPackages(own, m_ownUserId));
+    ClaimedKeyPackages claimed;
+    try {
+        claimed = co_await m_devicesApi.claimDeviceKeyPackages(m_ownUserId, std::nullopt, true);
+    } catch (const ApiException &) {
+        co_return QList<VerifiedKeyPackage>();
+    }
+    co_return co_await verifyClaimedPackages(std::move(claimed), m_ownUserId);
+}
 
+QCoro::Task<GroupRecord> GroupEngine::createWith(NewGroup body, QList<VerifiedKeyPackage> packages,
+                                                 std::function<bool(std::exception_ptr)> keepLocal)
+{
     const QByteArray mlsGroupId = co_await m_client.createGroup();
     std::exception_ptr error;
     try {
-        NewGroup body;
-        body.isDirect = isDirect;
-        body.isSolo = isSolo;
-        body.name = name;
         body.mlsGroupId = mlsGroupId;
         if (packages.isEmpty()) {
             // A notes chat of a single device: its first commit only renews its own keys.
@@ -275,25 +275,103 @@ QCoro::Task<GroupRecord> GroupEngine::createWith(bool isDirect, bool isSolo,
     } catch (...) {
         error = std::current_exception();
     }
-    co_await discardLocalGroup(mlsGroupId);
+    if (!keepLocal || !keepLocal(error))
+        co_await discardLocalGroup(mlsGroupId);
     std::rethrow_exception(error);
 }
 
 QCoro::Task<GroupRecord> GroupEngine::createGroupChat(std::optional<QString> name,
                                                       QStringList userIds)
 {
-    co_return co_await createWith(false, false, std::move(name), std::move(userIds));
+    if (userIds.isEmpty())
+        throw std::invalid_argument("группа без собеседников");
+    QList<VerifiedKeyPackage> packages;
+    for (const QString &userId : userIds)
+        packages.append(co_await claimPeerPackages(userId));
+    packages.append(co_await ownOtherDevicePackages());
+    NewGroup body;
+    body.name = std::move(name);
+    co_return co_await createWith(std::move(body), std::move(packages), {});
 }
 
 QCoro::Task<GroupRecord> GroupEngine::createSoloChat(std::optional<QString> name)
 {
-    co_return co_await createWith(false, true, std::move(name), QStringList());
+    QList<VerifiedKeyPackage> packages = co_await ownOtherDevicePackages();
+    NewGroup body;
+    body.isSolo = true;
+    body.name = std::move(name);
+    std::function<bool(std::exception_ptr)> keepLocal = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ApiException &failure) {
+            return !failure.status || *failure.status >= 500;
+        } catch (...) {
+            return false;
+        }
+    };
+    co_return co_await createWith(std::move(body), std::move(packages), std::move(keepLocal));
 }
 
-QCoro::Task<GroupRecord> GroupEngine::createDirectChat(QString userId)
+QCoro::Task<DirectChatResult> GroupEngine::createDirectChat(QString userId)
 {
-    QStringList people{userId};
-    co_return co_await createWith(true, false, std::nullopt, std::move(people));
+    QList<VerifiedKeyPackage> packages = co_await claimPeerPackages(userId);
+    const bool lastResortUsed = std::any_of(packages.begin(), packages.end(),
+                                            [](const auto &package) { return package.isLastResort; });
+    packages.append(co_await ownOtherDevicePackages());
+    NewGroup body;
+    body.isDirect = true;
+    std::optional<QString> existing;
+    try {
+        GroupRecord created = co_await createWith(std::move(body), std::move(packages), {});
+        co_return DirectChatResult{std::move(created), true, lastResortUsed};
+    } catch (const DirectChatExists &exists) {
+        existing = exists.groupId;
+    }
+    GroupRecord reopened = co_await openExistingDirectChat(*existing);
+    co_return DirectChatResult{std::move(reopened), false, false};
+}
+
+QCoro::Task<GroupRecord> GroupEngine::openExistingDirectChat(QString groupId)
+{
+    try {
+        co_return co_await m_groupsApi.getGroup(std::move(groupId));
+    } catch (const ApiException &failure) {
+        if (failure.status != 404)
+            throw;
+    }
+    // The chat exists, but its other person has not added this account back yet.
+    throw ApiException(QStringLiteral("Ждём, пока собеседник вернёт вас в чат"), 409);
+}
+
+QCoro::Task<GroupRecord> GroupEngine::resettleSoloChat(QString chatId)
+{
+    const QByteArray mlsGroupId = co_await m_client.createGroup();
+    std::exception_ptr error;
+    bool keep = false;
+    try {
+        const CommitResult commit = co_await m_client.selfUpdateCommit(mlsGroupId);
+        GroupRecord resettled = co_await m_groupsApi.resettleGroup(
+            std::move(chatId), commit.commit, qint64(commit.epoch), mlsGroupId);
+        co_await m_client.mergePendingCommit(mlsGroupId);
+        co_return resettled;
+    } catch (const ApiException &failure) {
+        keep = !failure.status || *failure.status >= 500;
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!keep)
+        co_await discardLocalGroup(mlsGroupId);
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<void> GroupEngine::settleFreshSoloGroup(GroupRecord group)
+{
+    if (m_tables->commitsInFlight.count(group.id))
+        co_return;
+    const std::uint64_t epoch = co_await m_client.epochOf(group.mlsGroupId);
+    if (epoch == 0)
+        co_await reconcilePendingCommit(std::move(group));
 }
 
 QCoro::Task<InviteResult> GroupEngine::processInvitesQueued()

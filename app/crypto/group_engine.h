@@ -38,6 +38,15 @@ struct DeviceToAdd
     QString userId;
 };
 
+struct DirectChatResult
+{
+    GroupRecord group;
+    // False when an existing direct chat with the person was reopened instead.
+    bool created = false;
+    // A package of the person was a last-resort one, so the chat's first keys are weaker.
+    bool lastResortUsed = false;
+};
+
 struct InviteFailure
 {
     QString groupId;
@@ -80,14 +89,30 @@ public:
 
     QCoro::Task<QList<VerifiedKeyPackage>> verifyClaimedPackages(ClaimedKeyPackages packages,
                                                                  QString userId);
+    // Never empty: a person without packages is noKeyPackagesError.
     QCoro::Task<QList<VerifiedKeyPackage>> claimPeerPackages(QString userId);
+    // This account's other devices; none when the claim is refused. A device that fails its
+    // identity check still fails the call.
+    QCoro::Task<QList<VerifiedKeyPackage>> ownOtherDevicePackages();
 
-    // A new group with the given people's devices (this account's other devices too); the local
-    // group is dropped again when the server refuses it.
+    // A new group with the given people's devices (this account's other devices too), created
+    // only once every device passed its identity check; the local group is dropped again when
+    // the server refuses it. No people is std::invalid_argument.
     QCoro::Task<GroupRecord> createGroupChat(std::optional<QString> name, QStringList userIds);
-    QCoro::Task<GroupRecord> createDirectChat(QString userId);
-    // A chat of this account alone, shared by its own devices.
+    // The direct chat with the person: an existing one on the server is reopened instead, and
+    // the local group made for the attempt dropped.
+    QCoro::Task<DirectChatResult> createDirectChat(QString userId);
+    // An existing direct chat that no longer holds this account is a 409 saying so.
+    QCoro::Task<GroupRecord> openExistingDirectChat(QString groupId);
+    // A chat of this account alone, shared by its own devices. When the server could not be
+    // reached or failed (no status, 5xx), the local group stays with its pending commit for the
+    // chat-list upkeep to settle.
     QCoro::Task<GroupRecord> createSoloChat(std::optional<QString> name);
+    // A notes chat the server no longer lists gets a fresh MLS group under the same chat id.
+    QCoro::Task<GroupRecord> resettleSoloChat(QString chatId);
+    // A notes chat still at epoch 0 here settles its creation commit with the server.
+    QCoro::Task<void> settleFreshSoloGroup(GroupRecord group);
+    // Never fails.
     QCoro::Task<void> discardLocalGroup(QByteArray mlsGroupId);
 
     QCoro::Task<InviteResult> processInvitesQueued();
@@ -126,8 +151,11 @@ private:
                                                     QList<QByteArray> memberKeys);
     QCoro::Task<std::optional<CommitPlan>> planAdd(GroupRecord group,
                                                    QList<VerifiedKeyPackage> packages);
-    QCoro::Task<GroupRecord> createWith(bool isDirect, bool isSolo, std::optional<QString> name,
-                                        QStringList userIds);
+    // Makes the local group, commits the packages (or a self-update when there are none),
+    // registers the group and merges. A failure drops the local group unless `keepLocal` says
+    // to keep it.
+    QCoro::Task<GroupRecord> createWith(NewGroup body, QList<VerifiedKeyPackage> packages,
+                                        std::function<bool(std::exception_ptr)> keepLocal);
 
     const MlsClient &m_client;
     QString m_ownUserId;

@@ -255,6 +255,29 @@ QCoro::Task<GroupRecord> GroupsApi::resettleGroup(QString groupId, QByteArray co
     co_return co_await sendForGroup(std::move(request), false);
 }
 
+QCoro::Task<GroupRecord> GroupsApi::rename(QString groupId, QString name)
+{
+    nlohmann::ordered_json body;
+    body["name"] = name.toStdString();
+    HttpRequest request = jsonRequest("PATCH", groupPath(groupId), std::move(body));
+    co_return co_await sendForGroup(std::move(request), false);
+}
+
+QCoro::Task<GroupRecord> GroupsApi::uploadAvatar(QString groupId, QByteArray jpeg)
+{
+    HttpRequest request = jsonRequest("POST", groupPath(groupId, "/avatar"));
+    request.setHeader("Content-Type", "image/jpeg");
+    request.setHeader("Content-Length", QByteArray::number(jpeg.size()));
+    request.bytes = std::move(jpeg);
+    co_return co_await sendForGroup(std::move(request), false);
+}
+
+QCoro::Task<GroupRecord> GroupsApi::deleteAvatar(QString groupId)
+{
+    HttpRequest request = jsonRequest("DELETE", groupPath(groupId, "/avatar"));
+    co_return co_await sendForGroup(std::move(request), false);
+}
+
 QCoro::Task<QList<GroupInvite>> GroupsApi::listInvites()
 {
     std::function<GroupInvite(const nlohmann::json &)> reader = readGroupInvite;

@@ -1,6 +1,6 @@
 #pragma once
 // The REST calls under "/groups": group records and the list with its entity-tag cache, commits,
-// invites, creation and resettling. Holds only the authorised client.
+// invites, creation and resettling, the name and the avatar. Holds only the authorised client.
 
 #include "app/server/api_failure.h"
 #include "app/crypto/api_records.h"
@@ -71,6 +71,10 @@ public:
     QCoro::Task<QList<GroupCommit>> fetchCommitsSince(QString groupId, qint64 epoch);
     QCoro::Task<GroupRecord> resettleGroup(QString groupId, QByteArray commit, qint64 epoch,
                                            QByteArray mlsGroupId);
+    QCoro::Task<GroupRecord> rename(QString groupId, QString name);
+    // JPEG bytes.
+    QCoro::Task<GroupRecord> uploadAvatar(QString groupId, QByteArray jpeg);
+    QCoro::Task<GroupRecord> deleteAvatar(QString groupId);
     QCoro::Task<QList<GroupInvite>> listInvites();
     QCoro::Task<void> ackInvite(QString inviteId);
 

@@ -110,12 +110,13 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
         network.setRawHeader(name, value);
     const QUrl origin = m_baseUrl;
     const QByteArray payload =
-        request.body ? QByteArray::fromStdString(request.body->dump(-1, ' ', false,
-                                                                    nlohmann::ordered_json::error_handler_t::replace))
-                     : QByteArray();
+        request.bytes ? *request.bytes
+        : request.body ? QByteArray::fromStdString(request.body->dump(-1, ' ', false,
+                                                                      nlohmann::ordered_json::error_handler_t::replace))
+                       : QByteArray();
     std::unique_ptr<QNetworkReply> reply(
-        request.body ? m_network.sendCustomRequest(network, request.method, payload)
-                     : m_network.sendCustomRequest(network, request.method));
+        request.body || request.bytes ? m_network.sendCustomRequest(network, request.method, payload)
+                                      : m_network.sendCustomRequest(network, request.method));
     QNetworkReply *raw = reply.get();
     auto refusedRedirect = std::make_shared<bool>(false);
     QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin, refusedRedirect](const QUrl &target) {

@@ -24,6 +24,8 @@ struct HttpRequest
     // Relative to the base URL ("/groups"), query included.
     QString path;
     std::optional<nlohmann::ordered_json> body;
+    // Sent as they are instead of a JSON body, with the content type of `headers`.
+    std::optional<QByteArray> bytes;
     QList<QPair<QByteArray, QByteArray>> headers;
     // Per-request extras, never sent.
     std::optional<qint64> authGeneration;
