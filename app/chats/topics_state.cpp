@@ -233,4 +233,65 @@ QStringList TopicsState::topicIdsFor(const QList<Message> &messages) const
     return ids;
 }
 
+TopicRecord generalTopic()
+{
+    return TopicRecord{QString(), QStringLiteral("Общее")};
+}
+
+std::optional<TopicRecord> TopicsState::topicById(const std::optional<QString> &id) const
+{
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    for (const TopicRecord &topic : topics) {
+        if (topic.id == *id)
+            return topic;
+    }
+    return std::nullopt;
+}
+
+QList<TopicRecord> TopicsState::visibleTopics() const
+{
+    QList<TopicRecord> visible;
+    for (const TopicRecord &topic : topics) {
+        if (!topic.hidden)
+            visible.append(topic);
+    }
+    return visible;
+}
+
+QList<TopicWithCounts> TopicsState::summaries(const QList<Message> &messages,
+                                              const QMap<QString, qint64> &cursors) const
+{
+    const QStringList ids = topicIdsFor(messages);
+    const QList<qint64> orders = orderNumbersOf(messages);
+    const qint64 allTopics = cursors.value(QStringLiteral("*"), 0);
+    QHash<QString, qint64> last;
+    QHash<QString, int> unread;
+    const auto touch = [&last](const QString &id, qint64 order) {
+        qint64 &latest = last[id];
+        latest = std::max(latest, order);
+    };
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const Message &message = messages[i];
+        const qint64 order = orders[i];
+        if (message.isPlain()) {
+            touch(ids[i], order);
+            if (!message.own && order > std::max(cursors.value(ids[i], 0), allTopics))
+                ++unread[ids[i]];
+        } else if (message.payload.topicOp && message.payload.topicOp->namesTopic()) {
+            touch(message.payload.topicOp->id, order);
+        }
+    }
+    QList<TopicWithCounts> rows;
+    for (const TopicRecord &topic : visibleTopics())
+        rows.append({topic, last.value(topic.id, 0), unread.value(topic.id, 0)});
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.topic.closed != b.topic.closed)
+            return !a.topic.closed;
+        return a.lastOrder > b.lastOrder;
+    });
+    rows.prepend({generalTopic(), last.value(QString(), 0), unread.value(QString(), 0)});
+    return rows;
+}
+
 } // namespace kiveta

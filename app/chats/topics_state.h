@@ -6,14 +6,31 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace kiveta {
 
 struct Message;
 struct TopicOpEntry;
+
+// One row of a chat's topic list.
+struct TopicWithCounts
+{
+    TopicRecord topic{};
+    // The order number of the topic's latest activity; 0 for none.
+    qint64 lastOrder = 0;
+    int unread = 0;
+
+    bool operator==(const TopicWithCounts &) const = default;
+};
+
+// The fixed record of the general topic ("" id), where messages of no visible topic belong.
+TopicRecord generalTopic();
 
 struct TopicsState
 {
@@ -39,6 +56,16 @@ struct TopicsState
     // hidden, else the general topic (""); a message without a topic field that replies to a
     // message walked before takes that message's topic.
     QStringList topicIdsFor(const QList<Message> &messages) const;
+
+    // None for no id, the empty id or a topic not listed.
+    std::optional<TopicRecord> topicById(const std::optional<QString> &id) const;
+    QList<TopicRecord> visibleTopics() const;
+    // The general topic's row, then the visible topics' rows, open ones first, each group by
+    // latest activity. A plain message from someone else counts as unread when its order is
+    // above both its topic's cursor and the cursor of all topics ("*"); a topic operation
+    // counts as activity of its topic.
+    QList<TopicWithCounts> summaries(const QList<Message> &messages,
+                                     const QMap<QString, qint64> &cursors) const;
 
     bool isEmpty() const { return topics.isEmpty(); }
     bool operator==(const TopicsState &) const = default;

@@ -159,5 +159,60 @@ TEST(TopicOpEntries, pendingMessagesAreNumberedAfterTheHighestSeq)
     EXPECT_EQ(state.directOrders.value(u"t"_s).closed, 7);
 }
 
+TEST(TopicsState, summariesCountActivityAndUnreadPerVisibleTopic)
+{
+    int nextSeq = 0;
+    const auto message = [&nextSeq](std::optional<QString> topic, bool own = false) {
+        Message m;
+        m.seq = ++nextSeq;
+        m.own = own;
+        m.payload.topic = std::move(topic);
+        return m;
+    };
+    const auto opOn = [&message](TopicAction action, const QString &id) {
+        Message m = message(std::nullopt);
+        m.payload.topicOp = TopicOp{action, id, id};
+        return m;
+    };
+    QList<Message> messages{opOn(TopicAction::create, u"A"_s), opOn(TopicAction::create, u"B"_s),
+                            opOn(TopicAction::create, u"H"_s), opOn(TopicAction::hide, u"H"_s),
+                            opOn(TopicAction::close, u"B"_s)};
+    messages << message(u"A"_s);                                 // 6: read by A's cursor
+    messages << message(u"H"_s);                                 // 7: hidden, so general; read
+    Message reply = message(std::nullopt);                       // 8: follows 6 into A
+    reply.payload.replyTo = 6;
+    messages << reply;
+    messages << message(u"B"_s);                                 // 9
+    Message reaction = message(u"A"_s);                          // 10: no activity
+    reaction.payload.reaction = ReactionPayload{};
+    messages << reaction << message(std::nullopt);               // 11: general
+    messages << opOn(TopicAction::create, u"C"_s);               // 12
+    Message pending = message(u"B"_s, true);                     // numbered 13, never unread
+    pending.seq = 0;
+    pending.outboxId = u"o1"_s;
+    messages << pending;
+
+    const TopicsState state = TopicsState::withImplicitTopics(messages);
+    EXPECT_EQ(state.topicById(u"H"_s)->hidden, true);
+    EXPECT_EQ(state.topicById(u""_s), std::nullopt);
+    EXPECT_EQ(state.visibleTopics().size(), 3);
+
+    const QMap<QString, qint64> cursors{{u"A"_s, 6}, {u"*"_s, 7}};
+    const QList<TopicWithCounts> rows = state.summaries(messages, cursors);
+    QStringList order;
+    for (const TopicWithCounts &row : rows)
+        order << row.topic.id + u":"_s + QString::number(row.lastOrder) + u"/"_s +
+                     QString::number(row.unread);
+    // Open topics first by latest activity, then the closed one; the general row leads.
+    EXPECT_EQ(order, QStringList({u":11/1"_s, u"C:12/0"_s, u"A:8/1"_s, u"B:13/1"_s}));
+    EXPECT_EQ(rows[0].topic, generalTopic());
+    EXPECT_EQ(rows[0].topic.title, u"Общее"_s);
+
+    // Without topics only the general row remains.
+    const QList<Message> plain{message(std::nullopt)};
+    EXPECT_EQ(TopicsState().summaries(plain, {}),
+              (QList<TopicWithCounts>{{generalTopic(), plain[0].seq, 1}}));
+}
+
 } // namespace
 } // namespace kiveta

@@ -27,8 +27,10 @@ struct TopicOpMessage
     bool operator==(const TopicOpMessage &) const = default;
 };
 
-// One element per message that carries a topic operation, in message order. The k-th pending
+// The order number of each message, in list order: a confirmed message's seq; the k-th pending
 // message of the list gets the highest seq of the list plus k.
+QList<qint64> orderNumbersOf(const QList<Message> &messages);
+// One element per message that carries a topic operation, in message order.
 QList<TopicOpMessage> topicOpEntries(const QList<Message> &messages);
 
 } // namespace kiveta
