@@ -6,6 +6,7 @@
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/widgets_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -95,6 +96,16 @@ QSize EditableAvatar::sizeHint() const
 {
     const int side = int(2 * st.avatar.editorRadius) + st.avatar.badgeOffset + st.avatar.badgeRing;
     return QSize(side, side);
+}
+
+void EditableAvatar::keyPressEvent(QKeyEvent *event)
+{
+    // Enter opens as Space does, as on the application's other buttons.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && clickable()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool EditableAvatar::hitButton(const QPoint &pos) const

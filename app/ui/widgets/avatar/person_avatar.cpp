@@ -6,6 +6,7 @@
 #include "app/ui/widgets/avatar/avatar_look.h"
 #include "app/ui/widgets/widgets_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -111,6 +112,16 @@ void PersonAvatar::setPerson(const QString &seed, const QString &name, const QSt
 QSize PersonAvatar::sizeHint() const
 {
     return size();
+}
+
+void PersonAvatar::keyPressEvent(QKeyEvent *event)
+{
+    // Enter opens as Space does, as on the application's other buttons.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_opensCard) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool PersonAvatar::hitButton(const QPoint &pos) const

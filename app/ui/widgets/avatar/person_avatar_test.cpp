@@ -119,6 +119,8 @@ TEST(PersonAvatarTest, AvatarsAreNamedAndOnlyTheCardAvatarIsAButton)
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(22, 22));
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(1, 1)); // outside the circle
     EXPECT_EQ(asked.count(), 1);
+    QTest::keyClick(&card, Qt::Key_Return);
+    EXPECT_EQ(asked.count(), 2);
 
     QAccessibleInterface *editableFace = QAccessible::queryAccessibleInterface(&editable);
     EXPECT_EQ(editableFace->role(), QAccessible::Button);
@@ -129,8 +131,11 @@ TEST(PersonAvatarTest, AvatarsAreNamedAndOnlyTheCardAvatarIsAButton)
     editable.setActionEnabled(true);
     QTest::mouseClick(&editable, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(clicked.count(), 1);
+    QTest::keyClick(&editable, Qt::Key_Enter);
+    EXPECT_EQ(clicked.count(), 2);
     editable.setBusy(true);
     EXPECT_TRUE(editableFace->state().busy);
     QTest::mouseClick(&editable, Qt::LeftButton, {}, QPoint(40, 40));
-    EXPECT_EQ(clicked.count(), 1) << "busy, no click";
+    QTest::keyClick(&editable, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 2) << "busy, no click";
 }
