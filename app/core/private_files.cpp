@@ -4,18 +4,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kiveta {
 
 bool ensurePrivateFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return false;
+        // Made with the owner's rights alone, so no change of mode has to follow.
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (::stat(native.constData(), &status) != 0)
+            return false;
+    }
+    if (!S_ISDIR(status.st_mode))
         return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+    // Every change of mode is a metadata write, which a busy disk makes the caller wait for: the
+    // folders are asked for many times during a start, and one already private is left alone.
+    if ((status.st_mode & 07777) == 0700)
+        return true;
+    return ::chmod(native.constData(), 0700) == 0;
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &contents)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
@@ -65,8 +66,14 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::claim()
 {
-    QDir().mkpath(m_folder);
-    ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+    // Made private as it is made; an existing folder's mode is changed only when it is wrong, as
+    // every change of mode is a metadata write the start would wait for on a busy disk.
+    QDir().mkpath(QFileInfo(m_folder).absolutePath());
+    const QByteArray folder = QFile::encodeName(m_folder);
+    ::mkdir(folder.constData(), 0700);
+    struct stat status {};
+    if (::stat(folder.constData(), &status) == 0 && (status.st_mode & 07777) != 0700)
+        ::chmod(folder.constData(), 0700);
     const QByteArray lockPath =
         QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
     m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
