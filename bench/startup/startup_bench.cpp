@@ -1,7 +1,9 @@
 // Measures the wall time from starting a program to its first drawn frame for kiveta and for two
 // plain Qt programs (a sign-in form of stock widgets, and an empty window), alternating the runs
 // in one session, and prints the medians and kiveta's ratio to the form.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,13 +27,23 @@ struct Program
 double startToFirstFrameMs(const Program &program)
 {
     QTemporaryDir home;
+    // A desktop session's runtime folder lives in memory.
+    QTemporaryDir runtime(QDir(QStringLiteral("/dev/shm")).exists()
+                              ? QStringLiteral("/dev/shm/kiveta-bench-XXXXXX")
+                              : QDir(QDir::tempPath()).filePath(QStringLiteral("kiveta-bench-XXXXXX")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (program.kiveta) {
-        // A first start: fresh folders, no stored session, a backend that never answers.
-        for (const char *name :
-             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
+        // A first start: the application's own folders are missing inside the session's base
+        // folders, which exist as on any desktop; no stored session, a backend that never answers.
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            const QString folder = home.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+            env.insert(QString::fromLatin1(name), folder);
+        }
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("KIVETA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
         env.insert(QStringLiteral("KIVETA_CORE_DIR"), QStringLiteral(KIVETA_CORE_FOLDER));
         env.insert(QStringLiteral("KIVETA_API_BASE"), QStringLiteral("http://127.0.0.1:9/api"));
