@@ -3,6 +3,7 @@
 // files, preferences and secure-storage entries the account leaves on this computer.
 
 #include "app/chats/layout/layout_sync_test_support.h"
+#include "app/crypto/crypto_test_support.h"
 #include "app/session/session_e2e_test_support.h"
 #include "app/ui/widgets/snack_bar.h"
 
@@ -186,6 +187,56 @@ TEST(SessionE2eTest, AWipeThatCannotRemoveAFileLeavesTheSessionSignedInAndRunsAg
                                            QStringLiteral(".bin.lock"),
                                        QStringLiteral("support/prefs.json")}));
     EXPECT_EQ(left.secureEntries, QStringList());
+}
+
+TEST(SessionE2eTest, AFailedGroupFetchIsCountedForTheBannerAndAnOlderPostStartStopsAtANewerStart)
+{
+    BackendFixture backend;
+    TestPerson boris(backend);
+    const TestAccount anna = backend.registerAccount();
+    const QByteArray identity = giveAccountIdentity(backend, anna);
+    Computer computer(backend, anna.session);
+    runTask(SecureKeySlot(anna.session.userId, QStringLiteral("account_identity"), computer.storage)
+                .write(identity));
+    computer.showHome();
+    computer.awaitPostStart();
+    const GroupRecord chat =
+        runTask(boris.device().engine().createGroupChat(std::nullopt, {anna.session.userId}));
+    const auto failFetch = [&](int delayMs, int count) {
+        backend.call("POST", QStringLiteral("/_test/faults"),
+                     {{"path", (QStringLiteral("/groups/") + chat.id + QStringLiteral("/messages"))
+                                   .toStdString()},
+                      {"method", "GET"},
+                      {"status", 500},
+                      {"delayMs", delayMs},
+                      {"count", count}});
+    };
+
+    failFetch(0, 1);
+    computer.home().startSession();
+    computer.awaitPostStart();
+    EXPECT_EQ(computer.home().status().fetchFailures().count, 1);
+
+    // The held fetch fails after a newer start has begun.
+    failFetch(2000, 1);
+    computer.home().startSession();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto fetch = computer.home().steps().step(step::kFetchGroups);
+        return fetch && fetch->state == StepState::running;
+    }));
+    runTask(computer.home().sessionReady());
+    // Time for the held request to reach the server, well inside its delay.
+    waitUntil([] { return false; }, 500ms);
+    computer.home().startSession();
+    computer.awaitPostStart();
+    waitUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(computer.home().status().fetchFailures(), FailureBanner());
+    QStringList names;
+    for (const SessionStep &step : computer.home().steps().steps())
+        names << step.name;
+    EXPECT_EQ(names.count(step::kFlushOutboxes), 1)
+        << "the older start's post-start goes no further than its fetch: "
+        << names.join(u'|').toStdString();
 }
 
 namespace {
