@@ -28,7 +28,7 @@ QCoro::Task<void> forEachConcurrently(QList<T> items, std::function<QCoro::Task<
         qsizetype next = 0;
         std::exception_ptr firstFailure;
     };
-    auto shared = std::make_shared<Shared>(Shared{std::move(items), std::move(action)});
+    auto shared = std::make_shared<Shared>(Shared{std::move(items), std::move(action), 0, {}});
     auto worker = [](std::shared_ptr<Shared> state) -> QCoro::Task<void> {
         while (state->next < state->items.size()) {
             T item = state->items[state->next++];

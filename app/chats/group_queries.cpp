@@ -80,4 +80,11 @@ bool isServerOrNetworkFailure(std::exception_ptr error)
     }
 }
 
+QString soloTitleOf(const IslandLayout &layout, const QString &chatId)
+{
+    if (const SoloChatEntry *entry = layout.soloChats.find(chatId))
+        return entry->title;
+    return kNotesChatTitle;
+}
+
 } // namespace kiveta

@@ -2,6 +2,7 @@
 // What every screen asks of a chat's group record: its title, the other party of a direct chat,
 // its avatar and the name of a member, using the account's local names for people.
 
+#include "app/chats/islands/island_layout.h"
 #include "app/crypto/group_record.h"
 
 #include <QList>
@@ -36,6 +37,9 @@ QString displayTitle(const GroupRecord &group, const QString &ownDeviceId,
 std::optional<QString> avatarUrlFor(const GroupRecord &group, const QString &ownDeviceId);
 // "Бывший участник" for a device that is not a member (pending removals are not asked).
 QString memberName(const GroupRecord &group, const QString &deviceId, const AliasOf &aliasOf = {});
+
+// The title the account gave the notes chat in its islands, else "Заметки".
+QString soloTitleOf(const IslandLayout &layout, const QString &chatId);
 
 template<typename Record>
 std::optional<Record> findById(const QList<Record> &records, const QString &id)

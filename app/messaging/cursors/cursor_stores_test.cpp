@@ -114,6 +114,24 @@ TEST(CursorMoves, CursorsOnlyMoveUpAndTellWhetherAnyMoved)
     }
 }
 
+TEST_F(CursorStoresTest, ReadCountsAreSetAsGivenAndPrunedToTheListedChats)
+{
+    runTask(m_reads.set(QStringLiteral("c1"), 9));
+    EXPECT_EQ(runTask(m_reads.set(QStringLiteral("c1"), 4)).value(QStringLiteral("c1")), 4)
+        << "a count may go down after deletions";
+
+    // Spaced as no write of the store would space it, so an untouched value shows.
+    const QString stored = QStringLiteral(R"({ "c1": 4,  "c2": 7 })");
+    runTask(m_preferences.setString(m_reads.key(), stored));
+    const QStringList both{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")};
+    EXPECT_EQ(runTask(m_reads.prune(both)),
+              cursors({{QStringLiteral("c1"), 4}, {QStringLiteral("c2"), 7}}));
+    EXPECT_EQ(m_preferences.getString(m_reads.key()), stored) << "nothing dropped, nothing written";
+
+    EXPECT_EQ(runTask(m_reads.prune({QStringLiteral("c2")})), cursors({{QStringLiteral("c2"), 7}}));
+    EXPECT_EQ(m_reads.load(), cursors({{QStringLiteral("c2"), 7}}));
+}
+
 TEST_F(CursorStoresTest, UnreadableValuesReadAsEmptyAndTheNextUpdateReplacesThem)
 {
     const QString storedValues[] = {

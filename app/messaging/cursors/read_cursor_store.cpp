@@ -1,5 +1,7 @@
 #include "app/messaging/cursors/read_cursor_store.h"
 
+#include <QSet>
+
 namespace kiveta {
 
 ReadCursorStore::ReadCursorStore(const QString &accountId, Preferences &preferences)
@@ -28,6 +30,33 @@ QCoro::Task<CursorMap> ReadCursorStore::update(QString chatId, qint64 seq) const
         return cursors;
     };
     return m_cursors.change(std::move(advance), std::move(after));
+}
+
+QCoro::Task<CursorMap> ReadCursorStore::set(QString chatId, qint64 count) const
+{
+    ChatMapPreference<CursorMap>::Edit put = [chatId, count](CursorMap &cursors) {
+        const auto current = cursors.constFind(chatId);
+        if (current != cursors.constEnd() && *current == count)
+            return false;
+        cursors.insert(chatId, count);
+        return true;
+    };
+    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
+        return cursors;
+    };
+    return m_cursors.change(std::move(put), std::move(after));
+}
+
+QCoro::Task<CursorMap> ReadCursorStore::prune(QStringList existing) const
+{
+    const QSet<QString> kept(existing.begin(), existing.end());
+    ChatMapPreference<CursorMap>::Edit drop = [kept](CursorMap &cursors) {
+        return cursors.removeIf([&](const auto &entry) { return !kept.contains(entry.key()); }) > 0;
+    };
+    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
+        return cursors;
+    };
+    return m_cursors.change(std::move(drop), std::move(after));
 }
 
 QCoro::Task<void> ReadCursorStore::forgetChat(QString chatId) const

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 namespace kiveta {
 
@@ -26,6 +27,11 @@ public:
     // Moves the chat's cursor to seq unless it stands further already: a cursor never moves
     // back. Gives the map after the change.
     QCoro::Task<CursorMap> update(QString chatId, qint64 seq) const;
+    // Sets the chat's read count as given, lower or higher: a count follows the server's
+    // messages, which deletions make fewer. Gives the map after the change.
+    QCoro::Task<CursorMap> set(QString chatId, qint64 count) const;
+    // Keeps only the chats listed; writes only when one was dropped. Gives the kept map.
+    QCoro::Task<CursorMap> prune(QStringList existing) const;
     QCoro::Task<void> forgetChat(QString chatId) const;
     QCoro::Task<void> clearAll() const;
 

@@ -167,6 +167,12 @@ void SyncEngine::markGroupGone(const QString &groupId)
     m_state->context.markGroupGone(groupId);
 }
 
+void SyncEngine::clearGroupGone(const QString &groupId)
+{
+    if (m_state->context.goneGroups.remove(groupId))
+        emit m_state->context.events.groupGone(groupId);
+}
+
 QCoro::Task<MemberProof> SyncEngine::authorProof(GroupRecord group, QString deviceId)
 {
     const std::shared_ptr<AuthorAttribution> attribution = m_state->part(m_state->attribution);

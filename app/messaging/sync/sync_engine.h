@@ -59,6 +59,9 @@ public:
     QCoro::Task<qint64> flushGroupQueued(QString groupId);
     QCoro::Task<qint64> flushAllOutboxes();
     void markGroupGone(const QString &groupId);
+    // A group joined again is no longer gone: its id is announced on groupGone once more, and
+    // the listeners find it missing from goneGroups.
+    void clearGroupGone(const QString &groupId);
 
     // Stores the server's messages after the last stored seq, applying the group's pending
     // commits where a message needs them, then retries placeholders. A fetch asked for while

@@ -63,7 +63,7 @@ function testHookRoutes(ctx, faults) {
     faults.faults.push({
       path: text(input, 'path', { max: 512 }),
       method: text(input, 'method', { max: 10, optional: true }),
-      status: integer(input, 'status', { min: 400, max: 599, optional: true }),
+      status: integer(input, 'status', { min: 300, max: 599, optional: true }),
       delayMs: integer(input, 'delayMs', { max: 60000, optional: true }),
       drop: flag(input, 'drop', { optional: true }),
       cutAfterBytes: integer(input, 'cutAfterBytes', { min: 0, optional: true }),
