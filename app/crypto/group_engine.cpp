@@ -291,7 +291,8 @@ QCoro::Task<GroupRecord> GroupEngine::createGroupChat(std::optional<QString> nam
     packages.append(co_await ownOtherDevicePackages());
     NewGroup body;
     body.name = std::move(name);
-    co_return co_await createWith(std::move(body), std::move(packages), {});
+    std::function<bool(std::exception_ptr)> neverKeep;
+    co_return co_await createWith(std::move(body), std::move(packages), std::move(neverKeep));
 }
 
 QCoro::Task<GroupRecord> GroupEngine::createSoloChat(std::optional<QString> name)
@@ -322,7 +323,9 @@ QCoro::Task<DirectChatResult> GroupEngine::createDirectChat(QString userId)
     body.isDirect = true;
     std::optional<QString> existing;
     try {
-        GroupRecord created = co_await createWith(std::move(body), std::move(packages), {});
+        std::function<bool(std::exception_ptr)> neverKeep;
+        GroupRecord created =
+            co_await createWith(std::move(body), std::move(packages), std::move(neverKeep));
         co_return DirectChatResult{std::move(created), true, lastResortUsed};
     } catch (const DirectChatExists &exists) {
         existing = exists.groupId;

@@ -221,6 +221,14 @@ QCoro::Task<void> AvatarCache::loadImage(QString address, int pixels)
     emit imageReady(address);
 }
 
+QCoro::Task<void> AvatarCache::put(QString address, QByteArray bytes)
+{
+    m_memory.insert(address, bytes);
+    m_images.remove(address);
+    m_failedAt.remove(address);
+    co_await saveToDisk(std::move(address), std::move(bytes));
+}
+
 void AvatarCache::forget(const QString &address)
 {
     m_memory.remove(address);

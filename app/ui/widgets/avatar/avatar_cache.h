@@ -55,6 +55,10 @@ public:
     // there is nothing.
     QCoro::Task<std::optional<QByteArray>> bytesFor(QString address);
 
+    // Bytes this device has just uploaded for the address: kept in memory and on disk, so the
+    // avatar shows without a download.
+    QCoro::Task<void> put(QString address, QByteArray bytes);
+
     // The round photo at pixels on a side, or a null image when it is not ready.
     QImage cachedImage(const QString &address, int pixels);
     // Makes the round photo ready for painting, then signals imageReady, or imageFailed when
