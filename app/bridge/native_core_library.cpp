@@ -5,15 +5,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KIVETA_SANITIZED_BUILD
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define KIVETA_SANITIZED_BUILD
-#endif
-#endif
-
 namespace kiveta {
 
 namespace {

@@ -63,7 +63,14 @@ struct SecretServiceWarmUp::Glib
 
     bool load()
     {
-        void *library = dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_LOCAL);
+        int mode = RTLD_LAZY | RTLD_LOCAL;
+#ifndef KIVETA_SANITIZED_BUILD
+        // libsecret and GLib's libraries it brings look their symbols up among themselves first,
+        // not through the long list of toolkit libraries loaded before: opening them took a third
+        // less. Sanitizer runtimes refuse a library opened this way.
+        mode |= RTLD_DEEPBIND;
+#endif
+        void *library = dlopen("libsecret-1.so.0", mode);
         // libsecret stays loaded: the service it keeps for the process lives in it.
         return library && bind(library, "secret_backend_get", getBackend) &&
                bind(library, "secret_backend_get_finish", getBackendFinish) &&
