@@ -69,7 +69,7 @@ Observable<bool> &topicsAsListSetting()
 std::optional<double> chatListWidth(Preferences &preferences)
 {
     try {
-        const auto width = preferences.getDouble(QStringLiteral("desktop.chat_list_width"));
+        const auto width = preferences.getDouble(kChatListWidthKey);
         if (width && std::isfinite(*width))
             return width;
     } catch (...) {

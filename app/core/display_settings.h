@@ -42,5 +42,6 @@ inline const QString kThemeKey = QStringLiteral("app_theme");
 inline const QString kOldThemeKey = QStringLiteral("theme_mode");
 inline const QString kFeedLayoutKey = QStringLiteral("feed_layout");
 inline const QString kTopicsAsListKey = QStringLiteral("topics_as_list");
+inline const QString kChatListWidthKey = QStringLiteral("desktop.chat_list_width");
 
 } // namespace kiveta
