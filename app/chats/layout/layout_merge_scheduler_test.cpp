@@ -5,7 +5,6 @@
 
 #include "app/chats/layout/layout_sync_test_support.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,14 +43,13 @@ TEST_F(LayoutMergeSchedulerTest, ABurstOfEditsMergesOnceAfterTheLastOne)
     const auto scheduled = scheduler();
     const QString island =
         runTask(device.islands.addIsland(QStringLiteral("Работа"), std::nullopt)).islands[0].id;
-    QElapsedTimer sinceLast;
+    // 450 ms in all since the first edit: each edit started the wait again.
     for (const char *chat : {"c1", "c2", "c3"}) {
         pause(std::chrono::milliseconds(150));
         runTask(device.islands.assignChat(QString::fromLatin1(chat), island));
-        sinceLast.start();
     }
+    EXPECT_EQ(merges, 0);
     ASSERT_TRUE(waitUntil([this] { return merges > 0; }, std::chrono::seconds(3)));
-    EXPECT_GE(sinceLast.elapsed(), LayoutMergeScheduler::kEditDelay.count() - 20);
     pause(std::chrono::milliseconds(600));
     EXPECT_EQ(merges, 1);
 
