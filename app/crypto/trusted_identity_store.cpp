@@ -227,9 +227,12 @@ QCoro::Task<void> TrustedIdentityStore::mergeRemote(Json incoming)
     co_await preferenceChain(m_key).run(std::move(job));
 }
 
-Json TrustedIdentityStore::layoutJson() const
+std::optional<Json> TrustedIdentityStore::layoutJson() const
 {
-    return trustedIdentitiesToJson(loadTrustedIdentities());
+    const std::optional<TrustedIdentities> stored = readStored();
+    if (!stored)
+        return std::nullopt;
+    return trustedIdentitiesToJson(*stored);
 }
 
 } // namespace kiveta

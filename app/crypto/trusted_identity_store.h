@@ -65,8 +65,9 @@ public:
     // changes nothing. A "generation" that is neither a number nor missing throws
     // FormatException; a stored value that cannot be read throws StoredValueUnreadable.
     QCoro::Task<void> mergeRemote(nlohmann::ordered_json incoming);
-    // The stored map as the "trusted" part of a layout.
-    nlohmann::ordered_json layoutJson() const;
+    // The stored map as the "trusted" part of a layout; none when the stored value cannot be
+    // read, so the layout sync leaves the part out instead of taking it for no pins at all.
+    std::optional<nlohmann::ordered_json> layoutJson() const;
 
 private:
     // None when a stored value exists that cannot be read.

@@ -57,8 +57,8 @@ TEST_F(TrustedIdentityStoreTest, MergeAdoptsNewPeopleAndNewerDevicesOfTheSameKey
         "carol": {"identity": "Qw==", "generation": 0, "devices": {
             "c1": {"generation": 1, "key": "Yw=="}}}})"));
     // The layout form is the stored one, keys in the order identity, generation, devices.
-    EXPECT_EQ(m_store.layoutJson().dump(), stored().dump());
-    EXPECT_EQ(m_store.layoutJson()["carol"].begin().key(), "identity");
+    EXPECT_EQ(m_store.layoutJson()->dump(), stored().dump());
+    EXPECT_EQ((*m_store.layoutJson())["carol"].begin().key(), "identity");
 }
 
 TEST_F(TrustedIdentityStoreTest, AnUnreadableSyncedGenerationFailsTheMergeAndChangesNothing)
@@ -76,6 +76,7 @@ TEST_F(TrustedIdentityStoreTest, AStoredValueThatCannotBeReadIsNeverWrittenOver)
     for (const char *unreadable : {R"({"anna": {"identity": 5}})", "{not json"}) {
         store(unreadable);
         EXPECT_TRUE(m_store.loadTrustedIdentities().isEmpty());
+        EXPECT_FALSE(m_store.layoutJson());
         runTask(m_store.remember(QStringLiteral("boris"), QStringLiteral("d1"),
                                  QByteArray("key"), 1, QByteArray("identity")));
         EXPECT_THROW(runTask(m_store.mergeRemote(

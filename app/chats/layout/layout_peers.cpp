@@ -46,7 +46,7 @@ LayoutPart hiddenPart(KnownChatsStore store,
 LayoutPart trustedPart(std::shared_ptr<TrustedIdentityStore> store)
 {
     return {[store]() -> QCoro::Task<std::optional<Json>> {
-                co_return std::optional<Json>(store->layoutJson());
+                co_return store->layoutJson();
             },
             [store](Json remote) -> QCoro::Task<bool> {
                 co_await store->mergeRemote(std::move(remote));
