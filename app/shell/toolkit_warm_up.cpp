@@ -1,6 +1,5 @@
 #include "app/shell/toolkit_warm_up.h"
 
-#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,8 +9,8 @@ namespace kiveta {
 
 void warmUpToolkit()
 {
-    // The font database and the bus connection are shared by every thread and guarded by the
-    // toolkit, so the UI thread later finds them ready (or waits for the rest of the work).
+    // The font database is shared by every thread and guarded by the toolkit, so the UI thread
+    // later finds it ready (or waits for the rest of the work).
     QThreadPool::globalInstance()->start([] {
         QFontDatabase::families();
         QFont font = QGuiApplication::font();

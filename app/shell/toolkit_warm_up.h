@@ -1,8 +1,7 @@
 #pragma once
-// Prepares on pool threads what the first screen asks of the toolkit, while the start-up waits
+// Prepares on a pool thread what the first screen asks of the toolkit, while the start-up waits
 // for the native core and the secure storage: the font database with the application font in
-// the regular and bold weights the first screens set text in, and the session bus connection
-// the desktop's colour-scheme read goes over.
+// the regular and bold weights the first screens set text in.
 
 namespace kiveta {
 
