@@ -9,7 +9,8 @@ namespace kiveta {
 GroupSettingsState::GroupSettingsState(GroupRecord group, GroupEngine &engine,
                                        GroupsApi groupsApi, AvatarCache *avatars,
                                        ContactNamesController *names,
-                                       GroupSettingsDialogs dialogs, QObject *parent)
+                                       IdentityKeyOf identityKeyOf, GroupSettingsDialogs dialogs,
+                                       QObject *parent)
     : QObject(parent)
     , m_group(std::move(group))
     , m_members(m_group.members)
@@ -17,8 +18,18 @@ GroupSettingsState::GroupSettingsState(GroupRecord group, GroupEngine &engine,
     , m_groupsApi(groupsApi)
     , m_avatars(avatars)
     , m_names(names)
+    , m_identityKeyOf(std::move(identityKeyOf))
     , m_dialogs(std::move(dialogs))
 {}
+
+QString GroupSettingsState::shownName(const MemberRecord &member) const
+{
+    ContactNamesController *names = m_names;
+    const AliasOf aliasOf = [names](const QString &userId) {
+        return names ? names->aliasOf(userId) : std::nullopt;
+    };
+    return shownNameOf(aliasOf, member);
+}
 
 void GroupSettingsState::setBusy(bool busy)
 {
@@ -181,12 +192,8 @@ QCoro::Task<void> GroupSettingsState::uploadPickedAvatar()
 QCoro::Task<void> GroupSettingsState::removeMember(MemberRecord member)
 {
     const QPointer<GroupSettingsState> self(this);
-    ContactNamesController *names = m_names;
-    const AliasOf aliasOf = [names](const QString &userId) {
-        return names ? names->aliasOf(userId) : std::nullopt;
-    };
     const bool confirmed = co_await m_dialogs.confirmRemoval(
-        QStringLiteral("Исключить ") + shownNameOf(aliasOf, member) + QStringLiteral("?"),
+        QStringLiteral("Исключить ") + shownName(member) + QStringLiteral("?"),
         QStringLiteral("Написанное после исключения он не прочитает. Прочитанное раньше "
                        "останется у него — отобрать это нечем."));
     if (!self || !confirmed)
@@ -227,6 +234,17 @@ QCoro::Task<void> GroupSettingsState::editMemberName(MemberRecord member)
     if (!self || !name || !m_names)
         co_return;
     co_await m_names->setAlias(member.userId, *name);
+}
+
+void GroupSettingsState::showMemberCard(const MemberRecord &member) const
+{
+    const std::optional<QByteArray> pinned =
+        m_identityKeyOf ? m_identityKeyOf(member.userId) : std::nullopt;
+    if (pinned)
+        m_dialogs.showFingerprint(pinned, FingerprintSource::pinned, shownName(member));
+    else
+        m_dialogs.showFingerprint(member.identityPublicKey, FingerprintSource::server,
+                                  shownName(member));
 }
 
 } // namespace kiveta

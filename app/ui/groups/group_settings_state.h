@@ -30,6 +30,9 @@ struct GroupSettingsDialogs
     // A question with "Отмена" and the confirming button; true when confirmed.
     std::function<QCoro::Task<bool>(QString title, QString text)> confirmRemoval;
     std::function<QCoro::Task<std::optional<UserRecord>>()> pickPerson;
+    // The identity fingerprint dialog: the key, where it comes from and the person's name.
+    std::function<void(std::optional<QByteArray> key, FingerprintSource source, QString name)>
+        showFingerprint;
     // The alias dialog with the current alias and the person's display name.
     std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> alias,
                                                       QString displayName)>
@@ -40,10 +43,14 @@ class GroupSettingsState : public QObject
 {
     Q_OBJECT
 public:
+    // The identity key the account accepted for a person, none when it accepted none.
+    using IdentityKeyOf = std::function<std::optional<QByteArray>(const QString &userId)>;
+
     // The engine, the APIs' client, the cache and the names must outlive the state's actions.
     GroupSettingsState(GroupRecord group, GroupEngine &engine, GroupsApi groupsApi,
                        AvatarCache *avatars, ContactNamesController *names,
-                       GroupSettingsDialogs dialogs, QObject *parent = nullptr);
+                       IdentityKeyOf identityKeyOf, GroupSettingsDialogs dialogs,
+                       QObject *parent = nullptr);
 
     const GroupRecord &group() const { return m_group; }
     const QList<MemberRecord> &members() const { return m_members; }
@@ -59,6 +66,8 @@ public:
     QCoro::Task<void> removeMember(MemberRecord member);
     QCoro::Task<void> addMembers();
     QCoro::Task<void> editMemberName(MemberRecord member);
+    // The key this account accepted for the person, else the one the server lists.
+    void showMemberCard(const MemberRecord &member) const;
 
     using GroupChange = std::function<QCoro::Task<GroupRecord>()>;
     // The changed group becomes the current one; a refusal becomes the error text and gives
@@ -74,6 +83,7 @@ signals:
 
 private:
     void setBusy(bool busy);
+    QString shownName(const MemberRecord &member) const;
     QCoro::Task<void> viewAvatar();
     QCoro::Task<void> uploadPickedAvatar();
 
@@ -83,6 +93,7 @@ private:
     GroupsApi m_groupsApi;
     AvatarCache *m_avatars;
     ContactNamesController *m_names;
+    IdentityKeyOf m_identityKeyOf;
     GroupSettingsDialogs m_dialogs;
     bool m_busy = false;
     bool m_avatarUploading = false;

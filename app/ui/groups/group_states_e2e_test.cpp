@@ -147,6 +147,13 @@ TEST_F(GroupStatesTest, SettingsRenameChangeTheAvatarAndChangeMembersWithinTheir
     Answers<std::optional<QString>> aliases;
     QStringList questions;
     QList<QPair<QString, QByteArray>> shown;
+    struct Card
+    {
+        std::optional<QByteArray> key;
+        FingerprintSource source;
+        QString name;
+    };
+    QList<Card> cards;
     GroupSettingsDialogs dialogs{
         [&groupNames](QString) { return groupNames.dialog()(); },
         [&actions](bool) { return actions.dialog()(); },
@@ -157,9 +164,14 @@ TEST_F(GroupStatesTest, SettingsRenameChangeTheAvatarAndChangeMembersWithinTheir
             return confirms.dialog()();
         },
         people.dialog(),
+        [&cards](std::optional<QByteArray> key, FingerprintSource source, QString name) {
+            cards.append({key, source, name});
+        },
         [&aliases](std::optional<QString>, QString) { return aliases.dialog()(); }};
-    GroupSettingsState state(group, anna.device().engine(), GroupsApi(anna.device().client()),
-                             &avatars, &names, dialogs);
+    TrustedIdentityStore &pins = anna.device().identities();
+    GroupSettingsState state(
+        group, anna.device().engine(), GroupsApi(anna.device().client()), &avatars, &names,
+        [&pins](const QString &userId) { return pins.trustedIdentityKeyOf(userId); }, dialogs);
 
     // The unchanged name and an empty one send nothing.
     groupNames.queued = {QStringLiteral("Поход"), QString(), QStringLiteral("Сплав")};
@@ -210,6 +222,20 @@ TEST_F(GroupStatesTest, SettingsRenameChangeTheAvatarAndChangeMembersWithinTheir
         [&](const MemberRecord &m) { return m.userId == carol.userId(); });
     runTask(state.editMemberName(carolMember));
     EXPECT_EQ(names.aliasOf(carol.userId()), QStringLiteral("Каролина"));
+    // Carol's key was pinned when she was added; a person nobody pinned shows the server's key.
+    state.showMemberCard(carolMember);
+    MemberRecord stranger = carolMember;
+    stranger.userId = QStringLiteral("never-pinned");
+    stranger.identityPublicKey = QByteArray("server key");
+    state.showMemberCard(stranger);
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].key, pins.trustedIdentityKeyOf(carol.userId()));
+    EXPECT_TRUE(cards[0].key);
+    EXPECT_EQ(cards[0].source, FingerprintSource::pinned);
+    EXPECT_EQ(cards[0].name, QStringLiteral("Каролина"));
+    EXPECT_EQ(cards[1].key, QByteArray("server key"));
+    EXPECT_EQ(cards[1].source, FingerprintSource::server);
+
     confirms.queued = {false, true};
     runTask(state.removeMember(carolMember));
     EXPECT_EQ(devicesOf(carol.userId()), 2);
