@@ -5,6 +5,7 @@
 #include "app/chats/layout/layout_sync_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/session/session_e2e_test_support.h"
+#include "app/testing/accessible_tree.h"
 #include "app/ui/widgets/snack_bar.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ TEST(SessionE2eTest, ASignedInStartRunsItsStepsInOrderEachTimedAndGoesOnPastARef
     EXPECT_TRUE(page.text().contains(QStringLiteral("все службы аккаунта запущены")))
         << page.text().toStdString();
     EXPECT_TRUE(page.text().contains(step::kArchiveCatchUp + QStringLiteral(" — готово")));
+    page.show();
+    EXPECT_EQ(unnamedControls(&page), std::vector<std::string>());
+    EXPECT_TRUE(findAccessible(&page, QAccessible::Button, QStringLiteral("Выйти…")));
     EXPECT_EQ(computer.preferences.getString(QStringLiteral("device_id_") + account.session.userId),
               bundle->device.id);
 }
