@@ -1,10 +1,12 @@
 // The layout transport against the local backend: the sealed round trip, the stale refusal of a
 // write from an old version, refusals that never reach the caller (logged unless 404), a layout
-// sealed under another key, and the archive switched off by another device.
+// sealed under another key, and the archive switched off by another device; and against a
+// scripted server, a write accepted without a version and stale refusals that never end.
 
 #include "app/chats/layout/layout_transport.h"
 
 #include "app/chats/layout/layout_sync_test_support.h"
+#include "app/testing/canned_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,74 @@ TEST_F(LayoutTransportTest, AnArchiveSwitchedOffStopsTheLayoutUntilTheSettingsAr
     runTask(device.archive.writer->refreshSettings());
     EXPECT_TRUE(fetch().has_value());
     EXPECT_EQ(put("layout", 0).kind, LayoutPutResult::Kind::stored);
+}
+
+namespace {
+
+// One device against a scripted server, for replies the backend never gives.
+struct CannedLayoutDevice
+{
+    CannedLayoutDevice()
+        : client((startNativeCoreOnce(), server.baseUrl()), QDir(folders.root()), cannedSession())
+        , transport(LayoutArchiveApi(client.client()),
+                    LayoutArchiveAccess{
+                        [] { return true; },
+                        [] { return std::optional<QByteArray>(QByteArray(32, 'k')); }, [] {}})
+    {}
+
+    LayoutSyncEngine engine()
+    {
+        return LayoutSyncEngine(
+            transport, LayoutBaseStore(client.userId(), client.storage(), client.preferences()),
+            IslandStore(client.userId(), client.preferences()),
+            PinnedMutedStore(client.preferences()));
+    }
+
+    TempAppFolders folders;
+    CannedHttpServer server;
+    SignedInClient client;
+    LayoutTransport transport;
+};
+
+} // namespace
+
+TEST(LayoutTransportCannedTest, AWriteAcceptedWithoutAVersionIsTheBasePlusOne)
+{
+    CannedLayoutDevice device;
+    device.server.answer(
+        {.method = "PUT", .pathPrefix = QStringLiteral("/archive/layout"), .body = "{}"});
+    const LayoutPutResult put = runTask(device.transport.putLayout("layout", 6));
+    EXPECT_EQ(put.kind, LayoutPutResult::Kind::stored);
+    EXPECT_EQ(put.version, 7);
+}
+
+TEST(LayoutTransportCannedTest, ThreeStaleWritesInARowEndTheSync)
+{
+    CannedLayoutDevice device;
+    device.server.answer({.method = "GET",
+                          .pathPrefix = QStringLiteral("/archive/layout"),
+                          .body = R"({"version":4})"},
+                         true);
+    device.server.answer(
+        {.method = "PUT",
+         .pathPrefix = QStringLiteral("/archive/layout"),
+         .status = 409,
+         .body = R"({"error":"layout_stale","message":"the stored layout is newer"})"},
+        true);
+    const LayoutSyncEngine engine = device.engine();
+    runTask(PinnedMutedStore(device.client.preferences()).togglePinned(QStringLiteral("c1")));
+
+    EXPECT_FALSE(runTask(engine.sync()));
+    EXPECT_EQ(device.server.count("PUT", QStringLiteral("/archive/layout")),
+              LayoutSyncEngine::kPasses);
+    EXPECT_EQ(device.server.count("GET", QStringLiteral("/archive/layout")),
+              LayoutSyncEngine::kPasses);
+    // The pin still waits for the next run: the base has not taken it.
+    const StoredLayoutBase base =
+        runTask(LayoutBaseStore(device.client.userId(), device.client.storage(),
+                                device.client.preferences())
+                    .load());
+    ASSERT_TRUE(base.base.has_value());
+    EXPECT_TRUE(base.base->layout.pinnedMuted.pinned.isEmpty());
+    EXPECT_EQ(engine.lastVersion(), 4);
 }
