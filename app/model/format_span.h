@@ -5,6 +5,7 @@
 #include "app/core/app_enums.h"
 
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -30,5 +31,10 @@ nlohmann::ordered_json formatSpanToJson(const FormatSpan &span);
 // None for a style name FormatStyle does not list (exact case); a value of the wrong type
 // throws FormatException.
 std::optional<FormatSpan> formatSpanFromJson(const nlohmann::ordered_json &object);
+
+// The text as a preview may show it: each spoiler span, in order of position, becomes "•"
+// repeated as often as its length, at most 8 times; a span overlapping the previous one starts
+// at that one's end. Positions count UTF-16 code units.
+QString maskSpoilers(const QString &text, const QList<FormatSpan> &formats);
 
 } // namespace kiveta
