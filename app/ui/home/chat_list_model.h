@@ -1,0 +1,41 @@
+#pragma once
+// The chat list's rows for its list view. A new set of rows is brought in by removing, moving,
+// inserting and changing rows matched by their key (the chat or the island), never by a reset,
+// so the view keeps its scroll position, its current row and its running animations.
+
+#include "app/ui/home/chat_list_rows.h"
+
+#include <QAbstractListModel>
+
+namespace kiveta {
+
+class ChatListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        // True for an island header.
+        IslandRole,
+        UnreadRole,
+    };
+
+    explicit ChatListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    const QList<ChatListRow> &rows() const { return m_rows; }
+    const ChatListRow &rowAt(int row) const { return m_rows[row]; }
+    // -1 when no row has the key.
+    int rowOfKey(const QString &key) const;
+    void setRows(const QList<ChatListRow> &rows);
+
+private:
+    int find(const QString &key, int from) const;
+    void removeMissing(const QList<ChatListRow> &rows);
+
+    QList<ChatListRow> m_rows;
+};
+
+} // namespace kiveta
