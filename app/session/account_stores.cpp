@@ -1,5 +1,6 @@
 #include "app/session/account_stores.h"
 
+#include "app/chats/layout/layout_peers.h"
 #include "app/messaging/attachments/attachment_transfer.h"
 #include "app/messaging/sync/messages_api.h"
 #include "app/server/api_client.h"
@@ -22,6 +23,15 @@ LayoutTransport layoutTransportOf(ApiClient &client, std::shared_ptr<const Archi
         [writer] { writer->markServerOff(); },
     };
     return LayoutTransport(LayoutArchiveApi(client), std::move(access));
+}
+
+// A chat hidden on another device is read here up to the point it was hidden at.
+std::function<QCoro::Task<void>(HiddenPoints)> readCursorsRaiserOf(ReadCursorStore cursors)
+{
+    return [cursors](HiddenPoints points) -> QCoro::Task<void> {
+        for (const auto &entry : points)
+            co_await cursors.update(entry.first, entry.second);
+    };
 }
 
 } // namespace
@@ -48,7 +58,11 @@ AccountStores::AccountStores(QString accountId_, ApiClient &apiClient_, Preferen
     , archiveWriter(std::make_shared<const ArchiveWriter>(
           ArchiveApi(apiClient, loopbackOrigin ? loopbackOrigin->host() : QString()), accountKeys))
     , layout(layoutTransportOf(apiClient, archiveWriter),
-             LayoutBaseStore(accountId, storage, preferences), islands, pinnedMuted)
+             LayoutBaseStore(accountId, storage, preferences), islands, pinnedMuted,
+             layoutPeersOf(LayoutPeerStores{knownChats, readCursorsRaiserOf(readCursors),
+                                            std::make_shared<TrustedIdentityStore>(identities),
+                                            ContactNamesStore(preferences, accountId, storage),
+                                            DraftStore(preferences, accountId, storage)}))
     , messages(accountId, storage, archiveWriter)
     , archive(messages, archiveWriter, ArchiveFlags(accountId, preferences),
               [client = &apiClient](QString groupId) {

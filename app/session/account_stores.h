@@ -63,7 +63,8 @@ public:
     // Shared by every account on this computer.
     PinnedMutedStore pinnedMuted;
     std::shared_ptr<const ArchiveWriter> archiveWriter;
-    // The islands and the pinned and muted chats in agreement with the account's other devices.
+    // The chat layout (islands, pinned and muted chats, hidden chats, trusted identities, contact
+    // names and, on a first sync, drafts) in agreement with the account's other devices.
     LayoutSyncEngine layout;
     AccountMessageStore messages;
     ArchiveController archive;
