@@ -7,8 +7,6 @@
 #include "app/server/session_store.h"
 #include "app/ui/entry/password_strength.h"
 
-#include <QPointer>
-
 namespace kiveta {
 
 // Without the password reset screen in this build there is no "Забыли пароль?" to point to.
@@ -150,7 +148,7 @@ QCoro::Task<void> LoginScreenState::submit()
         co_return;
     m_errorText.reset();
     setBusy(true);
-    QPointer<LoginScreenState> self(this);
+    const ScreenLifetime::Mark mark = m_life.mark();
     // The store outlives the screen; the reason is cleared even when the screen has gone.
     SessionStore &store = m_sessionStore;
     const bool registration = registering();
@@ -173,7 +171,7 @@ QCoro::Task<void> LoginScreenState::submit()
     }
     if (!refusal && !failure)
         co_await store.clearSessionEndReason();
-    if (!self)
+    if (!mark)
         co_return;
     if (refusal) {
         if (!registration && refusal->status == 401)

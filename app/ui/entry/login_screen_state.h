@@ -5,6 +5,7 @@
 
 #include "app/core/app_enums.h"
 #include "app/ui/entry/input_validation.h"
+#include "app/ui/widgets/screen_lifetime.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -78,6 +79,7 @@ private:
     std::optional<QString> m_errorText;
     std::array<QString, 5> m_texts;
     std::array<FieldMessage, 5> m_messages;
+    ScreenLifetime m_life;
 };
 
 } // namespace kiveta

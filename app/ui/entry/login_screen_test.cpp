@@ -23,6 +23,7 @@
 #include "app/ui/widgets/form_field.h"
 #include "app/ui/widgets/icon_button.h"
 #include "app/ui/widgets/responsive_page_frame.h"
+#include "app/ui/widgets/snack_bar.h"
 #include "app/ui/widgets/text_button.h"
 
 #include <QApplication>
@@ -181,6 +182,39 @@ TEST_F(LoginScreenTest, BusyWhileSubmittingWithEveryControlDisabledThenTheServer
     EXPECT_EQ(field(LoginField::password)->lineEdit()->text(), QStringLiteral("not mine"))
         << "the typed values stay for another try";
     EXPECT_EQ(QApplication::focusWidget(), field(LoginField::password)->lineEdit());
+}
+
+TEST_F(LoginScreenTest, ClosingTheScreenMidRequestChangesNothingAndShowsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"refused", 401, R"({"error":"bad_credentials","message":"Неверный адрес или пароль"})"},
+        {"server failure", 500, R"({"error":"internal","message":"Сбой"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginScreen &login = open();
+        const int answered = server.answered();
+        server.answer(reply(QStringLiteral("/auth/kdf-params"), 200, kKdfReply));
+        server.answer(reply(QStringLiteral("/auth/login"), c.status, c.body, 300));
+        type(field(LoginField::email), QStringLiteral("anna@example.org"));
+        type(field(LoginField::password), QStringLiteral("not mine"));
+        QTest::mouseClick(login.submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(login.state().busy());
+
+        frame.reset();
+        ASSERT_TRUE(waitUntil([&] { return server.answered() >= answered + 2; }));
+        QTest::qWait(50);
+        EXPECT_FALSE(store.current().has_value());
+        EXPECT_EQ(store.readSessionEndReason(), SessionEnd::none);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            EXPECT_EQ(window->findChild<SnackBar *>(), nullptr);
+    }
 }
 
 TEST_F(LoginScreenTest, EveryFailureShowsARussianTextNeverNothing)
