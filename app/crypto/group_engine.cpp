@@ -237,6 +237,12 @@ QCoro::Task<void> GroupEngine::discardLocalGroup(QByteArray mlsGroupId)
     }
 }
 
+QCoro::Task<void> GroupEngine::leaveGroup(GroupRecord group)
+{
+    co_await m_groupsApi.leaveGroup(group.id);
+    co_await discardLocalGroup(group.mlsGroupId);
+}
+
 QCoro::Task<QList<VerifiedKeyPackage>> GroupEngine::ownOtherDevicePackages()
 {
     ClaimedKeyPackages claimed;
@@ -316,8 +322,8 @@ QCoro::Task<GroupRecord> GroupEngine::createSoloChat(std::optional<QString> name
 QCoro::Task<DirectChatResult> GroupEngine::createDirectChat(QString userId)
 {
     QList<VerifiedKeyPackage> packages = co_await claimPeerPackages(userId);
-    const bool lastResortUsed = std::any_of(packages.begin(), packages.end(),
-                                            [](const auto &package) { return package.isLastResort; });
+    const bool lastResortUsed = std::any_of(
+        packages.begin(), packages.end(), [](const auto &package) { return package.isLastResort; });
     packages.append(co_await ownOtherDevicePackages());
     NewGroup body;
     body.isDirect = true;

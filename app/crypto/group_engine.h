@@ -114,6 +114,8 @@ public:
     QCoro::Task<void> settleFreshSoloGroup(GroupRecord group);
     // Never fails.
     QCoro::Task<void> discardLocalGroup(QByteArray mlsGroupId);
+    // The server first: a refusal keeps the local group.
+    QCoro::Task<void> leaveGroup(GroupRecord group);
 
     QCoro::Task<InviteResult> processInvitesQueued();
     QCoro::Task<InviteResult> processInvites();

@@ -410,7 +410,8 @@ TEST_F(GroupEngineTest, AddingPeopleRefusesAMemberBeforeClaimingAnything)
 TEST_F(GroupEngineTest, ANotesChatIsSharedByTheAccountsOwnDevicesOnly)
 {
     TestPerson alone(backend);
-    const GroupRecord solo = runTask(alone.device().engine().createSoloChat(QStringLiteral("Заметки")));
+    const GroupRecord solo =
+        runTask(alone.device().engine().createSoloChat(QStringLiteral("Заметки")));
     EXPECT_TRUE(solo.isSolo);
     EXPECT_EQ(solo.members.size(), 1) << "a single device starts the chat by itself";
 
@@ -420,6 +421,28 @@ TEST_F(GroupEngineTest, ANotesChatIsSharedByTheAccountsOwnDevicesOnly)
     EXPECT_TRUE(notes.isSolo);
     EXPECT_EQ(notes.members.size(), 2);
     ASSERT_EQ(runTask(phone.engine().processInvites()).joined.size(), 1);
-    const EncryptedMessage note = runTask(anna.device().mls().encrypt(notes.mlsGroupId, "купить карту"));
+    const EncryptedMessage note =
+        runTask(anna.device().mls().encrypt(notes.mlsGroupId, "купить карту"));
     EXPECT_EQ(readMessage(phone, notes, note), "купить карту");
+}
+
+TEST_F(GroupEngineTest, LeavingAGroupTakesTheAccountOutAndDropsItsLocalGroup)
+{
+    TestPerson anna(backend), boris(backend);
+    const GroupRecord group =
+        runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
+
+    runTask(anna.device().engine().leaveGroup(group));
+    const QList<GroupRecord> listed = runTask(GroupsApi(anna.device().client()).listGroups());
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [&](const GroupRecord &g) { return g.id == group.id; }));
+    EXPECT_THROW(drain(anna.device(), group), CoreError);
+
+    // A refused leave keeps what is held here.
+    const GroupRecord other =
+        runTask(boris.device().engine().createGroupChat(std::nullopt, {anna.userId()}));
+    GroupRecord unknown = other;
+    unknown.id = QStringLiteral("no-such-group");
+    EXPECT_THROW(runTask(boris.device().engine().leaveGroup(unknown)), ApiException);
+    EXPECT_EQ(drain(boris.device(), other), 0);
 }

@@ -108,8 +108,8 @@ QCoro::Task<GroupRecord> GroupsApi::getGroup(QString groupId)
 {
     std::function<GroupRecord(const nlohmann::json &)> reader = readGroupRecord;
     HttpRequest request = jsonRequest("GET", groupPath(groupId));
-    co_return co_await requestJson<GroupRecord>(
-        m_client.sendAuthorised(std::move(request)), std::move(reader));
+    co_return co_await requestJson<GroupRecord>(m_client.sendAuthorised(std::move(request)),
+                                                std::move(reader));
 }
 
 QCoro::Task<QList<GroupRecord>> GroupsApi::listGroups()
@@ -197,8 +197,7 @@ QCoro::Task<GroupRecord> GroupsApi::createGroup(NewGroup group)
     body["epoch"] = group.epoch;
     body["commit"] = base64(group.commit);
     packWelcomes(body, group.welcomes);
-    HttpRequest request =
-        jsonRequest("POST", QStringLiteral("/groups"), std::move(body));
+    HttpRequest request = jsonRequest("POST", QStringLiteral("/groups"), std::move(body));
     co_return co_await sendForGroup(std::move(request), true);
 }
 
@@ -212,8 +211,7 @@ QCoro::Task<qint64> GroupsApi::postCommit(QString groupId, CommitPlan plan)
     if (!plan.removedDeviceIds.isEmpty())
         body["removedDeviceIds"] = textList(plan.removedDeviceIds);
     packWelcomes(body, plan.welcomes);
-    HttpRequest request =
-        jsonRequest("POST", groupPath(groupId, "/commits"), std::move(body));
+    HttpRequest request = jsonRequest("POST", groupPath(groupId, "/commits"), std::move(body));
     std::optional<nlohmann::json> reply;
     std::optional<HttpFailure> failure;
     try {
@@ -250,8 +248,7 @@ QCoro::Task<GroupRecord> GroupsApi::resettleGroup(QString groupId, QByteArray co
     body["mlsGroupId"] = base64(mlsGroupId);
     body["epoch"] = epoch;
     body["commit"] = base64(commit);
-    HttpRequest request =
-        jsonRequest("POST", groupPath(groupId, "/resettle"), std::move(body));
+    HttpRequest request = jsonRequest("POST", groupPath(groupId, "/resettle"), std::move(body));
     co_return co_await sendForGroup(std::move(request), false);
 }
 
@@ -290,6 +287,12 @@ QCoro::Task<void> GroupsApi::ackInvite(QString inviteId)
     const QString path =
         QStringLiteral("/groups/invites/") + pathSegment(inviteId) + QStringLiteral("/ack");
     HttpRequest request = jsonRequest("POST", path);
+    co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
+}
+
+QCoro::Task<void> GroupsApi::leaveGroup(QString groupId)
+{
+    HttpRequest request = jsonRequest("POST", groupPath(groupId, "/leave"));
     co_await requestIgnoringBody(m_client.sendAuthorised(std::move(request)));
 }
 

@@ -77,6 +77,8 @@ public:
     QCoro::Task<GroupRecord> deleteAvatar(QString groupId);
     QCoro::Task<QList<GroupInvite>> listInvites();
     QCoro::Task<void> ackInvite(QString inviteId);
+    // The account's devices leave the group's members.
+    QCoro::Task<void> leaveGroup(QString groupId);
 
 private:
     static QString withQuery(const QString &path, const QueryItems &query);
