@@ -45,6 +45,9 @@ struct HomeChatsCore
     QSet<QString> notesChatsTried;
     std::shared_ptr<SharedResult<bool>> running;
     QHash<QString, int> runCounters;
+    // Each group's record as the server listed it when its last fetch completed: a group the
+    // server lists unchanged since then has no message or commit to fetch.
+    QHash<QString, GroupRecord> fetchedAs;
     std::optional<QString> openChatId;
     QPointer<HomeChats> owner;
 
@@ -78,7 +81,8 @@ QCoro::Task<void> reportGroupFailure(Core core, QString groupId, std::exception_
     if (core->reportedErrors.contains(text))
         co_return;
     core->reportedErrors.insert(text);
-    co_await CrashLog().reportError(text, CrashSource::sync);
+    const CrashLog ring;
+    co_await ring.reportError(text, CrashSource::sync);
 }
 
 QCoro::Task<void> groupWork(Core core, SessionBundlePtr bundle, bool force,
@@ -86,7 +90,11 @@ QCoro::Task<void> groupWork(Core core, SessionBundlePtr bundle, bool force,
 {
     std::exception_ptr error;
     try {
-        co_await bundle->syncEngine->fetchGroup(group);
+        const auto fetched = core->fetchedAs.constFind(group.id);
+        if (fetched == core->fetchedAs.cend() || *fetched != group) {
+            co_await bundle->syncEngine->fetchGroup(group);
+            core->fetchedAs.insert(group.id, group);
+        }
         // The first device in the server's order reconciles the group's pending removals.
         if (!group.pendingRemovals.isEmpty() && !group.members.isEmpty() &&
             group.members.first().deviceId == bundle->device.id) {
@@ -261,7 +269,8 @@ QCoro::Task<void> loadLastMessagesIn(Core core, SessionBundlePtr bundle, QList<G
     }
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    co_await TimingLog().record(RunPlace::chats, took, chats.size());
+    const TimingLog timings;
+    co_await timings.record(RunPlace::chats, took, chats.size());
     core->publish([last](HomeChatsState &state) { state.lastMessages = last; });
 }
 
@@ -603,7 +612,8 @@ QCoro::Task<void> HomeChats::refreshChatIn(std::shared_ptr<HomeChatsCore> core, 
     const int run = ++core->runCounters[chatId];
     try {
         const SessionBundlePtr bundle = co_await core->setup.sessionBundle();
-        const GroupRecord group = co_await GroupsApi(bundle->stores->apiClient).getGroup(chatId);
+        GroupsApi groupsApi(bundle->stores->apiClient);
+        const GroupRecord group = co_await groupsApi.getGroup(chatId);
         ReadCountInput input;
         input.messages = co_await bundle->syncEngine->messagesOf(chatId);
         input.cursors = bundle->stores->topicCursors.topicCursorOf(chatId);
