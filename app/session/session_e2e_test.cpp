@@ -218,6 +218,11 @@ TEST(SessionE2eTest, AFailedGroupFetchIsCountedForTheBannerAndAnOlderPostStartSt
     computer.awaitPostStart();
     const GroupRecord chat =
         runTask(boris.device().engine().createGroupChat(std::nullopt, {anna.session.userId}));
+    // The invitation refreshes the chat list, which fetches the group: done before any fault.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QList<GroupRecord>> &groups = computer.home().chats().state().groups;
+        return groups && findById(*groups, chat.id);
+    }, 30s));
     const auto failFetch = [&](int delayMs, int count) {
         backend.call("POST", QStringLiteral("/_test/faults"),
                      {{"path", (QStringLiteral("/groups/") + chat.id + QStringLiteral("/messages"))

@@ -5,6 +5,8 @@
 #include "app/session/session_endings.h"
 #include "app/session/sign_out.h"
 
+#include <QCoro/QCoroTimer>
+
 namespace kiveta {
 
 namespace {
@@ -25,6 +27,44 @@ struct Ending
     std::shared_ptr<SessionContext> context;
     SessionBundlePtr bundle;
 };
+
+// The post-start fetch of the session's groups, while it runs: a chat-list refresh waits for it,
+// so the two do not fetch the same groups side by side.
+QCoro::Task<void> untilGroupsFetched(std::shared_ptr<SessionSteps> steps)
+{
+    for (;;) {
+        const std::optional<SessionStep> fetch = steps->step(step::kFetchGroups);
+        if (!fetch || fetch->state != StepState::running)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    }
+}
+
+QCoro::Task<void> refreshChats(QPointer<HomeChats> chats, bool forced)
+{
+    if (!chats)
+        co_return;
+    // A failed refresh changes nothing; the next event, the hour or the user tries again.
+    if (forced)
+        co_await chats->refreshChatList();
+    else
+        co_await chats->refreshChatListOnce();
+}
+
+QCoro::Task<void> flushOutboxes(QPointer<HomeChats> chats)
+{
+    if (chats)
+        co_await chats->flushOutboxesQuietly();
+}
+
+QCoro::Task<void> fetchQuietly(std::shared_ptr<SyncEngine> sync, GroupRecord group)
+{
+    try {
+        co_await sync->fetchGroup(std::move(group));
+    } catch (const ApiException &) {
+        // The chat's refresh and the next list refresh fetch it again.
+    }
+}
 
 QCoro::Task<void> finishEnding(std::shared_ptr<Ending> ending)
 {
@@ -49,6 +89,8 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     , m_status(std::make_shared<SessionStatus>())
 {
     m_context = freshContext();
+    m_chats = new HomeChats(chatsSetup(), this);
+    connect(m_chats, &HomeChats::changed, this, &HomeState::changed);
     connect(m_steps.get(), &SessionSteps::changed, this, &HomeState::changed);
     connect(m_status.get(), &SessionStatus::changed, this, &HomeState::changed);
     if (m_realtime) {
@@ -70,8 +112,94 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
                     });
                 });
     }
+    followRealtime();
     m_status->setRegistrationReset(m_stores->registrationReset.load());
     startSession();
+    spawnRefresh(true);
+    m_hourlyRefresh.setInterval(std::chrono::hours(1));
+    connect(&m_hourlyRefresh, &QTimer::timeout, this, [this] { spawnRefresh(true); });
+    m_hourlyRefresh.start();
+}
+
+void HomeState::spawnRefresh(bool forced)
+{
+    // Session work: an ending session waits for the refresh before its stores go.
+    const QPointer<HomeChats> chats(m_chats);
+    m_context->work.spawn([chats, forced] { return refreshChats(chats, forced); });
+}
+
+HomeChatsSetup HomeState::chatsSetup()
+{
+    const QPointer<HomeState> self(this);
+    HomeChatsSetup setup;
+    setup.accountId = m_stores->accountId;
+    setup.preferences = &m_stores->preferences;
+    setup.storage = m_stores->storage;
+    setup.sessionBundle = [self]() -> QCoro::Task<SessionBundlePtr> {
+        if (!self)
+            throw SessionGone();
+        return self->sessionReady();
+    };
+    const std::shared_ptr<SessionSteps> steps = m_steps;
+    setup.initialSync = [steps] { return untilGroupsFetched(steps); };
+    setup.runsFromLocalState = [self] { return self && self->m_status->runningFromCache(); };
+    setup.refreshAccount = [self] {
+        if (self)
+            self->refreshAccount();
+    };
+    setup.mergeLayout = [self] {
+        if (self)
+            self->startMergeLayout();
+    };
+    return setup;
+}
+
+void HomeState::startMergeLayout()
+{
+    const std::shared_ptr<AccountStores> stores = m_stores;
+    m_context->work.spawn([stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
+}
+
+void HomeState::followRealtime()
+{
+    if (!m_realtime)
+        return;
+    // Back on the network: what waits in the outboxes goes.
+    connect(m_realtime, &RealtimeClient::connected, this, [this] {
+        const QPointer<HomeChats> chats(m_chats);
+        m_context->work.spawn([chats] { return flushOutboxes(chats); });
+    });
+    connect(m_realtime, &RealtimeClient::messageArrived, this,
+            [this](const MessageArrived &event) { onMessageArrived(event.groupId); });
+    connect(m_realtime, &RealtimeClient::groupInvited, this,
+            [this](const GroupInvited &event) { onGroupEvent(event.groupId, false); });
+    connect(m_realtime, &RealtimeClient::groupUpdated, this,
+            [this](const GroupUpdated &event) { onGroupEvent(event.groupId, false); });
+    connect(m_realtime, &RealtimeClient::groupRemoved, this,
+            [this](const GroupRemoved &event) { onGroupEvent(event.groupId, true); });
+}
+
+void HomeState::onMessageArrived(const QString &groupId)
+{
+    if (m_chats->openChatId() == groupId)
+        return;
+    m_chats->noteNewMessage(groupId);
+    if (const SessionBundlePtr bundle = m_bundle; bundle && !bundle->fromCache) {
+        const std::optional<QList<GroupRecord>> &listed = m_chats->state().groups;
+        if (const auto group = findById(listed ? *listed : bundle->groups, groupId)) {
+            const std::shared_ptr<SyncEngine> sync = bundle->syncEngine;
+            const GroupRecord fetched = *group;
+            m_context->work.spawn([sync, fetched] { return fetchQuietly(sync, fetched); });
+        }
+    }
+    m_chats->scheduleChatRefresh(groupId);
+}
+
+void HomeState::onGroupEvent(const QString &groupId, bool removed)
+{
+    if (removed && m_bundle)
+        m_bundle->syncEngine->markGroupGone(groupId);
+    spawnRefresh(false);
 }
 
 HomeState::~HomeState()
@@ -145,6 +273,7 @@ QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
         // The previous start's receipts stop: the new bundle has its own.
         if (previous && previous->receipts && previous != bundle)
             previous->receipts->dispose();
+        self->m_chats->followSyncEngine(*bundle->syncEngine);
         context->status->setPhase(SessionPhase::running);
     }
     co_return bundle;

@@ -1,19 +1,22 @@
 #pragma once
-// The home screen's state, its session part: it starts the signed-in session (a network start,
-// or the quick start from this computer's data without the network), keeps the pending or
-// finished start that every screen awaits, starts again when the realtime connection returns
-// to a session that runs from the cache, and ends the session by sign-out or starts it over.
+// The home screen's state: it starts the signed-in session (a network start, or the quick start
+// from this computer's data without the network), keeps the pending or finished start that every
+// screen awaits, starts again when the realtime connection returns to a session that runs from
+// the cache, and ends the session by sign-out or starts it over. Its chat list follows the
+// server: refreshed at the start, every hour and on group events, counting new messages.
 // Dropping the state ends its session's background work; the account's data stays.
 
 #include "app/core/app_enums.h"
 #include "app/core/shared_result.h"
 #include "app/session/session_bundle.h"
 #include "app/session/session_starter.h"
+#include "app/ui/home/home_chats.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,6 +49,8 @@ public:
     SessionBundlePtr bundle() const { return m_bundle; }
     // The pending or finished start; fails when no start is pending or finished.
     QCoro::Task<SessionBundlePtr> sessionReady();
+    // The chat list: it follows the server through its refreshes and the realtime events.
+    HomeChats &chats() { return *m_chats; }
     // What the last sign-out that failed left to tell, else empty.
     const QString &signOutError() const { return m_signOutError; }
 
@@ -65,6 +70,16 @@ private:
     // Stops the work, lets the bundle go and makes a fresh context for a later start.
     QCoro::Task<void> endSession();
     std::shared_ptr<SessionContext> freshContext() const;
+    HomeChatsSetup chatsSetup();
+    void followRealtime();
+    // A new message for a chat that is not open: counted, fetched, and its read count
+    // refreshed a second after the last such message.
+    void onMessageArrived(const QString &groupId);
+    // An invitation, a change or a removal of a group; a removal first marks the group gone.
+    void onGroupEvent(const QString &groupId, bool removed);
+    void startMergeLayout();
+    // Forced: beside a running single-flight refresh, with the own keys updated when due.
+    void spawnRefresh(bool forced);
 
     ApiClient &m_apiClient;
     SessionStore &m_sessionStore;
@@ -77,6 +92,8 @@ private:
     SessionBundlePtr m_bundle;
     QString m_signOutError;
     bool m_ending = false;
+    HomeChats *m_chats = nullptr;
+    QTimer m_hourlyRefresh;
 };
 
 } // namespace kiveta

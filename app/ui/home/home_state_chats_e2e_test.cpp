@@ -1,0 +1,74 @@
+// The home state's chat list on a computer signed in to the local backend, driven by the
+// realtime events another account's changes send: an invitation refreshes the list, a new
+// message is counted and fetched, and a removal marks the group gone before the list drops it.
+
+#include "app/crypto/crypto_test_support.h"
+#include "app/crypto/groups_api.h"
+#include "app/messaging/sync/sync_engine_test_support.h"
+#include "app/session/session_e2e_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool listed(const HomeChats &chats, const QString &groupId)
+{
+    const std::optional<QList<GroupRecord>> &groups = chats.state().groups;
+    return groups && findById(*groups, groupId).has_value();
+}
+
+bool holds(SyncEngine &sync, const QString &groupId, const QString &text)
+{
+    for (const Message &message : runTask(sync.messagesOf(groupId)))
+        if (message.payload.text == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(HomeStateChatsE2eTest, RealtimeEventsKeepTheChatListCurrent)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    computer.showHome();
+    const SessionBundlePtr bundle = computer.awaitPostStart();
+    HomeChats &chats = computer.home().chats();
+    ASSERT_TRUE(waitUntil([&] { return chats.state().groups.has_value(); }, 30s))
+        << "the home state refreshes its chat list at the start";
+
+    TestPerson boris(backend);
+    const GroupRecord trip = runTask(boris.device().engine().createGroupChat(
+        QStringLiteral("Поход"), {account.session.userId}));
+    ASSERT_TRUE(waitUntil([&] { return listed(chats, trip.id); }, 30s))
+        << "the invitation refreshed the list, which joined the group first";
+
+    AccountMessageStore borisStore = messageStoreOf(boris.device());
+    SyncEngine borisSync(syncEngineSetupOf(boris.device(), borisStore));
+    MessagePayload payload;
+    payload.text = QStringLiteral("Выходим в семь");
+    runTask(borisSync.send(runTask(groupOf(boris.device().client(), trip.id)), payload));
+    ASSERT_TRUE(waitUntil([&] { return chats.state().newMessageCounts.value(trip.id) == 1; }, 30s));
+    EXPECT_TRUE(chats.state().activityTimes.contains(trip.id));
+    EXPECT_TRUE(waitUntil([&] { return holds(*bundle->syncEngine, trip.id, payload.text); }, 30s))
+        << "the new message started the group's fetch";
+    EXPECT_EQ(chats.unreadCount(findById(*chats.state().groups, trip.id).value()), 1)
+        << "the server's count in the listed group is still 0";
+
+    const GroupRecord current = runTask(groupOf(boris.device().client(), trip.id));
+    QList<MemberRecord> computerLeaves;
+    for (const MemberRecord &member : current.members)
+        if (member.userId == account.session.userId)
+            computerLeaves.append(member);
+    ASSERT_FALSE(computerLeaves.isEmpty());
+    ASSERT_TRUE(runTask(boris.device().engine().removeLeaves(current, computerLeaves)));
+    ASSERT_TRUE(waitUntil([&] { return !listed(chats, trip.id); }, 30s))
+        << "the removal refreshed the list";
+    EXPECT_TRUE(bundle->syncEngine->goneGroups().contains(trip.id));
+    EXPECT_TRUE(chats.closedChatIds().contains(trip.id));
+}
