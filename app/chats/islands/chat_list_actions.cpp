@@ -1,5 +1,7 @@
 #include "app/chats/islands/chat_list_actions.h"
 
+#include "app/core/app_exceptions.h"
+
 namespace kiveta {
 
 namespace {
@@ -219,6 +221,81 @@ ChatListActions::turnOffSoloIsland(QStringList soloChats, DeleteSoloChatEverywhe
                                 QString::number(failed) + QStringLiteral(". Попробуйте ещё раз"));
     refresh();
     co_return layout;
+}
+
+QCoro::Task<bool> ChatListActions::leaveChat(GroupRecord chat, QString title, bool peerGone,
+                                             qint64 hiddenPoint, ChatRemoval removal) const
+{
+    const ChatListActions self = *this;
+    const bool confirmed = co_await self.m_prompts.confirmLeaveChat(chat, title, peerGone);
+    if (!confirmed)
+        co_return false;
+    if (!chat.isDirect) {
+        std::optional<QString> failure;
+        try {
+            co_await removal.engine->leaveGroup(chat);
+        } catch (const ApiException &error) {
+            failure = error.message;
+        } catch (const std::exception &error) {
+            failure = QStringLiteral("Не удалось выйти: ") + QString::fromUtf8(error.what());
+        }
+        if (failure) {
+            self.m_prompts.snackBar(*failure);
+            co_return false;
+        }
+    }
+    co_await removal.forgetChatLocally(chat.id);
+    if (!chat.isDirect) {
+        removal.refreshChatList();
+        co_return true;
+    }
+    ChatRecord hidden;
+    hidden.id = chat.id;
+    hidden.title = title;
+    hidden.isDirect = true;
+    hidden.hiddenUpTo = hiddenPoint;
+    KnownChatsStore::Edit put = [hidden](QList<ChatRecord> &chats) {
+        chats.removeIf([&hidden](const ChatRecord &known) { return known.id == hidden.id; });
+        chats.append(hidden);
+        return true;
+    };
+    co_await removal.knownChats.change(std::move(put));
+    co_await removal.setReadCursor(chat.id, hiddenPoint);
+    co_return true;
+}
+
+QCoro::Task<bool> ChatListActions::deleteChatEverywhere(GroupRecord chat, bool quiet,
+                                                        ChatRemoval removal) const
+{
+    const ChatListActions self = *this;
+    QList<MemberRecord> others;
+    for (const MemberRecord &member : chat.members)
+        if (member.deviceId != removal.ownDeviceId)
+            others.append(member);
+    std::optional<QString> failure;
+    try {
+        bool removed = true;
+        if (!others.isEmpty())
+            removed = co_await removal.engine->removeLeaves(chat, others);
+        if (!removed) {
+            if (!quiet)
+                self.m_prompts.snackBar(
+                    QStringLiteral("Чат сейчас занят — попробуйте удалить ещё раз"));
+            co_return false;
+        }
+        co_await removal.engine->leaveGroup(chat);
+    } catch (const ApiException &error) {
+        failure = error.message;
+    } catch (const std::exception &error) {
+        failure = QStringLiteral("Не удалось удалить: ") + QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        if (!quiet)
+            self.m_prompts.snackBar(*failure);
+        co_return false;
+    }
+    co_await removal.forgetChatLocally(chat.id);
+    co_return true;
 }
 
 } // namespace kiveta

@@ -9,6 +9,8 @@
 
 #include "app/chats/islands/island_store.h"
 #include "app/chats/islands/pinned_muted_store.h"
+#include "app/chats/known_chats_store.h"
+#include "app/crypto/group_engine.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,12 +40,26 @@ struct ChatListPrompts
         islandPicker;
     std::function<QCoro::Task<bool>(QString chatTitle)> confirmDeleteSoloChat;
     std::function<QCoro::Task<bool>(qsizetype chats)> confirmTurnOffSoloIsland;
+    std::function<QCoro::Task<bool>(GroupRecord chat, QString title, bool peerGone)>
+        confirmLeaveChat;
     std::function<void(QString text)> snackBar;
 };
 
 // Deletes one chat for yourself on every device of the account and forgets it here; false when
 // it could not (and, unless quiet, after telling the user why).
 using DeleteSoloChatEverywhere = std::function<QCoro::Task<bool>(QString chatId, bool quiet)>;
+
+// What leaving or deleting a chat needs of the session and of the layers above.
+struct ChatRemoval
+{
+    GroupEngine *engine = nullptr; // outlives the actions
+    QString ownDeviceId;
+    KnownChatsStore knownChats;
+    // Everything this device keeps of the chat.
+    std::function<QCoro::Task<void>(QString chatId)> forgetChatLocally;
+    std::function<QCoro::Task<void>(QString chatId, qint64 readCount)> setReadCursor;
+    std::function<void()> refreshChatList;
+};
 
 struct IslandMenu
 {
@@ -102,6 +118,16 @@ public:
     QCoro::Task<std::optional<IslandLayout>> turnOffSoloIsland(QStringList soloChats,
                                                                DeleteSoloChatEverywhere deleteChat,
                                                                std::function<void()> refresh) const;
+
+    // Asks first; a group is left on the server before anything here is forgotten. A direct
+    // chat stays as a hidden record up to `hiddenPoint` (the messages known so far), shown again
+    // once newer ones arrive. True when the chat was left.
+    QCoro::Task<bool> leaveChat(GroupRecord chat, QString title, bool peerGone, qint64 hiddenPoint,
+                                ChatRemoval removal) const;
+    // A chat for yourself: the account's other devices are taken out, then this one leaves and
+    // forgets it. Unless quiet, a failure is told. Its entry among the chats for yourself is
+    // left to deleteSoloChat and turnOffSoloIsland.
+    QCoro::Task<bool> deleteChatEverywhere(GroupRecord chat, bool quiet, ChatRemoval removal) const;
 
 private:
     IslandStore m_islands;
