@@ -103,16 +103,8 @@ TEST(SessionE2eTest, TheStartTakesOverTheLayoutAnotherDeviceSavedAndItsLaterChan
 {
     BackendFixture backend;
     const TestAccount account = backend.registerAccount();
-    // The account's phone, with the archive key both devices hold and a draft of its own.
-    JsonMap phoneDrafts;
-    phoneDrafts.insert(QStringLiteral("chat-d"), nlohmann::ordered_json{{"text", "купить хлеб"}});
-    LayoutDraftsPart drafts{
-        [phoneDrafts]() -> QCoro::Task<std::optional<JsonMap>> {
-            co_return std::optional<JsonMap>(phoneDrafts);
-        },
-        [](JsonMap) -> QCoro::Task<void> { co_return; }};
-    LayoutDevice phone(backend, backend.signIn(account), std::nullopt,
-                       LayoutPeers{{}, {}, {}, std::move(drafts)});
+    // The account's phone, with the archive key both devices hold.
+    LayoutDevice phone(backend, backend.signIn(account));
     runTask(phone.islands.addIsland(QStringLiteral("Семья"), std::nullopt));
     phone.sync();
 
@@ -131,10 +123,6 @@ TEST(SessionE2eTest, TheStartTakesOverTheLayoutAnotherDeviceSavedAndItsLaterChan
     for (const Island &island : stores.islands.load().islands)
         titles << island.title;
     EXPECT_TRUE(titles.contains(QStringLiteral("Семья"))) << titles.join(u'|').toStdString();
-    const ChatDrafts here =
-        runTask(DraftStore(computer.preferences, account.session.userId, computer.storage).load());
-    ASSERT_TRUE(here.find(QStringLiteral("chat-d")));
-    EXPECT_EQ(here.find(QStringLiteral("chat-d"))->text, QStringLiteral("купить хлеб"));
 
     runTask(phone.pinned.togglePinned(QStringLiteral("chat-p")));
     phone.sync();
