@@ -14,9 +14,45 @@ struct SessionPageStyle
     int actionSpacing;
 };
 
+// The painted chat list: its chat rows, island headers and unread badges.
+struct ChatListStyle
+{
+    int rowHeight;
+    int paddingX;
+    int avatarSize;
+    int avatarGap; // between the avatar and the texts
+    int titleGap;  // before the mark after the title
+    int timeGap;
+    int markIconSize;
+    int pinIconSize;
+    int trailingGap; // before the pin and the badge
+    int badgeHeight;
+    int badgeMinWidth;
+    int badgePaddingX;
+    int badgePixelSize;
+    int islandIndent;
+    int islandLineWidth;
+    int headerHeight;
+    int headerPaddingLeft;
+    int headerPaddingRight;
+    int arrowSize;
+    int arrowGap;
+    int islandGlyphSize;
+    int islandGlyphGap;
+    int countGap;
+    int bottomPadding;
+    int divider;
+    int focusWidth;
+    // Tints of a row over the window, in per cent of the colour's opacity.
+    int selectedTint;
+    int emphasisedTint;
+    int peerGoneTint;
+};
+
 struct HomeStyle
 {
     SessionPageStyle sessionPage;
+    ChatListStyle chatList;
 };
 
 constexpr HomeStyle homeStyle(const BaseStyle &base)
@@ -26,6 +62,35 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                      .spacing = base.spacing.regular,
                      .headingPointSize = base.text.heading,
                      .actionSpacing = base.spacing.regular};
+    s.chatList = {.rowHeight = 72,
+                  .paddingX = base.spacing.regular,
+                  .avatarSize = 44,
+                  .avatarGap = base.spacing.regular,
+                  .titleGap = 6,
+                  .timeGap = 8,
+                  .markIconSize = 15,
+                  .pinIconSize = 14,
+                  .trailingGap = 8,
+                  .badgeHeight = 20,
+                  .badgeMinWidth = 20,
+                  .badgePaddingX = 6,
+                  .badgePixelSize = 12,
+                  .islandIndent = 8,
+                  .islandLineWidth = 2,
+                  .headerHeight = 58,
+                  .headerPaddingLeft = 6,
+                  .headerPaddingRight = 16,
+                  .arrowSize = 28,
+                  .arrowGap = 2,
+                  .islandGlyphSize = 26,
+                  .islandGlyphGap = 10,
+                  .countGap = 8,
+                  .bottomPadding = 16,
+                  .divider = 1,
+                  .focusWidth = base.focusWidth,
+                  .selectedTint = 18,
+                  .emphasisedTint = 10,
+                  .peerGoneTint = 8};
     return s;
 }
 

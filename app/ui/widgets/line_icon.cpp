@@ -76,6 +76,50 @@ void camera(QPainter &p)
     p.drawEllipse(QPointF(12, 12.8), 3.6, 3.6);
 }
 
+void bell(QPainter &p)
+{
+    QPainterPath body;
+    body.moveTo(5, 17);
+    body.lineTo(6.5, 15);
+    body.lineTo(6.5, 10.5);
+    body.cubicTo(6.5, 7, 9, 4.5, 12, 4.5);
+    body.cubicTo(15, 4.5, 17.5, 7, 17.5, 10.5);
+    body.lineTo(17.5, 15);
+    body.lineTo(19, 17);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(QPointF(10, 20), QPointF(14, 20));
+}
+
+void pin(QPainter &p)
+{
+    QPainterPath head;
+    head.moveTo(9, 3.5);
+    head.lineTo(15, 3.5);
+    head.lineTo(14, 5.5);
+    head.lineTo(14, 10.5);
+    head.lineTo(17, 14);
+    head.lineTo(7, 14);
+    head.lineTo(10, 10.5);
+    head.lineTo(10, 5.5);
+    head.closeSubpath();
+    p.drawPath(head);
+    p.drawLine(QPointF(12, 14), QPointF(12, 20.5));
+}
+
+void umbrella(QPainter &p)
+{
+    QPainterPath canopy;
+    canopy.moveTo(3, 12);
+    canopy.arcTo(QRectF(3, 4, 18, 16), 180, -180);
+    canopy.quadTo(18, 10, 15, 12);
+    canopy.quadTo(12, 10, 9, 12);
+    canopy.quadTo(6, 10, 3, 12);
+    p.drawPath(canopy);
+    p.drawLine(QPointF(12, 12), QPointF(12, 19));
+    p.drawLine(QPointF(6, 20.5), QPointF(18, 20.5));
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -106,6 +150,22 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::camera:
         camera(painter);
+        break;
+    case LineIcon::lock:
+        padlock(painter, QRectF(5.5, 10.5, 13, 10));
+        break;
+    case LineIcon::bellOff:
+        bell(painter);
+        painter.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    case LineIcon::pin:
+        pin(painter);
+        break;
+    case LineIcon::chevronRight:
+        painter.drawPolyline(QPolygonF({QPointF(10, 7), QPointF(15, 12), QPointF(10, 17)}));
+        break;
+    case LineIcon::umbrella:
+        umbrella(painter);
         break;
     }
     painter.restore();

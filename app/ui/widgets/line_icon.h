@@ -8,7 +8,19 @@ class QPainter;
 
 namespace kiveta {
 
-enum class LineIcon { eye, eyeCrossed, close, lockClock, lockedPhone, camera };
+enum class LineIcon {
+    eye,
+    eyeCrossed,
+    close,
+    lockClock,
+    lockedPhone,
+    camera,
+    lock,
+    bellOff,
+    pin,
+    chevronRight,
+    umbrella,
+};
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
 

@@ -1,0 +1,87 @@
+#include "app/ui/home/chat_list_view.h"
+
+#include "app/ui/home/chat_list_model.h"
+#include "app/ui/home/chat_row_delegate.h"
+#include "app/ui/widgets/avatar/avatar_cache.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+namespace kiveta {
+
+ChatListView::ChatListView(ChatListModel *model, AvatarCache *avatars, const QString &ownDeviceId,
+                           QWidget *parent)
+    : QListView(parent)
+    , m_model(model)
+{
+    setModel(model);
+    setItemDelegate(new ChatRowDelegate(model, avatars, ownDeviceId, this));
+    setAccessibleName(QStringLiteral("Список чатов"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The shown chat is marked by the rows themselves; the current row is only the keyboard's.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractItemView::clicked, this, &ChatListView::activate);
+    if (avatars) {
+        connect(avatars, &AvatarCache::imageReady, viewport(), qOverload<>(&QWidget::update));
+    }
+    // A row that came in with nothing current gives the keyboard a place to start.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!currentIndex().isValid() && m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0));
+    });
+    if (m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0));
+}
+
+void ChatListView::activate(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const ChatListRow &row = m_model->rowAt(index.row());
+    if (row.kind == ChatListRow::Kind::island)
+        emit islandToggled(row.island.id);
+    else
+        emit chatOpened(row.chat.id);
+}
+
+void ChatListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid()) {
+            activate(currentIndex());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ChatListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid())
+        return;
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : viewport()->mapToGlobal(visualRect(index).center());
+    const ChatListRow &row = m_model->rowAt(index.row());
+    if (row.kind == ChatListRow::Kind::island)
+        emit islandMenuRequested(row.island.id, at);
+    else
+        emit chatMenuRequested(row.chat.id, at);
+    event->accept();
+}
+
+} // namespace kiveta

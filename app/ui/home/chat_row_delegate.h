@@ -1,0 +1,40 @@
+#pragma once
+// Paints the chat list's rows: a chat as its avatar, title, marks and time over the draft, new
+// message or preview line with the pin and the unread badge; an island as a raised header band
+// with its arrow, glyph, title, chat count and unread sum. Everything is drawn in logical pixels
+// on the painter, so it stays sharp at any device pixel ratio.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace kiveta {
+
+class AvatarCache;
+class ChatListModel;
+struct ChatListRow;
+
+class ChatRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    ChatRowDelegate(const ChatListModel *model, AvatarCache *avatars, QString ownDeviceId,
+                    QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    void paintChat(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
+                   const ChatListRow &row) const;
+    void paintIsland(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
+                     const ChatListRow &row) const;
+    void paintChatAvatar(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &box,
+                         const ChatListRow &row) const;
+
+    const ChatListModel *m_model;
+    QPointer<AvatarCache> m_avatars;
+    QString m_ownDeviceId;
+};
+
+} // namespace kiveta
