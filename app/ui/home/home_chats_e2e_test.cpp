@@ -5,6 +5,7 @@
 
 #include "app/ui/home/home_chats_test_support.h"
 
+#include "app/chats/drafts/draft_store.h"
 #include "app/chats/islands/island_store.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/cursors/topic_cursor_store.h"
@@ -146,6 +147,14 @@ TEST(HomeChatsE2eTest, TheChatListFollowsTheServerAndTheOtherDevices)
     EXPECT_EQ(home.listed(direct.id).messageCount, 5);
     EXPECT_EQ(home.chats->unreadCount(home.listed(direct.id)), 3);
 
+    // Drafts of chats the list dropped go; one of a chat this computer never listed (another
+    // device's, ahead of its invitation here) stays.
+    DraftStore drafts(anna.device().preferences(), anna.userId(), anna.device().storage());
+    ChatDraft draft;
+    draft.text = QStringLiteral("взять палатку");
+    runTask(drafts.saveDraft(trip.id, draft));
+    runTask(drafts.saveDraft(QStringLiteral("not-yet-here"), draft));
+
     // The account leaves the trip on the phone: the chat stays known, closed and read-only.
     const BackendReply left = backend.call(
         "POST", QStringLiteral("/groups/") + trip.id + QStringLiteral("/leave"), nullptr,
@@ -159,6 +168,9 @@ TEST(HomeChatsE2eTest, TheChatListFollowsTheServerAndTheOtherDevices)
     EXPECT_EQ(closed[0].id, trip.id);
     EXPECT_EQ(closed[0].name, QStringLiteral("Поход"));
     EXPECT_TRUE(closed[0].mlsGroupId.isEmpty());
+    const ChatDrafts kept = runTask(drafts.load());
+    EXPECT_FALSE(kept.contains(trip.id));
+    EXPECT_TRUE(kept.contains(QStringLiteral("not-yet-here")));
     EXPECT_EQ(home.merges, 4);
 }
 
