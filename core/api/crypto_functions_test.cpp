@@ -17,11 +17,6 @@ using testing::Reply;
 using F = iface::FunctionId;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t id(F function)
-{
-    return std::int32_t(function);
-}
-
 Bytes unhex(const std::string &text)
 {
     Bytes out;
@@ -47,14 +42,14 @@ class CryptoFunctionsTest : public ::testing::Test
 protected:
     Bytes ok(F function, const Bytes &args)
     {
-        Reply reply = m_client.call(id(function), args);
+        Reply reply = m_client.call(function, args);
         EXPECT_EQ(reply.action, 0) << (reply.action == 1 || reply.action == 3 ? "failed" : "");
         return reply.action == 0 ? reply.value<Bytes>() : Bytes{};
     }
     // The member index of an enumeration error reply, -1 for any other reply.
     std::int32_t errorIndex(F function, const Bytes &args)
     {
-        Reply reply = m_client.call(id(function), args);
+        Reply reply = m_client.call(function, args);
         if (reply.action != 1)
             return -1;
         return reply.value<std::int32_t>();
@@ -119,14 +114,14 @@ TEST_F(CryptoFunctionsTest, KeyEnvelopeCarriesTheArchiveKeyAndOptionalIdentityKe
     const Bytes identityKey = ok(F::NewSecretKey, {});
 
     Bytes full = ok(F::SealKeyEnvelope, arguments(envelopeKey, archiveKey, identityKey));
-    Reply opened = m_client.call(id(F::OpenKeyEnvelope), arguments(envelopeKey, full));
+    Reply opened = m_client.call(F::OpenKeyEnvelope, arguments(envelopeKey, full));
     ASSERT_EQ(opened.action, 0);
     auto contents = opened.value<KeyEnvelopeContents>();
     EXPECT_EQ(contents.archiveKey, archiveKey);
     EXPECT_EQ(contents.identityKey, identityKey);
 
     Bytes bare = ok(F::SealKeyEnvelope, arguments(envelopeKey, archiveKey, Bytes{}));
-    Reply openedBare = m_client.call(id(F::OpenKeyEnvelope), arguments(envelopeKey, bare));
+    Reply openedBare = m_client.call(F::OpenKeyEnvelope, arguments(envelopeKey, bare));
     EXPECT_EQ(openedBare.payload, arguments(archiveKey, false));
 
     constexpr auto kBadEnvelope = std::int32_t(iface::PasswordKeyError::BadEnvelope);
@@ -147,7 +142,7 @@ TEST_F(CryptoFunctionsTest, ArchiveEntryNamesAreStableAndDistinct)
 {
     const Bytes key(32, 7);
     auto name = [&](const Bytes &k, const std::string &chat, std::uint64_t seq) {
-        return m_client.call(id(F::ArchiveEntryName), arguments(k, chat, seq)).text();
+        return m_client.call(F::ArchiveEntryName, arguments(k, chat, seq)).text();
     };
     std::string first = name(key, "g1", 7);
     EXPECT_EQ(first.size(), 64u);
@@ -177,7 +172,7 @@ TEST_F(CryptoFunctionsTest, SignaturesAreEd25519OverA32ByteSeed)
     EXPECT_EQ(ok(F::SignWithKey, arguments(seed, message)), signature);
 
     auto verify = [&](const Bytes &key, const Bytes &msg, const Bytes &sig) {
-        return m_client.call(id(F::VerifySignature), arguments(key, msg, sig)).value<bool>();
+        return m_client.call(F::VerifySignature, arguments(key, msg, sig)).value<bool>();
     };
     EXPECT_TRUE(verify(publicKey, message, signature));
     EXPECT_FALSE(verify(publicKey, Bytes{0x73}, signature));
@@ -207,7 +202,7 @@ TEST_F(CryptoFunctionsTest, Argon2KeysAreIndependentAndFollowTheParameters)
 {
     const Bytes salt(16, 0x5A);
     auto derive = [&](const Bytes &args) {
-        Reply reply = m_client.call(id(F::DeriveArgon2Keys), args);
+        Reply reply = m_client.call(F::DeriveArgon2Keys, args);
         EXPECT_EQ(reply.action, 0);
         return reply.action == 0 ? reply.value<PasswordKeys>() : PasswordKeys{};
     };
@@ -255,7 +250,7 @@ TEST_F(CryptoFunctionsTest, AttachmentFilesRoundTripInChunks)
         EXPECT_EQ(encrypted.size(),
                   28 + size + 17 * std::max<std::size_t>(1, (size + 65535) / 65536));
         Reply decrypted =
-            m_client.call(id(F::DecryptFile), arguments(m_dir.file("enc-a"), m_dir.file("a"), key));
+            m_client.call(F::DecryptFile, arguments(m_dir.file("enc-a"), m_dir.file("a"), key));
         ASSERT_EQ(decrypted.action, 0);
         EXPECT_EQ(fileBytes(m_dir.file("a")), plain);
     }
@@ -286,17 +281,17 @@ TEST_F(CryptoFunctionsTest, DamagedOrForeignAttachmentFilesLeaveNothingBehind)
     };
     for (const auto &[name, bytes] : damaged) {
         writeFile(m_dir.file("bad"), bytes);
-        Reply reply = m_client.call(id(F::DecryptFile),
+        Reply reply = m_client.call(F::DecryptFile,
                                     arguments(m_dir.file("bad"), m_dir.file("plain"), key));
         EXPECT_EQ(reply.action, 1) << name;
         EXPECT_FALSE(fs::exists(m_dir.file("plain"))) << name;
         EXPECT_FALSE(fs::exists(m_dir.file("plain.tmp"))) << name;
     }
-    Reply wrongKey = m_client.call(id(F::DecryptFile),
+    Reply wrongKey = m_client.call(F::DecryptFile,
                                    arguments(m_dir.file("enc"), m_dir.file("plain"), otherKey));
     EXPECT_EQ(wrongKey.text(), "the attachment file does not open with this key or is damaged");
     EXPECT_EQ(
-        m_client.call(id(F::EncryptFile), arguments(m_dir.file("missing"), m_dir.file("x"))).text(),
+        m_client.call(F::EncryptFile, arguments(m_dir.file("missing"), m_dir.file("x"))).text(),
         "cannot open the source file");
 }
 
@@ -368,7 +363,7 @@ TEST_F(CryptoFunctionsTest, DamagedArrivingAttachmentFilesLeaveNothingBehind)
         ASSERT_FALSE(resume.empty());
         EXPECT_TRUE(fs::exists(m_dir.file("plain.tmp")));
         Reply failed =
-            m_client.call(id(F::DecryptFilePart), arguments(m_dir.file("part"), m_dir.file("plain"),
+            m_client.call(F::DecryptFilePart, arguments(m_dir.file("part"), m_dir.file("plain"),
                                                             key, resume, c.total, c.total));
         EXPECT_EQ(failed.action, 1);
         EXPECT_EQ(failed.text(), c.error);
@@ -376,19 +371,19 @@ TEST_F(CryptoFunctionsTest, DamagedArrivingAttachmentFilesLeaveNothingBehind)
         EXPECT_FALSE(fs::exists(m_dir.file("plain.tmp")));
     }
     Reply foreign =
-        m_client.call(id(F::DecryptFilePart), arguments(m_dir.file("part"), m_dir.file("plain"),
+        m_client.call(F::DecryptFilePart, arguments(m_dir.file("part"), m_dir.file("plain"),
                                                         key, Bytes(12, 1), total, total));
     EXPECT_EQ(foreign.text(), "not a resume point of this file");
 }
 
 TEST_F(CryptoFunctionsTest, CheckFileAndPanicsNeedNoSetUp)
 {
-    m_client.call(id(F::TakeNativePanics));
-    EXPECT_EQ(m_client.call(id(F::InitNativeCore)).action, 0);
-    EXPECT_EQ(m_client.call(id(F::InitNativeCore)).payload, Bytes{});
-    EXPECT_TRUE(m_client.call(id(F::CheckFile), arguments(m_dir.path().string())).value<bool>());
-    EXPECT_FALSE(m_client.call(id(F::CheckFile), arguments(m_dir.file("none"))).value<bool>());
-    EXPECT_EQ(m_client.call(id(F::TakeNativePanics)).payload, Bytes(4, 0));
+    m_client.call(F::TakeNativePanics);
+    EXPECT_EQ(m_client.call(F::InitNativeCore).action, 0);
+    EXPECT_EQ(m_client.call(F::InitNativeCore).payload, Bytes{});
+    EXPECT_TRUE(m_client.call(F::CheckFile, arguments(m_dir.path().string())).value<bool>());
+    EXPECT_FALSE(m_client.call(F::CheckFile, arguments(m_dir.file("none"))).value<bool>());
+    EXPECT_EQ(m_client.call(F::TakeNativePanics).payload, Bytes(4, 0));
 }
 
 } // namespace

@@ -22,20 +22,15 @@ using testing::CoreClient;
 using testing::Reply;
 using F = iface::FunctionId;
 
-constexpr std::int32_t id(F function)
-{
-    return std::int32_t(function);
-}
-
 const Bytes kKey(32, 0x11);
 
 class DispatcherTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_client.call(id(F::TakeNativePanics)); }
+    void SetUp() override { m_client.call(F::TakeNativePanics); }
     std::vector<std::string> panics()
     {
-        return m_client.call(id(F::TakeNativePanics)).value<std::vector<std::string>>();
+        return m_client.call(F::TakeNativePanics).value<std::vector<std::string>>();
     }
 
     CoreClient m_client;
@@ -81,23 +76,23 @@ TEST_F(DispatcherTest, MalformedBuffersGetTheDeclaredError)
 {
     // Length beyond capacity, a negative length, and a null buffer with data.
     std::uint8_t *buffer = kvc_buffer_alloc(8);
-    Reply tooLong = m_client.dispatchRaw(id(F::MessageLogLastSeq), buffer, 8, 9);
+    Reply tooLong = m_client.dispatchRaw(F::MessageLogLastSeq, buffer, 8, 9);
     EXPECT_EQ(tooLong.action, 1);
     EXPECT_EQ(tooLong.text(), "malformed argument buffer");
     buffer = kvc_buffer_alloc(8);
-    EXPECT_EQ(m_client.dispatchRaw(id(F::VerifySignature), buffer, 8, -1).action, 3);
-    EXPECT_EQ(m_client.dispatchRaw(id(F::SealLocalRecord), nullptr, 0, 4).action, 3);
+    EXPECT_EQ(m_client.dispatchRaw(F::VerifySignature, buffer, 8, -1).action, 3);
+    EXPECT_EQ(m_client.dispatchRaw(F::SealLocalRecord, nullptr, 0, 4).action, 3);
 
     // Truncated and over-long arguments of a CoreError function and of an enumeration one.
     Bytes good = arguments(std::string("a"), std::string("b"));
-    Reply truncated = m_client.call(id(F::EncryptFile), Bytes(good.begin(), good.end() - 1));
+    Reply truncated = m_client.call(F::EncryptFile, Bytes(good.begin(), good.end() - 1));
     EXPECT_EQ(truncated.action, 1);
     EXPECT_EQ(truncated.text(), "malformed arguments: read past the end of the buffer");
     Bytes longer = good;
     longer.push_back(0);
-    EXPECT_EQ(m_client.call(id(F::EncryptFile), longer).text(),
+    EXPECT_EQ(m_client.call(F::EncryptFile, longer).text(),
               "malformed arguments: unexpected bytes after the last value");
-    EXPECT_EQ(m_client.call(id(F::SealLocalRecord), arguments(kKey)).action, 3);
+    EXPECT_EQ(m_client.call(F::SealLocalRecord, arguments(kKey)).action, 3);
     EXPECT_EQ(panics().size(), 3u);
 }
 
@@ -116,22 +111,22 @@ TEST_F(DispatcherTest, BufferResizeKeepsContents)
 TEST_F(DispatcherTest, HandleCountsFollowTheOwnersAndCalls)
 {
     std::uint64_t log =
-        m_client.openHandle(id(F::OpenMessageLog), arguments(m_dir.file("history_u1.bin"), kKey));
+        m_client.openHandle(F::OpenMessageLog, arguments(m_dir.file("history_u1.bin"), kKey));
     void *address = reinterpret_cast<void *>(log);
     EXPECT_EQ(kvc_strong_count(address), 1);
 
     // A call's count is the library's: taken by the host, released when the call ends, also
     // when it fails after reading the handle.
     kvc_message_log_retain(address);
-    EXPECT_EQ(m_client.call(id(F::MessageLogLastSeq), arguments(log, std::string("g"))).action, 0);
+    EXPECT_EQ(m_client.call(F::MessageLogLastSeq, arguments(log, std::string("g"))).action, 0);
     EXPECT_EQ(kvc_strong_count(address), 1);
     kvc_message_log_retain(address);
-    EXPECT_EQ(m_client.call(id(F::MessageLogLastSeq), arguments(log)).action, 1);
+    EXPECT_EQ(m_client.call(F::MessageLogLastSeq, arguments(log)).action, 1);
     EXPECT_EQ(kvc_strong_count(address), 1);
 
     // A handle of another type is refused and its count left alone.
     kvc_outbox_retain(address);
-    Reply wrongType = m_client.call(id(F::OutboxEntries), arguments(log));
+    Reply wrongType = m_client.call(F::OutboxEntries, arguments(log));
     EXPECT_EQ(wrongType.action, 1);
     EXPECT_EQ(wrongType.text(), "the argument is not a live Outbox handle");
     EXPECT_EQ(kvc_strong_count(address), 1);
@@ -140,7 +135,7 @@ TEST_F(DispatcherTest, HandleCountsFollowTheOwnersAndCalls)
     kvc_message_log_release(address);
     kvc_message_log_release(address);
     EXPECT_EQ(kvc_strong_count(address), 0);
-    Reply dead = m_client.call(id(F::MessageLogLastSeq), arguments(log, std::string("g")));
+    Reply dead = m_client.call(F::MessageLogLastSeq, arguments(log, std::string("g")));
     EXPECT_EQ(dead.text(), "the argument is not a live MessageLog handle");
     // Mismatched counting is a bridge fault: recorded, never a crash.
     kvc_message_log_release(address);
@@ -151,7 +146,7 @@ TEST_F(DispatcherTest, HandleCountsFollowTheOwnersAndCalls)
 
 TEST_F(DispatcherTest, HandleResultsAreAddressAndSize)
 {
-    Reply reply = m_client.call(id(F::OpenOutbox), arguments(m_dir.file("outbox_u1.bin"), kKey));
+    Reply reply = m_client.call(F::OpenOutbox, arguments(m_dir.file("outbox_u1.bin"), kKey));
     ASSERT_EQ(reply.action, 0);
     ASSERT_EQ(reply.payload.size(), 12u);
     auto handle = reply.value<HandleResult>();
@@ -167,7 +162,7 @@ TEST_F(DispatcherTest, CallsInFlightEachGetTheirReply)
     for (int i = 0; i < 8; ++i) {
         callers.emplace_back([&] {
             for (int k = 0; k < 50; ++k)
-                ok += m_client.call(id(F::NewArchiveKey)).value<Bytes>().size() == 32;
+                ok += m_client.call(F::NewArchiveKey).value<Bytes>().size() == 32;
         });
     }
     for (auto &caller : callers)

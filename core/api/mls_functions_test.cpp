@@ -59,7 +59,7 @@ struct Device
 class MlsFunctionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_client.call(std::int32_t(F::TakeNativePanics)); }
+    void SetUp() override { m_client.call(F::TakeNativePanics); }
     void TearDown() override
     {
         for (Device *d : {&alice, &bob, &carol})
@@ -75,7 +75,7 @@ protected:
     void open(Device &d)
     {
         d.handle =
-            m_client.openHandle(std::int32_t(F::OpenMlsClient), arguments(d.seed, d.path, d.key));
+            m_client.openHandle(F::OpenMlsClient, arguments(d.seed, d.path, d.key));
         ASSERT_EQ(kvc_strong_count(address(d.handle)), 1);
     }
     // Releases the handle's own count, which is the last one once its calls have finished.
@@ -137,7 +137,7 @@ protected:
     }
     std::vector<std::string> panics()
     {
-        return m_client.call(std::int32_t(F::TakeNativePanics)).value<std::vector<std::string>>();
+        return m_client.call(F::TakeNativePanics).value<std::vector<std::string>>();
     }
 
     CoreClient m_client;
@@ -408,7 +408,7 @@ TEST_F(MlsFunctionsTest, OpeningRefusesBadInputAndASecondClientOnTheFile)
     };
     for (const auto &c : cases) {
         Reply reply =
-            m_client.call(std::int32_t(F::OpenMlsClient), arguments(c.seed, c.path, c.key));
+            m_client.call(F::OpenMlsClient, arguments(c.seed, c.path, c.key));
         ASSERT_EQ(reply.action, 1) << c.name;
         EXPECT_NE(reply.text().find(c.phrase), std::string::npos) << c.name << ": " << reply.text();
     }
@@ -418,7 +418,7 @@ TEST_F(MlsFunctionsTest, OpeningRefusesBadInputAndASecondClientOnTheFile)
     // A second client on the same file, however the path is spelt, would reuse message keys.
     const std::string samePath = m_dir.file(".") + "/mls_state_a.bin";
     Reply second =
-        m_client.call(std::int32_t(F::OpenMlsClient), arguments(alice.seed, samePath, alice.key));
+        m_client.call(F::OpenMlsClient, arguments(alice.seed, samePath, alice.key));
     ASSERT_EQ(second.action, 1);
     EXPECT_EQ(second.text(), "the MLS state file is already open in this process");
     EXPECT_EQ(ok<ByteList>(F::MlsClientGroupIds, alice).size(), 1u);
@@ -470,7 +470,7 @@ TEST_F(MlsFunctionsTest, CallsInFlightOnOneClientTakeTurnsAndReleaseTheirCounts)
     // A released client is no longer reachable, and the refused call takes no count.
     std::uint64_t released = alice.handle;
     close(alice);
-    Reply gone = m_client.call(std::int32_t(F::MlsClientEpochOf), arguments(released, group));
+    Reply gone = m_client.call(F::MlsClientEpochOf, arguments(released, group));
     EXPECT_EQ(gone.action, 1);
     EXPECT_EQ(gone.text(), "the argument is not a live MlsClient handle");
     EXPECT_EQ(kvc_strong_count(address(released)), 0);

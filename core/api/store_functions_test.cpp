@@ -21,11 +21,6 @@ namespace iface = kiveta::core_interface;
 using F = iface::FunctionId;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t id(F function)
-{
-    return std::int32_t(function);
-}
-
 const Bytes kKey(32, 0x21);
 const Bytes kOtherKey(32, 0x22);
 
@@ -64,11 +59,11 @@ class StoreFunctionsTest : public ::testing::Test
 protected:
     std::uint64_t openLog(const Bytes &key = kKey)
     {
-        return m_client.openHandle(id(F::OpenMessageLog), arguments(historyPath(), key));
+        return m_client.openHandle(F::OpenMessageLog, arguments(historyPath(), key));
     }
     std::uint64_t openOutbox(const Bytes &key = kKey)
     {
-        return m_client.openHandle(id(F::OpenOutbox), arguments(outboxPath(), key));
+        return m_client.openHandle(F::OpenOutbox, arguments(outboxPath(), key));
     }
     static void release(std::uint64_t handle, void (*releaseExport)(void *))
     {
@@ -80,14 +75,14 @@ protected:
         kvc_message_log_retain(reinterpret_cast<void *>(log));
         Bytes args = arguments(log);
         args.insert(args.end(), rest.begin(), rest.end());
-        return m_client.call(id(function), args);
+        return m_client.call(function, args);
     }
     Reply outboxCall(F function, std::uint64_t outbox, const Bytes &rest = {})
     {
         kvc_outbox_retain(reinterpret_cast<void *>(outbox));
         Bytes args = arguments(outbox);
         args.insert(args.end(), rest.begin(), rest.end());
-        return m_client.call(id(function), args);
+        return m_client.call(function, args);
     }
     void append(std::uint64_t log, const LogEntry &e)
     {
@@ -254,10 +249,10 @@ TEST_F(StoreFunctionsTest, WrongKeysAndDamagedFilesGiveDeclaredErrors)
 
     for (F open : {F::OpenMessageLog, F::OpenOutbox}) {
         std::string path = open == F::OpenMessageLog ? historyPath() : outboxPath();
-        Reply wrong = m_client.call(id(open), arguments(path, kOtherKey));
+        Reply wrong = m_client.call(open, arguments(path, kOtherKey));
         EXPECT_EQ(wrong.action, 1);
         EXPECT_EQ(wrong.text(), "the store key does not open this store");
-        EXPECT_EQ(m_client.call(id(open), arguments(path, Bytes(31, 1))).text(),
+        EXPECT_EQ(m_client.call(open, arguments(path, Bytes(31, 1))).text(),
                   "store key must be 32 bytes");
     }
     // The history is still intact for the right key.
@@ -267,7 +262,7 @@ TEST_F(StoreFunctionsTest, WrongKeysAndDamagedFilesGiveDeclaredErrors)
     release(log, kvc_message_log_release);
 
     std::ofstream(outboxPath(), std::ios::binary | std::ios::trunc) << std::string(5000, 'x');
-    EXPECT_EQ(m_client.call(id(F::OpenOutbox), arguments(outboxPath(), kKey)).text(),
+    EXPECT_EQ(m_client.call(F::OpenOutbox, arguments(outboxPath(), kKey)).text(),
               "the outbox store file is damaged");
 }
 

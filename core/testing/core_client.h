@@ -54,6 +54,21 @@ public:
                       std::int32_t length);
     // Calls a function that returns a handle and gives back the address.
     std::uint64_t openHandle(std::int32_t functionId, const Bytes &arguments);
+
+    // The same by the interface's name of the function.
+    Reply call(iface::FunctionId function, const Bytes &arguments = {})
+    {
+        return call(std::int32_t(function), arguments);
+    }
+    Reply dispatchRaw(iface::FunctionId function, std::uint8_t *buffer, std::int32_t capacity,
+                      std::int32_t length)
+    {
+        return dispatchRaw(std::int32_t(function), buffer, capacity, length);
+    }
+    std::uint64_t openHandle(iface::FunctionId function, const Bytes &arguments)
+    {
+        return openHandle(std::int32_t(function), arguments);
+    }
 };
 
 } // namespace kiveta::core::testing
