@@ -123,13 +123,7 @@ TEST_F(ComputerLinkTest, ThePhoneLinksTheComputerWhichJoinsItsChatsAndIsUnlinked
     const InviteResult invites = runTask(computer.engine().processInvites());
     ASSERT_EQ(invites.joined.size(), 1);
     EXPECT_EQ(invites.joined[0].id, trip.id);
-    GroupEngine::QueueTask drain = [](CommitFeed &feed) -> QCoro::Task<qint64> {
-        qint64 applied = 0;
-        while (co_await feed.next())
-            ++applied;
-        co_return applied;
-    };
-    EXPECT_EQ(runTask(boris.device().engine().runInGroupQueue(trip, drain)), 1);
+    EXPECT_EQ(kiveta::testing::drainCommits(boris.device(), trip), 1);
     const EncryptedMessage hello =
         runTask(boris.device().mls().encrypt(trip.mlsGroupId, "привет и компьютеру"));
     EXPECT_EQ(

@@ -37,11 +37,6 @@ SignedInClient::~SignedInClient()
     runTask(m_storage.remove(SessionStore::kEntry));
 }
 
-SecureStorage SignedInClient::freshStorage()
-{
-    return freshSecureStorage();
-}
-
 TestDevice::TestDevice(BackendFixture &backend, Session session)
     : m_signedIn([&] {
         startNativeCoreOnce();
@@ -104,6 +99,17 @@ void TestDevice::registerPhone()
         phone = *announced;
     runTask(m_registrar.refillKeyPackages(*m_mls, phone.id));
     m_device = phone;
+}
+
+qint64 drainCommits(TestDevice &device, const GroupRecord &group)
+{
+    GroupEngine::QueueTask task = [](CommitFeed &feed) -> QCoro::Task<qint64> {
+        qint64 applied = 0;
+        while (co_await feed.next())
+            ++applied;
+        co_return applied;
+    };
+    return runTask(device.engine().runInGroupQueue(group, std::move(task)));
 }
 
 QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account)

@@ -2,6 +2,7 @@
 // For the tests of this module: signed-in clients of the test backend, and whole devices (their
 // own folders, secure-storage service, preferences, MLS state and registration).
 
+#include "app/core/key_store_test_support.h"
 #include "app/core/preferences.h"
 #include "app/core/secure_storage.h"
 #include "app/crypto/account_keys.h"
@@ -28,7 +29,7 @@ class SignedInClient
 {
 public:
     SignedInClient(const QUrl &baseUrl, const QDir &folder, Session session,
-                   SecureStorage storage = freshStorage());
+                   SecureStorage storage = freshSecureStorage());
     ~SignedInClient();
     SignedInClient(const SignedInClient &) = delete;
     SignedInClient &operator=(const SignedInClient &) = delete;
@@ -37,8 +38,6 @@ public:
     ApiClient &client() { return m_client; }
     Preferences &preferences() { return m_preferences; }
     const SecureStorage &storage() const { return m_storage; }
-
-    static SecureStorage freshStorage();
 
 private:
     QString m_userId;
@@ -98,6 +97,10 @@ struct TestPerson
     QString userId() const { return account.session.userId; }
     TestDevice &device() { return *devices.front(); }
 };
+
+// Applies, in the group's queue, every commit the server holds past the device's epoch; gives how
+// many.
+qint64 drainCommits(TestDevice &device, const GroupRecord &group);
 
 // Gives the account an identity key pair (as a password sign-in would) and returns its secret.
 QByteArray giveAccountIdentity(BackendFixture &backend, const TestAccount &account);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace kiveta;
+using kiveta::testing::drainCommits;
 using kiveta::testing::runTask;
 using kiveta::testing::TestDevice;
 using kiveta::testing::TestPerson;
@@ -21,17 +22,6 @@ namespace {
 class GroupEngineTest : public ::testing::Test
 {
 protected:
-    static qint64 drain(TestDevice &device, const GroupRecord &group)
-    {
-        GroupEngine::QueueTask task = [](CommitFeed &feed) -> QCoro::Task<qint64> {
-            qint64 applied = 0;
-            while (co_await feed.next())
-                ++applied;
-            co_return applied;
-        };
-        return runTask(device.engine().runInGroupQueue(group, std::move(task)));
-    }
-
     static std::uint64_t epochOf(TestDevice &device, const GroupRecord &group)
     {
         return runTask(device.mls().epochOf(group.mlsGroupId));
@@ -90,7 +80,7 @@ TEST_F(GroupEngineTest, ThreePeopleShareAGroupUntilOneIsRemoved)
 
     EXPECT_TRUE(
         runTask(anna.device().engine().removeLeaves(group, {memberOf(group, carol.userId())})));
-    EXPECT_EQ(drain(boris.device(), group), 1);
+    EXPECT_EQ(drainCommits(boris.device(), group), 1);
     EXPECT_EQ(epochOf(boris.device(), group), epochOf(anna.device(), group));
     const EncryptedMessage secret =
         runTask(boris.device().mls().encrypt(group.mlsGroupId, "без Карины"));
@@ -122,8 +112,8 @@ TEST_F(GroupEngineTest, RacingCommitsSettleInOneEpochAndALostReplyIsReconciled)
     }
     runTask(whenAll(std::move(both)));
     EXPECT_EQ(sent, 2);
-    drain(anna.device(), group);
-    drain(boris.device(), group);
+    drainCommits(anna.device(), group);
+    drainCommits(boris.device(), group);
     EXPECT_EQ(epochOf(anna.device(), group), start + 2);
     EXPECT_EQ(epochOf(boris.device(), group), start + 2);
     EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
@@ -149,10 +139,10 @@ TEST_F(GroupEngineTest, RacingCommitsSettleInOneEpochAndALostReplyIsReconciled)
     plan.commit = update.commit;
     plan.epoch = qint64(update.epoch);
     runTask(GroupsApi(anna.device().client()).postCommit(group.id, plan));
-    EXPECT_EQ(drain(anna.device(), group), 0);
+    EXPECT_EQ(drainCommits(anna.device(), group), 0);
     EXPECT_EQ(epochOf(anna.device(), group), update.epoch);
     EXPECT_FALSE(runTask(anna.device().mls().pendingCommit(group.mlsGroupId)));
-    EXPECT_EQ(drain(boris.device(), group), 1);
+    EXPECT_EQ(drainCommits(boris.device(), group), 1);
     const EncryptedMessage check =
         runTask(boris.device().mls().encrypt(group.mlsGroupId, "всё сошлось"));
     EXPECT_EQ(readMessage(anna.device(), group, check), "всё сошлось");
@@ -339,7 +329,7 @@ TEST_F(GroupEngineTest, RefusedCommitsDropThePendingCommitTransientFailuresKeepI
     EXPECT_TRUE(runTask(engine.rotateKeys(group)));
     EXPECT_EQ(epochOf(anna.device(), group), epoch + 1);
     EXPECT_FALSE(runTask(engine.keyUpdateDue(group)));
-    EXPECT_EQ(drain(boris.device(), group), 1);
+    EXPECT_EQ(drainCommits(boris.device(), group), 1);
     EXPECT_EQ(epochOf(boris.device(), group), epoch + 1);
 }
 
@@ -349,7 +339,7 @@ TEST_F(GroupEngineTest, AGroupNotHeldLocallyFailsAsAnOrdinaryError)
     const GroupRecord group =
         runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
     // Boris has not opened his invite yet.
-    EXPECT_THROW(drain(boris.device(), group), CoreError);
+    EXPECT_THROW(drainCommits(boris.device(), group), CoreError);
     EXPECT_THROW(runTask(boris.device().engine().rotateKeys(group)), CoreError);
     EXPECT_TRUE(runTask(takeNativePanics()).isEmpty());
 }
@@ -436,7 +426,7 @@ TEST_F(GroupEngineTest, LeavingAGroupTakesTheAccountOutAndDropsItsLocalGroup)
     const QList<GroupRecord> listed = runTask(GroupsApi(anna.device().client()).listGroups());
     EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
                              [&](const GroupRecord &g) { return g.id == group.id; }));
-    EXPECT_THROW(drain(anna.device(), group), CoreError);
+    EXPECT_THROW(drainCommits(anna.device(), group), CoreError);
 
     // A refused leave keeps what is held here.
     const GroupRecord other =
@@ -444,5 +434,5 @@ TEST_F(GroupEngineTest, LeavingAGroupTakesTheAccountOutAndDropsItsLocalGroup)
     GroupRecord unknown = other;
     unknown.id = QStringLiteral("no-such-group");
     EXPECT_THROW(runTask(boris.device().engine().leaveGroup(unknown)), ApiException);
-    EXPECT_EQ(drain(boris.device(), other), 0);
+    EXPECT_EQ(drainCommits(boris.device(), other), 0);
 }

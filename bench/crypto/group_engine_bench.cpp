@@ -23,16 +23,6 @@ namespace {
 constexpr int kMembers = 50;
 constexpr int kRounds = 6;
 
-qint64 drain(kiveta::testing::TestDevice &device, const GroupRecord &group)
-{
-    GroupEngine::QueueTask task = [](CommitFeed &feed) -> QCoro::Task<qint64> {
-        qint64 applied = 0;
-        while (co_await feed.next())
-            ++applied;
-        co_return applied;
-    };
-    return runTask(device.engine().runInGroupQueue(group, std::move(task)));
-}
 
 } // namespace
 
@@ -74,7 +64,7 @@ int main(int argc, char **argv)
             if (throughEngine) {
                 QElapsedTimer clock;
                 clock.start();
-                engineApplies += int(drain(device, group));
+                engineApplies += int(kiveta::testing::drainCommits(device, group));
                 engineMs += double(clock.nsecsElapsed()) / 1e6;
             } else {
                 const auto commits =

@@ -176,7 +176,7 @@ TEST(ArchiveApiDownload, FetchesOnlyHttpsOrTheAllowedLoopbackHostWithoutToken)
 {
     TempAppFolders folders;
     Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
-    SessionStore sessions(SignedInClient::freshStorage(), preferences);
+    SessionStore sessions(freshSecureStorage(), preferences);
     CannedHttpServer server;
     Session session;
     session.userId = QStringLiteral("u1");

@@ -6,7 +6,7 @@
 // KIVETA_SOAK_SEED repeats a run.
 
 #include "app/bridge/core_functions.h"
-#include "app/core/app_exceptions.h"
+#include "app/chats/group_queries.h"
 #include "app/core/guarded_task.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/groups_api.h"
@@ -49,7 +49,7 @@ struct Peer
     Peer(TestDevice &device_, const Session &session, const QUrl &baseUrl)
         : device(device_)
         , store(kiveta::testing::messageStoreOf(device_))
-        , storage(kiveta::testing::SignedInClient::freshStorage())
+        , storage(kiveta::testing::freshSecureStorage())
         , preferences(QDir(folder.path()).filePath(QStringLiteral("realtime.json")))
         , sessions(storage, preferences)
     {
@@ -89,18 +89,6 @@ struct Peer
     QStringList faults;
 };
 
-// A failure the test expects while the server is down or going down.
-bool isOutage(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &failure) {
-        return !failure.status || *failure.status >= 500;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString describe(const std::exception_ptr &error)
 {
     try {
@@ -114,7 +102,8 @@ QString describe(const std::exception_ptr &error)
 
 void noteFailure(Peer &peer, const std::exception_ptr &error, const char *what)
 {
-    if (isOutage(error))
+    // What the test expects while the server is down or going down.
+    if (isServerOrNetworkFailure(error))
         ++peer.unreachable;
     else
         peer.faults.append(QString::fromLatin1(what) + QStringLiteral(": ") + describe(error));
