@@ -120,10 +120,11 @@ QList<ChatListEntry> buildChatListEntries(const QList<GroupRecord> &sorted,
             entries.append(ChatListIslandEntry{island});
     }
     if (solo) {
-        const auto below = std::find_if(entries.cbegin(), entries.cend(), [&](const ChatListEntry &e) {
-            const auto *chat = std::get_if<ChatListChatEntry>(&e);
-            return !chat || !pinnedMuted.isPinned(chat->chat.id);
-        });
+        const auto below =
+            std::find_if(entries.cbegin(), entries.cend(), [&](const ChatListEntry &e) {
+                const auto *chat = std::get_if<ChatListChatEntry>(&e);
+                return !chat || !pinnedMuted.isPinned(chat->chat.id);
+            });
         entries.insert(below - entries.cbegin(), std::move(*solo));
     }
     return entries;

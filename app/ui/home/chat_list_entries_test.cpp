@@ -121,13 +121,17 @@ TEST(ChatListEntriesTest, UnreadCountsFollowTheReadCursor)
         qint64 expected;
     };
     const Case cases[] = {
-        {10, 4, 0, 6}, {10, 4, 2, 8}, {5, std::nullopt, 0, 5}, {5, 5, 0, 0},
+        {10, 4, 0, 6},
+        {10, 4, 2, 8},
+        {5, std::nullopt, 0, 5},
+        {5, 5, 0, 0},
         // A cursor past the count (history this device has not fetched) counts only the new.
-        {10, 12, 3, 3}, {10, 12, 0, 0},
+        {10, 12, 3, 3},
+        {10, 12, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.messages << " " << c.cursor.value_or(-1) << " "
-                                          << c.fresh);
+        SCOPED_TRACE(::testing::Message()
+                     << c.messages << " " << c.cursor.value_or(-1) << " " << c.fresh);
         GroupRecord g = group(QStringLiteral("g"), 1);
         g.messageCount = c.messages;
         QMap<QString, qint64> cursors;
@@ -153,8 +157,8 @@ TEST(ChatListEntriesTest, ChatsFallIntoIslandsWithTheNotesIslandBelowThePinned)
     pm.pinned.add(QStringLiteral("p"));
     pm.muted.add(QStringLiteral("c"));
     pm.muted.add(QStringLiteral("h"));
-    const UnreadCounts unread{{QStringLiteral("b"), 2}, {QStringLiteral("c"), 1},
-                              {QStringLiteral("h"), 4}};
+    const UnreadCounts unread{
+        {QStringLiteral("b"), 2}, {QStringLiteral("c"), 1}, {QStringLiteral("h"), 4}};
 
     IslandLayout withSolo = layout;
     Island solo = island(QStringLiteral("solo"), true);
@@ -171,19 +175,31 @@ TEST(ChatListEntriesTest, ChatsFallIntoIslandsWithTheNotesIslandBelowThePinned)
     };
     const Case cases[] = {
         {"no islands, no notes: the chats in order",
-         {group("p", 1), group("b", 2), group("c", 3)}, IslandLayout{}, pm, "p, b, c"},
+         {group("p", 1), group("b", 2), group("c", 3)},
+         IslandLayout{},
+         pm,
+         "p, b, c"},
         {"islands at their first chat, a pinned chat outside, empty islands at the end",
          {group("p", 1), group("a", 2), group("b", 3), group("h", 4), group("lost", 5),
           group("c", 6)},
-         layout, pm, "p, a, [work: b c | 3 !], [home: h | 4], lost, [empty:]"},
+         layout,
+         pm,
+         "p, a, [work: b c | 3 !], [home: h | 4], lost, [empty:]"},
         {"the notes island right below the pinned, though its chat is the latest",
-         {group("p", 5), notes("n", 1), group("a", 2)}, withSolo, pm,
+         {group("p", 5), notes("n", 1), group("a", 2)},
+         withSolo,
+         pm,
          "p, [Мои записи: n], a, [work:], [empty:], [home:]"},
         {"an unsaved notes island when the layout has none",
-         {notes("n", 1), group("a", 2)}, IslandLayout{}, PinnedMuted{},
+         {notes("n", 1), group("a", 2)},
+         IslandLayout{},
+         PinnedMuted{},
          "[Необитаемый остров: n], a"},
         {"only pinned chats: the notes island follows them",
-         {group("p", 1)}, withSolo, pm, "p, [Мои записи:], [work:], [empty:], [home:]"},
+         {group("p", 1)},
+         withSolo,
+         pm,
+         "p, [Мои записи:], [work:], [empty:], [home:]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,9 +210,8 @@ TEST(ChatListEntriesTest, ChatsFallIntoIslandsWithTheNotesIslandBelowThePinned)
 
 TEST(ChatListEntriesTest, SearchMatchesNamesNicksAndAliasesFolded)
 {
-    const MemberRecord ezhi =
-        member(QStringLiteral("d-e"), QStringLiteral("u-e"), QStringLiteral("Ежи"),
-               QStringLiteral("hedgehog"));
+    const MemberRecord ezhi = member(QStringLiteral("d-e"), QStringLiteral("u-e"),
+                                     QStringLiteral("Ежи"), QStringLiteral("hedgehog"));
     const GroupRecord chat = direct(QStringLiteral("dm"), 1, ezhi);
     GroupRecord team = group(QStringLiteral("team"), 2, QStringLiteral("Ёлки"));
     team.members.append(ezhi);
@@ -215,10 +230,7 @@ TEST(ChatListEntriesTest, SearchMatchesNamesNicksAndAliasesFolded)
     const Case cases[] = {
         // The alias stands in for the name, yet a direct chat still matches the person's own
         // name and nick.
-        {"колюч", {"dm", "unnamed"}},
-        {"ёж", {"dm"}},
-        {"HEDGE", {"dm"}},
-        {"елк", {"team"}},
+        {"колюч", {"dm", "unnamed"}}, {"ёж", {"dm"}}, {"HEDGE", {"dm"}}, {"елк", {"team"}},
         {"нет такого", {}},
     };
     for (const Case &c : cases) {
@@ -269,9 +281,11 @@ TEST(ChatListEntriesTest, TheAssembledListHidesTitlesCountsAndSearches)
 
     source.newMessageCounts = {{hidden.id, 3}};
     source.readCursors = QMap<QString, qint64>{{a.id, 3}, {hidden.id, 10}};
-    source.layout.soloChats.insert(QStringLiteral("n"), SoloChatEntry{QStringLiteral("Дневник"), {}});
+    source.layout.soloChats.insert(QStringLiteral("n"),
+                                   SoloChatEntry{QStringLiteral("Дневник"), {}});
     list = assembleChatList(source);
-    EXPECT_EQ(describe(list.entries), "[Необитаемый остров: n], hidden, a, [work: muted | 2], closed");
+    EXPECT_EQ(describe(list.entries),
+              "[Необитаемый остров: n], hidden, a, [work: muted | 2], closed");
     EXPECT_EQ(list.unread, (UnreadCounts{{hidden.id, 3}, {muted.id, 2}}));
     EXPECT_EQ(std::get<ChatListIslandEntry>(list.entries[0]).chats[0].name,
               QStringLiteral("Дневник"));

@@ -77,7 +77,8 @@ QString ChatListRow::accessibleText() const
         QString text = island.title + QStringLiteral(", чатов: ") + QString::number(chatCount);
         if (unreadSum > 0)
             text += QStringLiteral(", непрочитанных: ") + QString::number(unreadSum);
-        return text + (island.collapsed ? QStringLiteral(", свёрнут") : QStringLiteral(", развёрнут"));
+        return text +
+               (island.collapsed ? QStringLiteral(", свёрнут") : QStringLiteral(", развёрнут"));
     }
     QString text = title + QStringLiteral(". ");
     if (lineKind == ChatRowLine::draft)
@@ -119,8 +120,8 @@ ChatListRow chatRow(const GroupRecord &chat, const ChatRowContext &context)
         row.line = draftText;
     } else if (row.unread > 0) {
         row.lineKind = ChatRowLine::unread;
-        row.line = row.unread == 1 ? QStringLiteral("Новое сообщение")
-                                   : QStringLiteral("Новые сообщения");
+        row.line =
+            row.unread == 1 ? QStringLiteral("Новое сообщение") : QStringLiteral("Новые сообщения");
     } else {
         row.line = chatPreviewText(chat, row.closed, last, context.aliasOf);
     }

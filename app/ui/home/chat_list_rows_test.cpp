@@ -32,9 +32,10 @@ GroupRecord chat(const QString &id, bool direct = false)
     g.id = id;
     g.isDirect = direct;
     g.createdAt = kNow.addDays(-30);
-    g.members = {member(kOwnDevice, QStringLiteral("u-own"), QStringLiteral("Я")),
-                 member(QStringLiteral("d-anna"), QStringLiteral("u-anna"), QStringLiteral("Анна")),
-                 member(QStringLiteral("d-anna2"), QStringLiteral("u-anna"), QStringLiteral("Анна"))};
+    g.members = {
+        member(kOwnDevice, QStringLiteral("u-own"), QStringLiteral("Я")),
+        member(QStringLiteral("d-anna"), QStringLiteral("u-anna"), QStringLiteral("Анна")),
+        member(QStringLiteral("d-anna2"), QStringLiteral("u-anna"), QStringLiteral("Анна"))};
     if (!direct)
         g.name = QStringLiteral("Поход");
     return g;

@@ -204,3 +204,36 @@ TEST(ChatListViewTest, ScreenReadersSeeAListOfTheRowsTexts)
     EXPECT_EQ(list->child(0)->text(QAccessible::Name),
               QStringLiteral("Аня. Как дела?. 09:05. Непрочитанных: 5"));
 }
+
+TEST(ChatListViewTest, TheAvatarCarriesTheMarksOfAGroupAndOfALivePlace)
+{
+    struct Case
+    {
+        bool direct;
+        bool livePlace;
+        bool kindMark;
+    };
+    const Case cases[] = {
+        {true, false, false},
+        {false, false, true},
+        {true, true, false},
+        {false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.direct);
+        SCOPED_TRACE(c.livePlace);
+        ChatListRow row = chatRow(QStringLiteral("c-1"), QStringLiteral("Аня"));
+        row.chat.isDirect = c.direct;
+        row.livePlace = c.livePlace;
+        Fixture f({row});
+        const QImage image = f.render();
+        const QRect rect = f.rowRect(0);
+        const int avatarTop = rect.top() + (rect.height() - st.bottomPadding - st.avatarSize) / 2;
+        const int avatarRight = rect.left() + st.paddingX + st.avatarSize;
+        const QRect placeCorner(avatarRight - 14, avatarTop - 3, 17, 17);
+        EXPECT_EQ(f.pixelsNear(image, placeCorner, QColor(229, 57, 53)) > 4, c.livePlace);
+        // The kind mark is a dark disc over the avatar's lower right.
+        const QRect kindCorner(avatarRight - 12, avatarTop + st.avatarSize - 12, 10, 10);
+        EXPECT_EQ(f.pixelsNear(image, kindCorner, f.colours.secondaryText) > 10, c.kindMark);
+    }
+}

@@ -19,11 +19,26 @@ namespace kiveta {
 namespace {
 
 constexpr const auto &st = style::kHome.chatList;
+const QColor kLivePlaceColour{229, 57, 53};
 
 QColor withAlpha(QColor colour, int percent)
 {
     colour.setAlphaF(colour.alphaF() * percent / 100.0);
     return colour;
+}
+
+// The colour of top painted over the opaque or translucent bottom.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const qreal a = top.alphaF() + bottom.alphaF() * (1 - top.alphaF());
+    if (a <= 0)
+        return Qt::transparent;
+    const auto mix = [&](qreal t, qreal b) {
+        return (t * top.alphaF() + b * bottom.alphaF() * (1 - top.alphaF())) / a;
+    };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())),
+                            float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())), float(a));
 }
 
 QFont fontOf(const QFont &base, int pointSize, QFont::Weight weight)
@@ -210,7 +225,8 @@ void ChatRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 }
 
 void ChatRowDelegate::paintChatAvatar(QPainter &painter, const QStyleOptionViewItem &option,
-                                      const QRectF &box, const ChatListRow &row) const
+                                      const QRectF &box, const ChatListRow &row,
+                                      const QColor &background) const
 {
     const AppPalette colours = AppPalette::of(option.palette);
     if (row.peerGone) {
@@ -222,7 +238,44 @@ void ChatRowDelegate::paintChatAvatar(QPainter &painter, const QStyleOptionViewI
         paintLineIcon(painter, LineIcon::close, icon, colours.onErrorContainer);
         return;
     }
+    paintBaseAvatar(painter, option, box, row);
+    if (row.chat.isDirect && !row.livePlace)
+        return;
+    painter.setPen(Qt::NoPen);
+    if (row.livePlace) {
+        const qreal side = st.placeIconSize + 2 * st.placePadding;
+        const QRectF circle(box.right() + st.placeOverhang - side, box.top() - st.placeOverhang,
+                            side, side);
+        painter.setBrush(colours.surface);
+        painter.drawEllipse(circle);
+        paintLineIcon(
+            painter, LineIcon::place,
+            circle.adjusted(st.placePadding, st.placePadding, -st.placePadding, -st.placePadding),
+            kLivePlaceColour);
+    }
+    if (!row.chat.isDirect) {
+        const qreal inner = st.kindIconSize + 2 * st.kindPadding;
+        const qreal outer = inner + 2 * st.kindRing;
+        const QRectF ring(box.right() + st.kindOverhang - outer,
+                          box.bottom() + st.kindOverhang - outer, outer, outer);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawEllipse(ring);
+        const QRectF circle = ring.adjusted(st.kindRing, st.kindRing, -st.kindRing, -st.kindRing);
+        painter.setBrush(colours.secondaryText);
+        painter.drawEllipse(circle);
+        paintLineIcon(
+            painter, row.chat.isSolo ? LineIcon::bookmark : LineIcon::group,
+            circle.adjusted(st.kindPadding, st.kindPadding, -st.kindPadding, -st.kindPadding),
+            colours.window);
+    }
+}
+
+void ChatRowDelegate::paintBaseAvatar(QPainter &painter, const QStyleOptionViewItem &option,
+                                      const QRectF &box, const ChatListRow &row) const
+{
     if (row.soloEmoji) {
+        const AppPalette colours = AppPalette::of(option.palette);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colours.container);
         painter.drawEllipse(box);
@@ -246,24 +299,28 @@ void ChatRowDelegate::paintChat(QPainter &painter, const QStyleOptionViewItem &o
 {
     const AppPalette colours = AppPalette::of(option.palette);
     QRect rect = full;
-    if (row.inIsland) {
+    if (row.inIsland)
         rect.setLeft(rect.left() + st.islandIndent);
+    QColor tint = Qt::transparent;
+    if (row.selected)
+        tint = withAlpha(colours.primary, st.selectedTint);
+    else if (row.peerGone)
+        tint = withAlpha(colours.error, st.peerGoneTint);
+    else if (row.emphasised)
+        tint = withAlpha(colours.primary, st.emphasisedTint);
+    if (option.state & QStyle::State_MouseOver)
+        tint = over(withAlpha(colours.text, 5), tint);
+    const QColor background = over(tint, colours.window);
+    painter.fillRect(rect, background);
+    if (row.inIsland) {
         painter.fillRect(QRectF(rect.left(), rect.top(), st.islandLineWidth, rect.height()),
                          colours.outline);
     }
-    if (row.selected)
-        painter.fillRect(rect, withAlpha(colours.primary, st.selectedTint));
-    else if (row.peerGone)
-        painter.fillRect(rect, withAlpha(colours.error, st.peerGoneTint));
-    else if (row.emphasised)
-        painter.fillRect(rect, withAlpha(colours.primary, st.emphasisedTint));
-    if (option.state & QStyle::State_MouseOver)
-        painter.fillRect(rect, withAlpha(colours.text, 5));
 
     const qreal left = rect.left() + st.paddingX + (row.inIsland ? st.islandLineWidth : 0);
     const QRectF avatar(left, rect.center().y() + 0.5 - st.avatarSize / 2.0, st.avatarSize,
                         st.avatarSize);
-    paintChatAvatar(painter, option, avatar, row);
+    paintChatAvatar(painter, option, avatar, row, background);
 
     const QFont titleFont = fontOf(option.font, style::kBase.text.body + 1,
                                    row.emphasised ? QFont::Bold : QFont::DemiBold);

@@ -29,7 +29,11 @@ private:
                    const ChatListRow &row) const;
     void paintIsland(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
                      const ChatListRow &row) const;
+    // The base avatar with the marks of a live place and of the chat's kind; background is the
+    // row's colour, which rings the kind mark off the avatar.
     void paintChatAvatar(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &box,
+                         const ChatListRow &row, const QColor &background) const;
+    void paintBaseAvatar(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &box,
                          const ChatListRow &row) const;
 
     const ChatListModel *m_model;

@@ -154,8 +154,8 @@ QCoro::Task<NotesUpkeep> notesChatUpkeep(Core core, SessionBundlePtr bundle,
             continue;
         anyNotes = true;
         if (!result.layout.soloChats.contains(group.id))
-            result.layout = co_await core->islands.putSoloChat(group.id, kNotesChatTitle,
-                                                               std::nullopt);
+            result.layout =
+                co_await core->islands.putSoloChat(group.id, kNotesChatTitle, std::nullopt);
     }
     if (anyNotes && !result.layout.soloIsland())
         result.layout = co_await core->islands.ensureSoloIsland();

@@ -80,16 +80,16 @@ TEST(HomeChatsE2eTest, TheChatListFollowsTheServerAndTheOtherDevices)
         runTask(boris.device().engine().createDirectChat(anna.userId())).group;
     runTask(annaPhone.engine().processInvitesQueued());
     const GroupRecord notes = runTask(annaPhone.engine().createSoloChat(std::nullopt));
-    const GroupRecord trip = runTask(
-        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {anna.userId()}));
-    for (const QString &body : {QStringLiteral("Привет"), QStringLiteral("Как дела?"),
-                                QStringLiteral("Жду ответа")})
+    const GroupRecord trip =
+        runTask(boris.device().engine().createGroupChat(QStringLiteral("Поход"), {anna.userId()}));
+    for (const QString &body :
+         {QStringLiteral("Привет"), QStringLiteral("Как дела?"), QStringLiteral("Жду ответа")})
         borisWriter.send(direct.id, body);
     phone.send(notes.id, QStringLiteral("купить хлеб"));
     // A notes chat the server does not know: its entry goes after the resettle's 404.
     const IslandStore islands(anna.userId(), anna.device().preferences());
-    runTask(islands.putSoloChat(QStringLiteral("gone-notes"), QStringLiteral("Старое"),
-                                std::nullopt));
+    runTask(
+        islands.putSoloChat(QStringLiteral("gone-notes"), QStringLiteral("Старое"), std::nullopt));
 
     ASSERT_TRUE(runTask(home.chats->refreshChatList()));
     const HomeChatsState &state = home.chats->state();
@@ -156,9 +156,9 @@ TEST(HomeChatsE2eTest, TheChatListFollowsTheServerAndTheOtherDevices)
     runTask(drafts.saveDraft(QStringLiteral("not-yet-here"), draft));
 
     // The account leaves the trip on the phone: the chat stays known, closed and read-only.
-    const BackendReply left = backend.call(
-        "POST", QStringLiteral("/groups/") + trip.id + QStringLiteral("/leave"), nullptr,
-        phoneSession.accessToken);
+    const BackendReply left =
+        backend.call("POST", QStringLiteral("/groups/") + trip.id + QStringLiteral("/leave"),
+                     nullptr, phoneSession.accessToken);
     ASSERT_EQ(left.status, 200);
     ASSERT_TRUE(runTask(home.chats->refreshChatList()));
     EXPECT_FALSE(findById(*state.groups, trip.id));

@@ -30,10 +30,9 @@ struct Home
         , stores(std::make_shared<AccountStores>(device.userId(), device.client(),
                                                  device.preferences(), device.storage(), push))
     {
-        auto engine = std::make_shared<GroupEngine>(device.mls(), device.userId(),
-                                                    GroupsApi(device.client()),
-                                                    DevicesApi(device.client()),
-                                                    device.identities(), verifySignature);
+        auto engine = std::make_shared<GroupEngine>(
+            device.mls(), device.userId(), GroupsApi(device.client()), DevicesApi(device.client()),
+            device.identities(), verifySignature);
         TestDevice *owner = &device;
         auto sync = std::make_shared<SyncEngine>(SyncEngineSetup{
             .trustedIdentities = &device.identities(),
@@ -51,9 +50,17 @@ struct Home
         });
         // The test device owns the native client.
         const std::shared_ptr<const MlsClient> mls(std::shared_ptr<void>(), &device.mls());
-        bundle = std::make_shared<const SessionBundle>(SessionBundle{
-            stores, mls, device.device(), std::nullopt, engine, sync, nullptr, nullptr, {}, false,
-            std::nullopt});
+        bundle = std::make_shared<const SessionBundle>(SessionBundle{stores,
+                                                                     mls,
+                                                                     device.device(),
+                                                                     std::nullopt,
+                                                                     engine,
+                                                                     sync,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     {},
+                                                                     false,
+                                                                     std::nullopt});
 
         HomeChatsSetup setup;
         setup.accountId = device.userId();

@@ -107,9 +107,8 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
                         !m_stores->layout.isNewVersion(event.version))
                         return;
                     const std::shared_ptr<AccountStores> stores = m_stores;
-                    m_context->work.spawn([stores]() -> QCoro::Task<void> {
-                        co_await stores->layout.mergeLayout();
-                    });
+                    m_context->work.spawn(
+                        [stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
                 });
     }
     followRealtime();
@@ -157,7 +156,8 @@ HomeChatsSetup HomeState::chatsSetup()
 void HomeState::startMergeLayout()
 {
     const std::shared_ptr<AccountStores> stores = m_stores;
-    m_context->work.spawn([stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
+    m_context->work.spawn(
+        [stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
 }
 
 void HomeState::followRealtime()

@@ -43,8 +43,8 @@ TEST(HomeStateChatsE2eTest, RealtimeEventsKeepTheChatListCurrent)
         << "the home state refreshes its chat list at the start";
 
     TestPerson boris(backend);
-    const GroupRecord trip = runTask(boris.device().engine().createGroupChat(
-        QStringLiteral("Поход"), {account.session.userId}));
+    const GroupRecord trip = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
     ASSERT_TRUE(waitUntil([&] { return listed(chats, trip.id); }, 30s))
         << "the invitation refreshed the list, which joined the group first";
 

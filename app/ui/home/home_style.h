@@ -21,7 +21,16 @@ struct ChatListStyle
     int paddingX;
     int avatarSize;
     int avatarGap; // between the avatar and the texts
-    int titleGap;  // before the mark after the title
+    // The marks stacked on a chat's avatar: the live place at the top right, the chat's kind
+    // (a group, notes) at the bottom right, each in a small circle that overhangs the avatar.
+    int placeIconSize;
+    double placePadding;
+    int placeOverhang;
+    int kindIconSize;
+    double kindPadding;
+    double kindRing;
+    int kindOverhang;
+    int titleGap; // before the mark after the title
     int timeGap;
     int markIconSize;
     int pinIconSize;
@@ -66,6 +75,13 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                   .paddingX = base.spacing.regular,
                   .avatarSize = 44,
                   .avatarGap = base.spacing.regular,
+                  .placeIconSize = 17,
+                  .placePadding = 1.5,
+                  .placeOverhang = 3,
+                  .kindIconSize = 11,
+                  .kindPadding = 2.5,
+                  .kindRing = 2,
+                  .kindOverhang = 2,
                   .titleGap = 6,
                   .timeGap = 8,
                   .markIconSize = 15,

@@ -64,13 +64,12 @@ TEST(PaneGeometryTest, ADragStaysWithinTheBounds)
         double expected;
     };
     const Case cases[] = {
-        {320, 40, 1207, 360},  {320, -500, 1207, 240}, {320, 500, 1207, 480},
-        {320, 100, 827, 346},  {300, 0, 827, 300},     {320, 10, 500, 240},
+        {320, 40, 1207, 360}, {320, -500, 1207, 240}, {320, 500, 1207, 480},
+        {320, 100, 827, 346}, {300, 0, 827, 300},     {320, 10, 500, 240},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start << " + " << c.travel << " in " << c.content);
-        EXPECT_DOUBLE_EQ(draggedChatListWidth(c.start, 100, 100 + c.travel, c.content),
-                         c.expected);
+        EXPECT_DOUBLE_EQ(draggedChatListWidth(c.start, 100, 100 + c.travel, c.content), c.expected);
     }
 }
 

@@ -120,6 +120,39 @@ void umbrella(QPainter &p)
     p.drawLine(QPointF(6, 20.5), QPointF(18, 20.5));
 }
 
+void bookmark(QPainter &p)
+{
+    p.drawPolygon(QPolygonF({QPointF(6.5, 3.5), QPointF(17.5, 3.5), QPointF(17.5, 20.5),
+                             QPointF(12, 16), QPointF(6.5, 20.5)}));
+}
+
+void group(QPainter &p)
+{
+    p.drawEllipse(QPointF(9, 8.5), 3.5, 3.5);
+    QPainterPath front;
+    front.moveTo(2.5, 20);
+    front.cubicTo(2.5, 15.5, 5.5, 13.5, 9, 13.5);
+    front.cubicTo(12.5, 13.5, 15.5, 15.5, 15.5, 20);
+    p.drawPath(front);
+    QPainterPath back;
+    back.moveTo(15, 5.2);
+    back.arcTo(QRectF(14, 5, 6.5, 6.5), 120, -240);
+    back.moveTo(17, 13.8);
+    back.cubicTo(19.8, 14.4, 21.5, 16.5, 21.5, 20);
+    p.drawPath(back);
+}
+
+void place(QPainter &p)
+{
+    QPainterPath drop;
+    drop.moveTo(12, 21.5);
+    drop.cubicTo(7, 15.5, 5, 12.5, 5, 9.5);
+    drop.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+    drop.cubicTo(19, 12.5, 17, 15.5, 12, 21.5);
+    drop.addEllipse(QPointF(12, 9.5), 2.6, 2.6);
+    p.drawPath(drop);
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -166,6 +199,15 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::umbrella:
         umbrella(painter);
+        break;
+    case LineIcon::bookmark:
+        bookmark(painter);
+        break;
+    case LineIcon::group:
+        group(painter);
+        break;
+    case LineIcon::place:
+        place(painter);
         break;
     }
     painter.restore();

@@ -20,6 +20,9 @@ enum class LineIcon {
     pin,
     chevronRight,
     umbrella,
+    bookmark,
+    group,
+    place,
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
