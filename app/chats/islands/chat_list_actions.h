@@ -23,6 +23,8 @@ struct IslandEdit
 {
     QString title;
     std::optional<QString> emoji; // none clears it
+
+    bool operator==(const IslandEdit &) const = default;
 };
 
 // The sheets and dialogs of the home screen that the actions show.

@@ -1,0 +1,241 @@
+#include "app/ui/islands/island_editor_dialog.h"
+
+#include "app/core/guarded_task.h"
+#include "app/ui/islands/island_emoji_menu.h"
+#include "app/ui/islands/islands_style.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/filled_button.h"
+#include "app/ui/widgets/text_button.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kIslands.editor;
+
+// The square that shows the chosen emoji, or an outlined folder without one.
+class EmojiButton : public QAbstractButton
+{
+public:
+    explicit EmojiButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(st.emojiButton, st.emojiButton);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Смайлик"));
+    }
+
+    void setEmoji(const std::optional<QString> &emoji)
+    {
+        setText(emoji.value_or(QString()));
+        setAccessibleDescription(emoji ? *emoji : QStringLiteral("Не выбран"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor back = colours.container;
+        if (isDown())
+            back = back.darker(colours.dark ? 80 : 110);
+        else if (underMouse())
+            back = back.lighter(colours.dark ? 120 : 104);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(back);
+        const QRectF box = QRectF(rect());
+        painter.drawRoundedRect(box, st.emojiRadius, st.emojiRadius);
+        if (hasFocus()) {
+            painter.setPen(QPen(colours.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), st.emojiRadius - 1,
+                                    st.emojiRadius - 1);
+        }
+        if (!text().isEmpty()) {
+            QFont font(kEmojiFontFamily);
+            font.setPixelSize(st.emojiPixelSize);
+            painter.setFont(font);
+            painter.setPen(colours.text);
+            painter.drawText(rect(), Qt::AlignCenter, text());
+            return;
+        }
+        paintFolder(painter, colours.secondaryText);
+    }
+
+private:
+    // An outlined folder on the 24-unit glyph grid.
+    void paintFolder(QPainter &painter, const QColor &colour) const
+    {
+        const qreal unit = st.folderIcon / 24.0;
+        painter.save();
+        painter.translate((width() - st.folderIcon) / 2.0, (height() - st.folderIcon) / 2.0);
+        painter.scale(unit, unit);
+        QPainterPath folder;
+        folder.moveTo(3.5, 7);
+        folder.quadTo(3.5, 5, 5.5, 5);
+        folder.lineTo(9.2, 5);
+        folder.lineTo(11.2, 7.2);
+        folder.lineTo(18.5, 7.2);
+        folder.quadTo(20.5, 7.2, 20.5, 9.2);
+        folder.lineTo(20.5, 17);
+        folder.quadTo(20.5, 19, 18.5, 19);
+        folder.lineTo(5.5, 19);
+        folder.quadTo(3.5, 19, 3.5, 17);
+        folder.closeSubpath();
+        QPen pen(colour, 1.7);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(folder);
+        painter.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+        painter.restore();
+    }
+};
+
+QString fieldSheet(const AppPalette &colours)
+{
+    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: %4px; padding: 0 12px; min-height: %5px;"
+                          " selection-background-color: %6; }"
+                          "QLineEdit:focus { border: 2px solid %6; padding: 0 11px; }")
+        .arg(colours.surface.name(), colours.text.name(), colours.outline.name())
+        .arg(st.fieldRadius)
+        .arg(st.emojiButton - 2)
+        .arg(colours.primary.name());
+}
+
+} // namespace
+
+IslandEditorDialog::IslandEditorDialog(std::shared_ptr<IslandEditorDialogState> state,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_state(std::move(state))
+{
+    const AppPalette colours = AppPalette::of(palette());
+    setMinimumWidth(st.width);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(st.padding, st.padding, st.padding, st.padding - st.spacing / 2);
+    column->setSpacing(st.spacing);
+
+    auto *title = new QLabel(m_state->title(), this);
+    QFont heading = title->font();
+    heading.setPointSize(st.titlePointSize);
+    heading.setWeight(QFont::DemiBold);
+    title->setFont(heading);
+    column->addWidget(title);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(st.rowGap);
+    auto *emoji = new EmojiButton(this);
+    m_emoji = emoji;
+    emoji->setEmoji(m_state->emoji());
+    auto *emojiHolder = new QVBoxLayout;
+    emojiHolder->setContentsMargins(0, st.emojiTopMargin, 0, 0);
+    emojiHolder->addWidget(emoji);
+    row->addLayout(emojiHolder);
+    m_name = new QLineEdit(m_state->name(), this);
+    m_name->setPlaceholderText(IslandEditorDialogState::kNameHint);
+    m_name->setAccessibleName(IslandEditorDialogState::kNameHint);
+    m_name->setMaxLength(IslandEditorDialogState::kNameLimit);
+    m_name->setStyleSheet(fieldSheet(colours));
+    new EmojiLineFormatter(m_name);
+    auto *nameHolder = new QVBoxLayout;
+    nameHolder->setContentsMargins(0, st.emojiTopMargin, 0, 0);
+    nameHolder->addWidget(m_name);
+    row->addLayout(nameHolder, 1);
+    column->addLayout(row);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(st.rowGap / 2);
+    buttons->addStretch(1);
+    auto *cancel = new TextButton(IslandEditorDialogState::kCancelText, this);
+    m_save = new FilledButton(m_state->saveLabel(), this);
+    m_save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state->setName(text); });
+    connect(m_name, &QLineEdit::returnPressed, this, &IslandEditorDialog::save);
+    connect(m_save, &QPushButton::clicked, this, &IslandEditorDialog::save);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (auto *dialog = qobject_cast<QDialog *>(window()))
+            dialog->reject();
+    });
+    connect(emoji, &QAbstractButton::clicked, this, &IslandEditorDialog::pickEmoji);
+    setTabOrder(m_name, emoji);
+    setTabOrder(emoji, cancel);
+    setTabOrder(cancel, m_save);
+    m_name->setFocus();
+}
+
+void IslandEditorDialog::pickEmoji()
+{
+    if (m_picking)
+        return;
+    m_picking = true;
+    QPointer<IslandEditorDialog> self(this);
+    spawnGuarded([](QPointer<IslandEditorDialog> self) -> QCoro::Task<void> {
+        const std::optional<QString> answer =
+            co_await pickIslandEmoji(self, self->m_state->emoji());
+        if (!self)
+            co_return;
+        self->m_picking = false;
+        self->m_state->takeEmojiAnswer(answer);
+        self->showEmoji();
+        self->m_name->setFocus();
+    }(self), CrashSource::widget);
+}
+
+void IslandEditorDialog::showEmoji()
+{
+    static_cast<EmojiButton *>(m_emoji)->setEmoji(m_state->emoji());
+}
+
+void IslandEditorDialog::save()
+{
+    if (!m_state->save())
+        return;
+    popWithTrue(this);
+}
+
+QCoro::Task<std::optional<IslandEdit>> showIslandEditor(QWidget *context,
+                                                        std::optional<Island> current,
+                                                        std::optional<QString> dialogTitle)
+{
+    auto state = std::make_shared<IslandEditorDialogState>(std::move(current),
+                                                           std::move(dialogTitle));
+    DialogBuilder builder = [state](QDialog &dialog) -> QWidget * {
+        auto *editor = new IslandEditorDialog(state, &dialog);
+        dialog.setWindowTitle(state->title());
+        dialog.setAccessibleName(state->title());
+        dialog.layout()->setContentsMargins(0, 0, 0, 0);
+        return editor;
+    };
+    DialogOptions options;
+    if (context)
+        options.barrierColor = AppPalette::of(context->palette()).barrier;
+    const std::optional<QVariant> answer =
+        co_await showAppDialog(std::move(builder), context, options);
+    if (!answer || !answer->toBool())
+        co_return std::nullopt;
+    co_return state->save();
+}
+
+} // namespace kiveta

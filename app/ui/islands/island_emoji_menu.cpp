@@ -1,0 +1,155 @@
+#include "app/ui/islands/island_emoji_menu.h"
+
+#include "app/ui/islands/island_editor_state.h"
+#include "app/ui/islands/islands_style.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/text_button.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace kiveta {
+
+namespace {
+
+constexpr const auto &st = style::kIslands.emojiMenu;
+
+// One emoji of the grid; the current one sits on a tinted square.
+class EmojiCell : public QAbstractButton
+{
+public:
+    EmojiCell(const QString &emoji, bool current, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_current(current)
+    {
+        setText(emoji);
+        setAccessibleName(emoji);
+        if (current)
+            setAccessibleDescription(QStringLiteral("Выбран"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(st.cell, st.cell);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor back = Qt::transparent;
+        if (m_current)
+            back = colours.primary.lighter(colours.dark ? 60 : 170);
+        else if (isDown())
+            back = colours.container.darker(110);
+        else if (underMouse() || hasFocus())
+            back = colours.container;
+        if (back.alpha()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(back);
+            painter.drawRoundedRect(QRectF(rect()), st.cellRadius, st.cellRadius);
+        }
+        if (m_current || hasFocus()) {
+            painter.setPen(QPen(colours.primary, hasFocus() ? 2 : 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), st.cellRadius,
+                                    st.cellRadius);
+        }
+        QFont font(kEmojiFontFamily);
+        font.setPixelSize(st.pixelSize);
+        painter.setFont(font);
+        painter.setPen(colours.text);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_current;
+};
+
+// The not-interested mark of "Без смайлика": a circle crossed by a slash.
+QPixmap noEmojiPixmap(const QColor &colour, qreal ratio)
+{
+    const int side = 20;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.8));
+    const QRectF circle(2.5, 2.5, side - 5, side - 5);
+    painter.drawEllipse(circle);
+    const qreal inset = circle.width() * 0.1464; // 45° on the circle
+    painter.drawLine(QPointF(circle.left() + inset, circle.top() + inset),
+                     QPointF(circle.right() - inset, circle.bottom() - inset));
+    return pixmap;
+}
+
+// Sharp at both the usual and the doubled pixel ratio.
+QIcon noEmojiIcon(const QColor &colour)
+{
+    QIcon icon;
+    icon.addPixmap(noEmojiPixmap(colour, 1.0));
+    icon.addPixmap(noEmojiPixmap(colour, 2.0));
+    return icon;
+}
+
+} // namespace
+
+const QStringList &islandEmojiChoices()
+{
+    static const QStringList choices = {
+        QStringLiteral("🏝️"), QStringLiteral("🌴"), QStringLiteral("🌊"), QStringLiteral("⛰️"),
+        QStringLiteral("🏠"), QStringLiteral("🏢"), QStringLiteral("🏫"), QStringLiteral("🏥"),
+        QStringLiteral("👪"), QStringLiteral("❤️"), QStringLiteral("⭐"), QStringLiteral("🔥"),
+        QStringLiteral("💼"), QStringLiteral("📚"), QStringLiteral("🎓"), QStringLiteral("💡"),
+        QStringLiteral("🎮"), QStringLiteral("🎵"), QStringLiteral("🎨"), QStringLiteral("📷"),
+        QStringLiteral("⚽"), QStringLiteral("🚴"), QStringLiteral("✈️"), QStringLiteral("🚗"),
+        QStringLiteral("🍕"), QStringLiteral("☕"), QStringLiteral("🛒"), QStringLiteral("💰"),
+        QStringLiteral("🐶"), QStringLiteral("🐱"), QStringLiteral("🌸"), QStringLiteral("🍀"),
+        QStringLiteral("📌"), QStringLiteral("📝"), QStringLiteral("🔒"), QStringLiteral("🔔"),
+        QStringLiteral("🎉"), QStringLiteral("🛠️"), QStringLiteral("🧭"), QStringLiteral("🌙"),
+    };
+    return choices;
+}
+
+QCoro::Task<std::optional<QString>> pickIslandEmoji(QWidget *context,
+                                                    std::optional<QString> current)
+{
+    DialogBuilder builder = [current](QDialog &dialog) -> QWidget * {
+        auto *content = new QWidget(&dialog);
+        auto *column = new QVBoxLayout(content);
+        column->setSpacing(st.spacing * 2);
+        if (current) {
+            auto *none = new TextButton(IslandEditorDialogState::kNoEmojiText, content);
+            none->setIcon(noEmojiIcon(AppPalette::of(content->palette()).primary));
+            QObject::connect(none, &QPushButton::clicked, content,
+                             [content] { popWith(content, QString()); });
+            column->addWidget(none, 0, Qt::AlignLeft);
+        }
+        auto *grid = new QGridLayout;
+        grid->setSpacing(st.spacing);
+        const QStringList &choices = islandEmojiChoices();
+        for (qsizetype i = 0; i < choices.size(); ++i) {
+            auto *cell = new EmojiCell(choices[i], current == choices[i], content);
+            const QString emoji = choices[i];
+            QObject::connect(cell, &QAbstractButton::clicked, content,
+                             [content, emoji] { popWith(content, emoji); });
+            grid->addWidget(cell, int(i / st.columns), int(i % st.columns));
+        }
+        column->addLayout(grid);
+        dialog.setWindowTitle(QStringLiteral("Смайлик"));
+        dialog.setAccessibleName(QStringLiteral("Смайлик острова"));
+        return content;
+    };
+    const std::optional<QVariant> answer = co_await presentModal(std::move(builder), context);
+    if (!answer || answer->typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return answer->toString();
+}
+
+} // namespace kiveta
