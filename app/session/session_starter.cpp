@@ -105,11 +105,23 @@ QCoro::Task<std::optional<QByteArray>> openOn(std::shared_ptr<const MlsClient> m
     co_return std::optional<QByteArray>(std::move(plain));
 }
 
-QCoro::Task<std::optional<GroupRecord>> optionalGroupOn(std::shared_ptr<AccountStores> stores,
-                                                        QString groupId)
+// A receipt's group: the chat list's record when it lists the group, else the server's; none
+// when the server refuses or does not answer.
+QCoro::Task<std::optional<GroupRecord>>
+receiptGroupOf(std::shared_ptr<AccountStores> stores,
+               std::function<std::optional<GroupRecord>(const QString &)> listedGroup,
+               QString groupId)
 {
-    GroupRecord group = co_await groupOn(std::move(stores), std::move(groupId));
-    co_return std::optional<GroupRecord>(std::move(group));
+    if (listedGroup) {
+        std::optional<GroupRecord> listed = listedGroup(groupId);
+        if (listed)
+            co_return listed;
+    }
+    std::function<QCoro::Task<GroupRecord>()> fetch = [stores, groupId] {
+        return groupOn(stores, groupId);
+    };
+    co_return co_await runOptionalCall<GroupRecord>(QStringLiteral("группа квитанции"),
+                                                    std::move(fetch));
 }
 
 QCoro::Task<std::optional<QByteArray>> senderKeyOn(std::shared_ptr<AccountStores> stores,
@@ -143,7 +155,9 @@ std::shared_ptr<ReceiptController> makeReceipts(const std::shared_ptr<SessionCon
                           std::move(key));
         },
         [stores] { return stores->accountKeys.archiveMasterKey(); },
-        [stores](QString groupId) { return optionalGroupOn(stores, std::move(groupId)); },
+        [stores, listed = context->listedGroup](QString groupId) {
+            return receiptGroupOf(stores, listed, std::move(groupId));
+        },
         [stores, mls](GroupRecord group, QString deviceId) {
             return senderKeyOn(stores, mls, std::move(group), std::move(deviceId));
         },

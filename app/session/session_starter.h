@@ -14,7 +14,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kiveta {
 
@@ -39,6 +41,8 @@ struct SessionContext
     SessionWork work;
     // Opened by the first start and kept for the later ones, so one client holds the state.
     std::shared_ptr<const MlsClient> client;
+    // The chat list's record of a group, none when it does not list the group.
+    std::function<std::optional<GroupRecord>(const QString &groupId)> listedGroup;
 };
 
 namespace step {

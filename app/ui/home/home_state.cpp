@@ -93,6 +93,9 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     connect(m_chats, &HomeChats::changed, this, &HomeState::changed);
     connect(m_steps.get(), &SessionSteps::changed, this, &HomeState::changed);
     connect(m_status.get(), &SessionStatus::changed, this, &HomeState::changed);
+    // A receipt of this account moved a chat's topic cursors: its read count follows.
+    connect(m_status.get(), &SessionStatus::readChanged, this,
+            [this](const QString &groupId) { m_chats->scheduleChatRefresh(groupId); });
     if (m_realtime) {
         // Back on the network: a session running from the cache, or one that could not start,
         // starts again over the network.
@@ -219,6 +222,14 @@ std::shared_ptr<SessionContext> HomeState::freshContext() const
     context->realtime = m_realtime;
     context->steps = m_steps;
     context->status = m_status;
+    const QPointer<const HomeState> self(this);
+    context->listedGroup = [self](const QString &groupId) -> std::optional<GroupRecord> {
+        if (!self)
+            return std::nullopt;
+        if (self->m_chats && self->m_chats->state().groups)
+            return findById(*self->m_chats->state().groups, groupId);
+        return self->m_bundle ? findById(self->m_bundle->groups, groupId) : std::nullopt;
+    };
     return context;
 }
 
