@@ -15,7 +15,12 @@ ChatListView::ChatListView(ChatListModel *model, AvatarCache *avatars, const QSt
     , m_model(model)
 {
     setModel(model);
-    setItemDelegate(new ChatRowDelegate(model, avatars, ownDeviceId, this));
+    auto *delegate = new ChatRowDelegate(model, avatars, ownDeviceId, this);
+    setItemDelegate(delegate);
+    connect(delegate, &ChatRowDelegate::rowChanged, this, [this](const QString &key) {
+        if (const int row = m_model->rowOfKey(key); row >= 0)
+            update(m_model->index(row));
+    });
     setAccessibleName(QStringLiteral("Список чатов"));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -1,6 +1,7 @@
 #include "app/ui/home/chat_list_view.h"
 
 #include "app/ui/home/chat_list_model.h"
+#include "app/ui/home/chat_row_delegate.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/style/app_palette.h"
 
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kiveta;
 
@@ -236,4 +239,31 @@ TEST(ChatListViewTest, TheAvatarCarriesTheMarksOfAGroupAndOfALivePlace)
         const QRect kindCorner(avatarRight - 12, avatarTop + st.avatarSize - 12, 10, 10);
         EXPECT_EQ(f.pixelsNear(image, kindCorner, f.colours.secondaryText) > 10, c.kindMark);
     }
+}
+
+TEST(ChatListViewTest, AnIslandsArrowTurnsWhenItFoldsAndRestsWhenItIsFirstShown)
+{
+    const ChatListRow open = islandRow(QStringLiteral("i-1"), QStringLiteral("Семья"), 1, false);
+    const ChatListRow folded = islandRow(QStringLiteral("i-1"), QStringLiteral("Семья"), 1, true);
+    Fixture f({folded, islandRow(QStringLiteral("i-2"), QStringLiteral("Дача"), 1, false)});
+    const auto *delegate = qobject_cast<ChatRowDelegate *>(f.view.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->arrowTurn(f.model.rowAt(0)), 0.0);
+    EXPECT_EQ(delegate->arrowTurn(f.model.rowAt(1)), 1.0);
+
+    QList<qreal> turns;
+    QObject::connect(delegate, &ChatRowDelegate::rowChanged, &f.view, [&](const QString &key) {
+        EXPECT_EQ(key, open.key);
+        turns.append(delegate->arrowTurn(f.model.rowAt(0)));
+    });
+    f.model.setRows({open});
+    QTest::qWait(style::kHome.chatList.arrowTurnMs * 2);
+    EXPECT_TRUE(std::any_of(turns.cbegin(), turns.cend(), [](qreal t) { return t > 0 && t < 1; }))
+        << "the arrow turns through the frames between";
+    EXPECT_TRUE(std::is_sorted(turns.cbegin(), turns.cend())) << "no frame jumps ahead";
+    EXPECT_EQ(delegate->arrowTurn(f.model.rowAt(0)), 1.0);
+
+    // A new island shows at rest, whatever its state.
+    f.model.setRows({open, islandRow(QStringLiteral("i-3"), QStringLiteral("Спорт"), 1, true)});
+    EXPECT_EQ(delegate->arrowTurn(f.model.rowAt(1)), 0.0);
 }

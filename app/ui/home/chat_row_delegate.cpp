@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -183,7 +184,63 @@ ChatRowDelegate::ChatRowDelegate(const ChatListModel *model, AvatarCache *avatar
     , m_model(model)
     , m_avatars(avatars)
     , m_ownDeviceId(std::move(ownDeviceId))
-{}
+{
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { seeIslands(first, last, false); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &top, const QModelIndex &bottom) {
+                seeIslands(top.row(), bottom.row(), true);
+            });
+    seeIslands(0, int(model->rowCount()) - 1, false);
+}
+
+void ChatRowDelegate::seeIslands(int first, int last, bool animate)
+{
+    for (int i = first; i <= last; ++i) {
+        const ChatListRow &row = m_model->rowAt(i);
+        if (row.kind != ChatListRow::Kind::island)
+            continue;
+        const bool folded = row.island.collapsed;
+        const auto seen = m_folded.constFind(row.key);
+        const bool changed = seen != m_folded.cend() && *seen != folded;
+        m_folded.insert(row.key, folded);
+        if (!animate) {
+            // A header that comes in shows at rest.
+            delete m_turns.take(row.key);
+            continue;
+        }
+        if (!changed)
+            continue;
+        QVariantAnimation *turn = m_turns.value(row.key);
+        const qreal from = turn && turn->state() == QAbstractAnimation::Running
+                               ? turn->currentValue().toReal()
+                               : (folded ? 1.0 : 0.0);
+        if (!turn) {
+            turn = new QVariantAnimation(this);
+            turn->setDuration(st.arrowTurnMs);
+            QEasingCurve curve(QEasingCurve::BezierSpline);
+            curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
+            turn->setEasingCurve(curve);
+            const QString key = row.key;
+            connect(turn, &QVariantAnimation::valueChanged, this,
+                    [this, key] { emit rowChanged(key); });
+            m_turns.insert(row.key, turn);
+        }
+        turn->stop();
+        turn->setStartValue(from);
+        turn->setEndValue(folded ? 0.0 : 1.0);
+        turn->start();
+    }
+}
+
+qreal ChatRowDelegate::arrowTurn(const ChatListRow &row) const
+{
+    // Every fold since the header came in ran through its animation, so a finished one rests on
+    // the header's state; before its first frame it holds where the turn starts.
+    if (const QVariantAnimation *turn = m_turns.value(row.key))
+        return turn->currentValue().toReal();
+    return row.island.collapsed ? 0.0 : 1.0;
+}
 
 QSize ChatRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -402,8 +459,7 @@ void ChatRowDelegate::paintIsland(QPainter &painter, const QStyleOptionViewItem 
     const QRectF arrow(x, centreY - st.arrowSize / 2.0, st.arrowSize, st.arrowSize);
     painter.save();
     painter.translate(arrow.center());
-    if (!row.island.collapsed)
-        painter.rotate(90);
+    painter.rotate(90 * arrowTurn(row));
     paintLineIcon(painter, LineIcon::chevronRight, arrow.translated(-arrow.center()),
                   colours.secondaryText);
     painter.restore();

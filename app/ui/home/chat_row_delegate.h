@@ -4,8 +4,11 @@
 // with its arrow, glyph, title, chat count and unread sum. Everything is drawn in logical pixels
 // on the painter, so it stays sharp at any device pixel ratio.
 
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
+
+class QVariantAnimation;
 
 namespace kiveta {
 
@@ -24,7 +27,17 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // How far an island header's arrow has turned from pointing right (0, folded) to pointing
+    // down (1, open): it turns over a short animation when the island folds or opens.
+    qreal arrowTurn(const ChatListRow &row) const;
+
+signals:
+    // The row with the key needs painting again (its arrow is turning).
+    void rowChanged(const QString &key);
+
 private:
+    void seeIslands(int first, int last, bool animate);
+
     void paintChat(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
                    const ChatListRow &row) const;
     void paintIsland(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
@@ -39,6 +52,9 @@ private:
     const ChatListModel *m_model;
     QPointer<AvatarCache> m_avatars;
     QString m_ownDeviceId;
+    // Folded or not, as last seen, per island key.
+    QHash<QString, bool> m_folded;
+    QHash<QString, QVariantAnimation *> m_turns;
 };
 
 } // namespace kiveta

@@ -46,6 +46,7 @@ struct ChatListStyle
     int headerPaddingRight;
     int arrowSize;
     int arrowGap;
+    int arrowTurnMs;
     int islandGlyphSize;
     int islandGlyphGap;
     int countGap;
@@ -98,6 +99,7 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                   .headerPaddingRight = 16,
                   .arrowSize = 28,
                   .arrowGap = 2,
+                  .arrowTurnMs = 220,
                   .islandGlyphSize = 26,
                   .islandGlyphGap = 10,
                   .countGap = 8,
