@@ -13,6 +13,7 @@
 #include "app/messaging/attachments/attachment_store.h"
 #include "app/messaging/attachments/photo_preparation.h"
 #include "app/platform/incoming_requests.h"
+#include "app/platform/new_message_alerts.h"
 #include "app/platform/toasts.h"
 #include "app/server/native_keys.h"
 #include "app/server/session_store.h"
@@ -45,14 +46,19 @@ void recordToolkitMessage(QtMsgType type, const QMessageLogContext &context, con
         g_previousHandler(type, context, text);
 }
 
-RootScreens realScreens()
+RootScreens realScreens(IncomingRequests &incoming)
 {
     RootScreens screens;
     screens.keyStoreGate = [](SessionStore &store) -> QWidget * { return new KeyStoreGate(store); };
-    screens.home = [](AppServices &services, const QString &userId) -> QWidget * {
-        return new HomePage(new HomeState(userId, services.apiClient, services.sessionStore,
-                                          services.preferences, services.storage,
-                                          services.realtimeClient, services.pushProvider));
+    screens.home = [&incoming](AppServices &services, const QString &userId) -> QWidget * {
+        auto *state = new HomeState(userId, services.apiClient, services.sessionStore,
+                                    services.preferences, services.storage,
+                                    services.realtimeClient, services.pushProvider);
+        // New messages are notified while this account's home screen lives.
+        if (services.realtimeClient)
+            new NewMessageAlerts(*services.realtimeClient, incoming, services.preferences, {},
+                                 state);
+        return new HomePage(state);
     };
     screens.signIn = [](AppServices &services) -> QWidget * {
         return new LoginScreen(services.accountAuth, services.sessionStore);
@@ -134,7 +140,7 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
         engine->channels(), *toasts,
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, engine);
     auto *run = new AppRun(*engine->view(), Preferences::shared(), SecureStorage(),
-                           realSteps(*engine), realScreens(), engine);
+                           realSteps(*engine), realScreens(*incoming), engine);
     // Links, a launching notification and shared files are asked for after the first frame.
     QObject::connect(
         run, &AppRun::firstFrameTimed, incoming, [incoming] { spawnGuarded(incoming->start()); },

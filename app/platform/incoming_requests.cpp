@@ -1,6 +1,7 @@
 #include "app/platform/incoming_requests.h"
 
 #include "app/core/guarded_task.h"
+#include "app/core/tray_unread_marker.h"
 #include "app/platform/toasts.h"
 #include "app/platform/user_link.h"
 #include "engine/method_channel.h"
@@ -131,6 +132,8 @@ QCoro::Task<void> IncomingRequests::notifyNewMessage(QString chatId, bool muted,
 {
     if (muted || open || (m_windowActive && m_windowActive()))
         co_return;
+    // Up before the notification; a tray that was never set up does not follow it.
+    trayUnreadMarker().set(true);
     co_await m_toasts.showNewMessage(std::move(chatId));
 }
 

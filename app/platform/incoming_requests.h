@@ -50,8 +50,9 @@ public:
     // attach replaces them.
     void attach(QObject *context, OpenHandlers handlers);
 
-    // A new message: a notification (without sender or text) unless the chat is muted, open, or
-    // the window is in the foreground. Its click opens the chat.
+    // A new message: unless the chat is muted, open, or the window is in the foreground, the
+    // tray's unread marker goes up and a notification (without sender or text) is shown. Its
+    // click opens the chat.
     QCoro::Task<void> notifyNewMessage(QString chatId, bool muted, bool open);
 
     std::optional<QString> pendingChat() const { return m_pendingChat; }

@@ -1,5 +1,6 @@
 #include "app/platform/incoming_requests.h"
 
+#include "app/core/tray_unread_marker.h"
 #include "app/platform/toasts.h"
 #include "app/testing/run_task.h"
 #include "engine/method_channel.h"
@@ -154,11 +155,14 @@ TEST_F(IncomingRequestsTest, ANewMessageNotifiesOnlyWhenNobodySeesItAndTheClickO
     const QString chat = QStringLiteral("chat-1");
     for (const Case &c : cases) {
         host.calls.clear();
+        trayUnreadMarker().set(false);
         windowActive = c.windowActive;
         runTask(requests.notifyNewMessage(chat, c.muted, c.open));
         EXPECT_EQ(host.callsOf(QStringLiteral("show")).size(), c.notified ? 1 : 0)
             << c.muted << c.open << c.windowActive;
+        EXPECT_EQ(trayUnreadMarker().value(), c.notified) << "the marker goes with the notification";
     }
+    trayUnreadMarker().set(false);
     host.calls.clear();
     windowActive = false;
     runTask(requests.notifyNewMessage(chat, false, false));
