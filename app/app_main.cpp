@@ -56,8 +56,9 @@ RootScreens realScreens(IncomingRequests &incoming)
                                     services.realtimeClient, services.pushProvider);
         // New messages are notified while this account's home screen lives.
         if (services.realtimeClient)
-            new NewMessageAlerts(*services.realtimeClient, incoming, services.preferences, {},
-                                 state);
+            new NewMessageAlerts(
+                *services.realtimeClient, incoming, services.preferences,
+                [state] { return state->chats().openChatId(); }, state);
         return new HomePage(state);
     };
     screens.signIn = [](AppServices &services) -> QWidget * {

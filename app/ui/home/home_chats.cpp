@@ -11,6 +11,7 @@
 #include "app/core/guarded_task.h"
 #include "app/core/shared_result.h"
 #include "app/core/timing_log.h"
+#include "app/core/tray_unread_marker.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/outbox/author_key.h"
 #include "app/messaging/outbox/history_assembly.h"
@@ -20,6 +21,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kiveta {
 
@@ -455,9 +458,14 @@ HomeChats::HomeChats(HomeChatsSetup setup, QObject *parent)
     , m_core(std::make_shared<HomeChatsCore>(std::move(setup)))
 {
     m_core->owner = this;
+    connect(this, &HomeChats::changed, this, &HomeChats::updateTrayUnread);
 }
 
-HomeChats::~HomeChats() = default;
+HomeChats::~HomeChats()
+{
+    // The account's unread messages are no longer this window's to tell.
+    trayUnreadMarker().set(false);
+}
 
 const HomeChatsState &HomeChats::state() const
 {
@@ -532,6 +540,25 @@ qint64 HomeChats::unreadCount(const GroupRecord &group) const
     const HomeChatsState &state = m_core->state;
     const qint64 unreadOnServer = group.messageCount - state.readCursors.value(group.id, 0);
     return std::max<qint64>(unreadOnServer, 0) + state.newMessageCounts.value(group.id);
+}
+
+bool HomeChats::hasUnreadUnmuted() const
+{
+    const HomeChatsState &state = m_core->state;
+    if (!state.groups)
+        return false;
+    const QList<GroupRecord> listed = *state.groups + withKnownChats(*state.groups, false);
+    return std::any_of(listed.begin(), listed.end(), [&](const GroupRecord &group) {
+        return !state.pinnedMuted.isMuted(group.id) && !isChatHidden(group) &&
+               unreadCount(group) > 0;
+    });
+}
+
+void HomeChats::updateTrayUnread()
+{
+    // Until the first list there is nothing to tell; a notification may have raised it.
+    if (m_core->state.groups)
+        trayUnreadMarker().set(hasUnreadUnmuted());
 }
 
 void HomeChats::followSyncEngine(const SyncEngine &engine)

@@ -114,6 +114,9 @@ public:
     QSet<QString> closedChatIds() const;
     // messageCount less the read count (never below 0), plus the new-message events.
     qint64 unreadCount(const GroupRecord &group) const;
+    // Whether a chat of the list that is not muted has unread messages; the tray's unread
+    // marker follows it after every change of the list.
+    bool hasUnreadUnmuted() const;
 
     // Fetched groups announced by the sync engine give waiting chats one more try.
     void followSyncEngine(const SyncEngine &engine);
@@ -135,6 +138,7 @@ private:
     friend struct HomeChatsCore;
     static QCoro::Task<void> refreshChatIn(std::shared_ptr<HomeChatsCore> core, QString chatId,
                                            int attempt);
+    void updateTrayUnread();
     void startChatTimer(const QString &chatId, std::chrono::milliseconds delay, int attempt);
     void onGroupFetched(const QString &groupId);
 

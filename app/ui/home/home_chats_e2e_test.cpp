@@ -7,6 +7,8 @@
 
 #include "app/chats/drafts/draft_store.h"
 #include "app/chats/islands/island_store.h"
+#include "app/chats/islands/pinned_muted_store.h"
+#include "app/core/tray_unread_marker.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/cursors/topic_cursor_store.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
@@ -185,4 +187,44 @@ TEST(HomeChatsE2eTest, AFailedListEndsTheRefreshAndThePullShowsIt)
     EXPECT_EQ(home.merges, 0);
     EXPECT_EQ(runTask(home.chats->pullToRefresh()), std::nullopt);
     EXPECT_TRUE(home.chats->state().groups);
+}
+
+TEST(HomeChatsE2eTest, TheTrayMarkerFollowsTheUnreadChatsThatAreNotMuted)
+{
+    BackendFixture backend;
+    TestPerson anna(backend);
+    TestPerson boris(backend);
+    Writer borisWriter(boris.device());
+    trayUnreadMarker().set(false);
+    auto home = std::make_unique<Home>(anna.device());
+    const PinnedMutedStore pinnedMuted(anna.device().preferences());
+
+    const GroupRecord direct =
+        runTask(boris.device().engine().createDirectChat(anna.userId())).group;
+    ASSERT_TRUE(runTask(home->chats->refreshChatList()));
+    EXPECT_FALSE(trayUnreadMarker().value()) << "a chat with nothing in it";
+
+    borisWriter.send(direct.id, QStringLiteral("Привет"));
+    borisWriter.send(direct.id, QStringLiteral("Ты где?"));
+    ASSERT_TRUE(runTask(home->chats->refreshChatList()));
+    EXPECT_TRUE(trayUnreadMarker().value());
+
+    runTask(pinnedMuted.setMuted({direct.id}, true));
+    ASSERT_TRUE(runTask(home->chats->refreshChatList()));
+    EXPECT_FALSE(trayUnreadMarker().value()) << "a muted chat's messages do not count";
+    runTask(pinnedMuted.setMuted({direct.id}, false));
+    ASSERT_TRUE(runTask(home->chats->refreshChatList()));
+    EXPECT_TRUE(trayUnreadMarker().value());
+
+    // Everything read, then one more announced.
+    const QList<Message> fetched = runTask(home->bundle->syncEngine->messagesOf(direct.id));
+    ASSERT_EQ(fetched.size(), 2);
+    runTask(home->stores->topicCursors.mergeMax(direct.id, {{kMainTopicKey, fetched[1].seq}}));
+    runTask(home->chats->refreshChat(direct.id));
+    EXPECT_FALSE(trayUnreadMarker().value());
+    home->chats->noteNewMessage(direct.id);
+    EXPECT_TRUE(trayUnreadMarker().value());
+
+    home.reset();
+    EXPECT_FALSE(trayUnreadMarker().value()) << "the signed-out account's messages are not told";
 }
