@@ -5,7 +5,6 @@
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/app_dialog.h"
 #include "app/ui/widgets/emoji_text.h"
-#include "app/ui/widgets/text_button.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -71,32 +70,55 @@ private:
     bool m_current;
 };
 
-// The not-interested mark of "Без смайлика": a circle crossed by a slash.
-QPixmap noEmojiPixmap(const QColor &colour, qreal ratio)
+// "Без смайлика" with its not-interested mark, a circle crossed by a slash, both drawn here so
+// they stay sharp at any pixel ratio.
+class NoEmojiButton : public QAbstractButton
 {
-    const int side = 20;
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 1.8));
-    const QRectF circle(2.5, 2.5, side - 5, side - 5);
-    painter.drawEllipse(circle);
-    const qreal inset = circle.width() * 0.1464; // 45° on the circle
-    painter.drawLine(QPointF(circle.left() + inset, circle.top() + inset),
-                     QPointF(circle.right() - inset, circle.bottom() - inset));
-    return pixmap;
-}
+public:
+    explicit NoEmojiButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(IslandEditorDialogState::kNoEmojiText);
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        QFont label = font();
+        label.setWeight(QFont::DemiBold);
+        setFont(label);
+    }
 
-// Sharp at both the usual and the doubled pixel ratio.
-QIcon noEmojiIcon(const QColor &colour)
-{
-    QIcon icon;
-    icon.addPixmap(noEmojiPixmap(colour, 1.0));
-    icon.addPixmap(noEmojiPixmap(colour, 2.0));
-    return icon;
-}
+    QSize sizeHint() const override
+    {
+        return QSize(st.markSize + st.markGap + fontMetrics().horizontalAdvance(text()) +
+                         2 * st.cellRadius,
+                     st.cell);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppPalette colours = AppPalette::of(palette());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || underMouse() || hasFocus()) {
+            painter.setPen(hasFocus() ? QPen(colours.primary, 2) : Qt::NoPen);
+            painter.setBrush(colours.container);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), st.cellRadius,
+                                    st.cellRadius);
+        }
+        const QRectF circle(st.cellRadius, (height() - st.markSize) / 2.0, st.markSize,
+                            st.markSize);
+        const QRectF ring = circle.adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.setPen(QPen(colours.primary, 1.8));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ring);
+        const qreal inset = ring.width() * 0.1464; // 45° on the circle
+        painter.drawLine(QPointF(ring.left() + inset, ring.top() + inset),
+                         QPointF(ring.right() - inset, ring.bottom() - inset));
+        painter.setFont(font());
+        painter.drawText(rect().adjusted(int(circle.right()) + st.markGap, 0, 0, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
 
 } // namespace
 
@@ -125,9 +147,8 @@ QCoro::Task<std::optional<QString>> pickIslandEmoji(QWidget *context,
         auto *column = new QVBoxLayout(content);
         column->setSpacing(st.spacing * 2);
         if (current) {
-            auto *none = new TextButton(IslandEditorDialogState::kNoEmojiText, content);
-            none->setIcon(noEmojiIcon(AppPalette::of(content->palette()).primary));
-            QObject::connect(none, &QPushButton::clicked, content,
+            auto *none = new NoEmojiButton(content);
+            QObject::connect(none, &QAbstractButton::clicked, content,
                              [content] { popWith(content, QString()); });
             column->addWidget(none, 0, Qt::AlignLeft);
         }

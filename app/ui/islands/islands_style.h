@@ -27,6 +27,8 @@ struct EmojiMenuStyle
     int cellRadius;
     int pixelSize;
     int spacing;
+    int markSize; // the not-interested mark of "Без смайлика"
+    int markGap;  // between the mark and its text
 };
 
 struct IslandsStyle
@@ -49,7 +51,8 @@ constexpr IslandsStyle islandsStyle(const BaseStyle &base)
                 .rowGap = base.spacing.regular,
                 .fieldRadius = 10,
                 .titlePointSize = base.text.heading};
-    s.emojiMenu = {.columns = 8, .cell = 40, .cellRadius = 8, .pixelSize = 22, .spacing = 4};
+    s.emojiMenu = {.columns = 8, .cell = 40, .cellRadius = 8, .pixelSize = 22, .spacing = 4,
+                   .markSize = 20, .markGap = 8};
     return s;
 }
 
