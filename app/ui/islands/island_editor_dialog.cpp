@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace kiveta {
@@ -107,6 +108,17 @@ private:
     }
 };
 
+// Refuses an edit that would make the name longer than its limit.
+class NameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return IslandEditorDialogState::fitsName(input) ? Acceptable : Invalid;
+    }
+};
+
 QString fieldSheet(const AppPalette &colours)
 {
     return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
@@ -151,7 +163,7 @@ IslandEditorDialog::IslandEditorDialog(std::shared_ptr<IslandEditorDialogState> 
     m_name = new QLineEdit(m_state->name(), this);
     m_name->setPlaceholderText(IslandEditorDialogState::kNameHint);
     m_name->setAccessibleName(IslandEditorDialogState::kNameHint);
-    m_name->setMaxLength(IslandEditorDialogState::kNameLimit);
+    m_name->setValidator(new NameValidator(m_name));
     m_name->setStyleSheet(fieldSheet(colours));
     new EmojiLineFormatter(m_name);
     auto *nameHolder = new QVBoxLayout;

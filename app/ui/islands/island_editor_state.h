@@ -22,6 +22,10 @@ public:
 
     IslandEditorDialogState(std::optional<Island> current, std::optional<QString> dialogTitle);
 
+    // At most kNameLimit characters as the user sees them: an emoji is one, however many code
+    // units it takes.
+    static bool fitsName(const QString &text);
+
     const QString &title() const { return m_title; }
     // "Сохранить" for an island being edited, "Завести" for a new one.
     const QString &saveLabel() const { return m_saveLabel; }

@@ -100,6 +100,13 @@ TEST(IslandEditorStateTest, SavesTheTrimmedNameOnlyWhenItIsNotBlankAndTakesTheMe
     state.setName(QStringLiteral("  Дача у моря "));
     EXPECT_EQ(state.save(), (IslandEdit{QStringLiteral("Дача у моря"), kPalm}));
 
+    const QString twentyPalms = kPalm.repeated(20);
+    EXPECT_TRUE(IslandEditorDialogState::fitsName(twentyPalms)) << "an emoji is one character";
+    EXPECT_FALSE(IslandEditorDialogState::fitsName(twentyPalms + QStringLiteral("a")));
+    EXPECT_EQ(IslandEditorDialogState(island(twentyPalms + kPalm, std::nullopt), std::nullopt)
+                  .name(),
+              twentyPalms);
+
     state.takeEmojiAnswer(std::nullopt);
     EXPECT_EQ(state.emoji(), kPalm) << "a menu closed without an answer changes nothing";
     state.takeEmojiAnswer(QStringLiteral("🔥"));
