@@ -28,8 +28,8 @@ public:
 
     // The client, the requests and the preferences must outlive the object; an empty
     // `openChat` means no chat screen is shown.
-    NewMessageAlerts(RealtimeClient &realtime, IncomingRequests &requests,
-                     Preferences &preferences, OpenChat openChat = {}, QObject *parent = nullptr);
+    NewMessageAlerts(RealtimeClient &realtime, IncomingRequests &requests, Preferences &preferences,
+                     OpenChat openChat = {}, QObject *parent = nullptr);
 
 private:
     void onMessageArrived(const MessageArrived &event);

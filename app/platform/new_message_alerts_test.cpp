@@ -38,14 +38,13 @@ protected:
     {
         trayUnreadMarker().set(false);
         // The host's notification service: set-up succeeds, each shown chat is recorded.
-        channels.setHandler(QString::fromLatin1(kNotificationChannel),
-                            [this](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
-                                if (method == QStringLiteral("show"))
-                                    shown.append(arguments.toMap()
-                                                     .value(QStringLiteral("payload"))
-                                                     .toString());
-                                co_return QVariant(true);
-                            });
+        channels.setHandler(
+            QString::fromLatin1(kNotificationChannel),
+            [this](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+                if (method == QStringLiteral("show"))
+                    shown.append(arguments.toMap().value(QStringLiteral("payload")).toString());
+                co_return QVariant(true);
+            });
     }
     ~NewMessageAlertsTest() override { trayUnreadMarker().set(false); }
 
