@@ -1,6 +1,6 @@
 // New-message notifications of a computer signed in to the local backend, as the program wires
-// them beside the home state: a message another account writes is notified once, a message of
-// this computer's own and one in a muted chat are not.
+// them beside the home state: a message another account writes is notified once; a message of
+// this computer's own, one in a muted chat and one sent silently are not.
 
 #include "app/chats/islands/pinned_muted_store.h"
 #include "app/core/tray_unread_marker.h"
@@ -75,6 +75,14 @@ TEST(HomeNotificationsE2eTest, OnlyAnotherPersonsMessageInAChatThatIsNotMutedIsN
     const auto borisWrites = [&](const QString &body) {
         runTask(borisSync.send(runTask(groupOf(boris.device().client(), trip.id)), text(body)));
     };
+
+    MessageArrived silent;
+    silent.groupId = trip.id;
+    silent.silent = true;
+    emit computer.realtime.messageArrived(silent);
+    QTest::qWait(100);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(chats.state().newMessageCounts.value(trip.id), 0) << "a silent message is not new";
 
     borisWrites(QStringLiteral("Выходим в семь"));
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 30s));

@@ -172,8 +172,11 @@ void HomeState::followRealtime()
         const QPointer<HomeChats> chats(m_chats);
         m_context->work.spawn([chats] { return flushOutboxes(chats); });
     });
-    connect(m_realtime, &RealtimeClient::messageArrived, this,
-            [this](const MessageArrived &event) { onMessageArrived(event.groupId); });
+    // A silent message (a reaction, an edit, a service line) is no new message.
+    connect(m_realtime, &RealtimeClient::messageArrived, this, [this](const MessageArrived &event) {
+        if (!event.silent)
+            onMessageArrived(event.groupId);
+    });
     connect(m_realtime, &RealtimeClient::groupInvited, this,
             [this](const GroupInvited &event) { onGroupEvent(event.groupId, false); });
     connect(m_realtime, &RealtimeClient::groupUpdated, this,
