@@ -1,5 +1,7 @@
 #include "app/ui/home/chat_creation.h"
 
+#include "app/chats/islands/chat_list_actions.h"
+
 namespace kiveta {
 
 namespace {
@@ -48,8 +50,8 @@ QCoro::Task<void> ChatCreation::startDirectChat(QString userId) const
 
 QCoro::Task<void> ChatCreation::addSoloChat() const
 {
-    if (m_hooks.soloChats() >= kSoloChatLimit) {
-        m_hooks.showSnack(QStringLiteral("Больше 20 чатов на острове не завести"));
+    if (m_hooks.soloChats() >= ChatListActions::kSoloChatLimit) {
+        m_hooks.showSnack(ChatListActions::kSoloChatLimitText);
         co_return;
     }
     co_await createSoloChatGroup();

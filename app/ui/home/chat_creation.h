@@ -30,8 +30,6 @@ struct ChatCreationHooks
 class ChatCreation
 {
 public:
-    static constexpr qsizetype kSoloChatLimit = 20;
-
     explicit ChatCreation(ChatCreationHooks hooks);
 
     // Opens the direct chat with the person; a newly made one refreshes the chat list first.
