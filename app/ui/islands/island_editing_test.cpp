@@ -3,11 +3,15 @@
 
 #include "app/ui/islands/island_editing.h"
 
+#include "app/testing/accessible_tree.h"
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDialog>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,4 +147,41 @@ TEST_F(IslandEditingTest, AnAnswerAfterTheScreenClosedStoresPublishesAndTellsNot
     EXPECT_EQ(layout(), before);
     EXPECT_TRUE(script->published.isEmpty());
     EXPECT_TRUE(script->snacks.isEmpty());
+}
+
+TEST_F(IslandEditingTest, TheEditorOverTheWindowRenamesAnIslandThroughTheAccessibilityInterface)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ChatListPrompts prompts = promptsOf(script);
+    prompts.islandEditor = IslandEditing::editorOver(&window);
+    const IslandEditing shown(islands, pinned, prompts, [this](IslandLayout published) {
+        script->published.append(std::move(published));
+    });
+    const Island work = addIsland(QStringLiteral("Работа"));
+
+    QCoro::Task<void> renaming = shown.editIsland(work);
+    QDialog *dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *candidate = qobject_cast<QDialog *>(widget);
+                    candidate && candidate->isVisible())
+                    dialog = candidate;
+            return dialog != nullptr;
+        },
+        2000));
+    ASSERT_TRUE(dialog);
+    QAccessibleInterface *name = kiveta::testing::findAccessible(
+        dialog, QAccessible::EditableText, QStringLiteral("Название"));
+    ASSERT_TRUE(name);
+    kiveta::testing::replaceAccessibleText(name, QStringLiteral("Дела"));
+    kiveta::testing::pressAccessible(kiveta::testing::findAccessible(
+        dialog, QAccessible::Button, QStringLiteral("Сохранить")));
+    runTask(std::move(renaming));
+
+    EXPECT_EQ(layout().islandById(work.id)->title, QStringLiteral("Дела"));
+    ASSERT_EQ(script->published.size(), 1);
+    EXPECT_EQ(script->published.last(), layout());
 }
