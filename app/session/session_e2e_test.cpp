@@ -2,6 +2,8 @@
 // start without the network and its catch-up, and every way a session ends, each checked on the
 // files, preferences and secure-storage entries the account leaves on this computer.
 
+#include "app/chats/drafts/draft_store.h"
+#include "app/chats/layout/layout_peers.h"
 #include "app/chats/layout/layout_sync_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/session/session_e2e_test_support.h"
@@ -105,8 +107,16 @@ TEST(SessionE2eTest, TheStartTakesOverTheLayoutAnotherDeviceSavedAndItsLaterChan
     const TestAccount account = backend.registerAccount();
     // The account's phone, with the archive key both devices hold.
     LayoutDevice phone(backend, backend.signIn(account));
+    DraftStore phoneDrafts(phone.preferences(), account.session.userId,
+                           phone.archive.signedIn.storage());
+    LayoutSyncEngine phoneSync(phone.transport(), phone.baseStore(), phone.islands, phone.pinned,
+                               layoutPeersOf(LayoutPeerStores{{}, {}, {}, {}, phoneDrafts}));
     runTask(phone.islands.addIsland(QStringLiteral("Семья"), std::nullopt));
-    phone.sync();
+    runTask(phoneDrafts.saveDraft(QStringLiteral("chat-d"), ChatDraft{.text = "до завтра"}));
+    runTask(phoneSync.sync());
+    const std::optional<RemoteLayout> uploaded = runTask(phone.transport().fetchLayout());
+    ASSERT_TRUE(uploaded && uploaded->blob);
+    ASSERT_EQ(decodeLayoutBlob(*uploaded->blob)->drafts.size(), 1);
 
     Computer computer(backend, account.session);
     runTask(SecureKeySlot(account.session.userId, QStringLiteral("archive_master"),
@@ -123,9 +133,14 @@ TEST(SessionE2eTest, TheStartTakesOverTheLayoutAnotherDeviceSavedAndItsLaterChan
     for (const Island &island : stores.islands.load().islands)
         titles << island.title;
     EXPECT_TRUE(titles.contains(QStringLiteral("Семья"))) << titles.join(u'|').toStdString();
+    // This computer had no drafts: it takes over the phone's.
+    DraftStore computerDrafts(computer.preferences, account.session.userId, computer.storage);
+    const std::optional<ChatDraft> draft =
+        runTask(computerDrafts.readDraft(QStringLiteral("chat-d")));
+    EXPECT_EQ(draft ? draft->text : QString(), QStringLiteral("до завтра"));
 
     runTask(phone.pinned.togglePinned(QStringLiteral("chat-p")));
-    phone.sync();
+    runTask(phoneSync.sync());
     EXPECT_TRUE(waitUntil([&] { return stores.pinnedMuted.load().isPinned(QStringLiteral("chat-p")); },
                           20s))
         << "the phone's upload is announced over realtime and merged";

@@ -143,11 +143,11 @@ QCoro::Task<void> DraftStore::emptyDraftForView(QString chatId, std::optional<QS
     return saveDraft(std::move(chatId), std::move(empty));
 }
 
-QCoro::Task<void> DraftStore::prune(QStringList keptChatIds)
+QCoro::Task<void> DraftStore::prune(QStringList listedChatIds, QStringList knownChatIds)
 {
-    Edit edit = [keptChatIds](ChatDrafts &drafts) {
-        drafts.removeIf([&keptChatIds](const ChatDrafts::Entry &entry) {
-            return !keptChatIds.contains(entry.first);
+    Edit edit = [listedChatIds, knownChatIds](ChatDrafts &drafts) {
+        drafts.removeIf([&](const ChatDrafts::Entry &entry) {
+            return knownChatIds.contains(entry.first) && !listedChatIds.contains(entry.first);
         });
     };
     return change(std::move(edit));
@@ -171,6 +171,19 @@ QCoro::Task<ChatDrafts> DraftStore::load()
     std::function<QCoro::Task<ChatDrafts>()> read = [state]() -> QCoro::Task<ChatDrafts> {
         Stored stored = co_await readStored(state);
         co_return std::move(stored.drafts);
+    };
+    return runChained(preferenceChain(key()), std::move(read));
+}
+
+QCoro::Task<std::optional<ChatDrafts>> DraftStore::read()
+{
+    std::shared_ptr<State> state = m_state;
+    std::function<QCoro::Task<std::optional<ChatDrafts>>()> read =
+        [state]() -> QCoro::Task<std::optional<ChatDrafts>> {
+        Stored stored = co_await readStored(state);
+        if (!stored.readable)
+            co_return std::nullopt;
+        co_return std::optional<ChatDrafts>(std::move(stored.drafts));
     };
     return runChained(preferenceChain(key()), std::move(read));
 }

@@ -35,11 +35,15 @@ public:
     QCoro::Task<std::optional<ChatDraft>> readDraft(QString chatId);
     QCoro::Task<std::optional<ChatDraft>> readViewDraft(QString chatId,
                                                         std::optional<QString> view);
-    QCoro::Task<void> prune(QStringList keptChatIds);
+    // Drops the drafts of known chats that are no longer listed, in one step of the chain: a
+    // draft of a chat this device does not know yet came from another device and stays.
+    QCoro::Task<void> prune(QStringList listedChatIds, QStringList knownChatIds);
     QCoro::Task<void> forgetChat(QString chatId);
     QCoro::Task<void> replaceAll(ChatDrafts drafts);
     // Never fails: what cannot be read is no drafts.
     QCoro::Task<ChatDrafts> load();
+    // None when a stored value exists that cannot be read.
+    QCoro::Task<std::optional<ChatDrafts>> read();
 
     const QString &key() const;
 

@@ -92,16 +92,19 @@ TEST_F(DraftStoreTest, ViewsOfAChatKeepTheirDraftsAndTheLastTypedIsPrimary)
     EXPECT_EQ(runTask(store().readViewDraft(u"c1"_s, u"a"_s)), draftIn(u"a"_s, u"в теме"_s));
 }
 
-TEST_F(DraftStoreTest, PruneKeepsListedChatsAndReplaceAllWritesTheGivenMap)
+TEST_F(DraftStoreTest, PruneDropsOnlyKnownUnlistedChatsAndReplaceAllWritesTheGivenMap)
 {
     DraftStore drafts = store();
-    for (const QString &chat : {u"c1"_s, u"c2"_s, u"c3"_s})
+    for (const QString &chat : {u"c1"_s, u"c2"_s, u"c3"_s, u"new"_s})
         runTask(drafts.saveDraft(chat, draftIn(std::nullopt, chat)));
-    runTask(drafts.prune({u"c3"_s, u"c1"_s, u"gone"_s}));
+    // "new" is not known here yet: its draft came from another device and stays.
+    runTask(drafts.prune({u"c3"_s, u"c1"_s, u"gone"_s}, {u"c1"_s, u"c2"_s, u"c3"_s, u"gone"_s}));
     ChatDrafts expected;
     expected.insert(u"c1"_s, draftIn(std::nullopt, u"c1"_s));
     expected.insert(u"c3"_s, draftIn(std::nullopt, u"c3"_s));
+    expected.insert(u"new"_s, draftIn(std::nullopt, u"new"_s));
     EXPECT_EQ(runTask(drafts.load()), expected);
+    EXPECT_EQ(runTask(drafts.read()), expected);
 
     ChatDrafts synced;
     synced.insert(u"c9"_s, draftIn(u""_s, u"с другого устройства"_s));
@@ -136,6 +139,7 @@ TEST_F(DraftStoreTest, AValueThatDoesNotOpenIsKeptAndNeverWrittenOver)
     runTask(SecureKeySlot(u"u1"_s, u"chat_drafts"_s, m_storage).remove());
     DraftStore afterKeyLoss = store();
     EXPECT_TRUE(runTask(afterKeyLoss.load()).isEmpty());
+    EXPECT_FALSE(runTask(afterKeyLoss.read()).has_value());
     runTask(afterKeyLoss.saveDraft(u"c2"_s, draftIn(std::nullopt, u"новое"_s)));
     runTask(afterKeyLoss.replaceAll({}));
     EXPECT_EQ(m_preferences.getString(u"chat_drafts_v2_u1"_s), sealed);

@@ -74,9 +74,11 @@ LayoutDraftsPart draftsPart(DraftStore store)
 {
     return {[store]() -> QCoro::Task<std::optional<JsonMap>> {
                 DraftStore drafts = store;
-                const ChatDrafts stored = co_await drafts.load();
+                const std::optional<ChatDrafts> stored = co_await drafts.read();
+                if (!stored)
+                    co_return std::nullopt;
                 JsonMap json;
-                for (const auto &[chatId, draft] : stored)
+                for (const auto &[chatId, draft] : *stored)
                     json.insert(chatId, draftToJson(draft));
                 co_return std::optional<JsonMap>(std::move(json));
             },

@@ -255,6 +255,27 @@ TEST_F(LayoutSyncEngineTest, HiddenChatsNamesAndTrustedIdentitiesReachTheOtherDe
               QStringLiteral("до завтра"));
 }
 
+TEST_F(LayoutSyncEngineTest, DraftsThatCannotBeReadAreNeitherWrittenOverNorUploadedAsNone)
+{
+    LayoutDevice a(backend, account.session);
+    LayoutDevice b(backend, backend.signIn(account), a.archive.archiveKey);
+    StoredPeers here(a);
+    StoredPeers there(b);
+    runTask(here.drafts.saveDraft(QStringLiteral("g2"), ChatDraft{.text = "до завтра"}));
+    here.sync();
+    const QString drafts = QStringLiteral("chat_drafts_v2_") + b.archive.signedIn.userId();
+    runTask(b.preferences().setString(drafts, QStringLiteral("*damaged*")));
+    // An island of its own makes the first sync there upload.
+    runTask(b.islands.addIsland(QStringLiteral("Работа"), std::nullopt));
+
+    there.sync();
+    EXPECT_EQ(b.preferences().getString(drafts), QStringLiteral("*damaged*"));
+    const std::optional<RemoteLayout> server = runTask(a.transport().fetchLayout());
+    ASSERT_TRUE(server && server->blob);
+    EXPECT_EQ(server->version, 2) << "the island went up";
+    EXPECT_EQ(decodeLayoutBlob(*server->blob)->drafts.keys(), QStringList{"g2"});
+}
+
 TEST_F(LayoutSyncEngineTest, AMalformedTrustedIdentityIsSkippedAndTheRestStillArrives)
 {
     LayoutDevice a(backend, account.session);

@@ -355,13 +355,7 @@ QCoro::Task<void> pipelineSteps(Core core, SessionBundlePtr bundle, bool force)
     IslandLayout layout = co_await core->islands.pruneChats(listed);
     // A draft of a chat this device has never listed came from another device ahead of the
     // chat's invitation here: it stays until the chat is known.
-    const QSet<QString> known(accountChats.begin(), accountChats.end());
-    QStringList keptDrafts = listed;
-    const ChatDrafts drafts = co_await core->drafts.load();
-    for (const QString &chatId : drafts.keys())
-        if (!known.contains(chatId))
-            keptDrafts.append(chatId);
-    co_await core->drafts.prune(keptDrafts);
+    co_await core->drafts.prune(listed, accountChats);
 
     const NotesUpkeep upkeep = co_await notesChatUpkeep(core, bundle, groups, std::move(layout));
     if (upkeep.relist)
