@@ -1,5 +1,6 @@
 #include "app/ui/home/home_state.h"
 
+#include "app/chats/layout/layout_merge_scheduler.h"
 #include "app/core/guarded_task.h"
 #include "app/server/realtime_client.h"
 #include "app/session/session_endings.h"
@@ -106,12 +107,8 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
         // Another device changed the layout: the network session takes it over.
         connect(m_realtime, &RealtimeClient::layoutChanged, this,
                 [this](const LayoutChanged &event) {
-                    if (!m_bundle || m_bundle->fromCache ||
-                        !m_stores->layout.isNewVersion(event.version))
-                        return;
-                    const std::shared_ptr<AccountStores> stores = m_stores;
-                    m_context->work.spawn(
-                        [stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
+                    if (m_layoutMerge)
+                        m_layoutMerge->layoutChanged(event.version);
                 });
     }
     followRealtime();
@@ -210,6 +207,7 @@ void HomeState::onGroupEvent(const QString &groupId, bool removed)
 
 HomeState::~HomeState()
 {
+    m_layoutMerge.reset();
     auto ending = std::make_shared<Ending>(Ending{m_context, m_bundle});
     m_bundle.reset();
     m_ready.reset();
@@ -288,6 +286,13 @@ QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
         if (previous && previous->receipts && previous != bundle)
             previous->receipts->dispose();
         self->m_chats->followSyncEngine(*bundle->syncEngine);
+        self->m_layoutMerge.reset();
+        if (!bundle->fromCache)
+            self->m_layoutMerge = std::make_unique<LayoutMergeScheduler>(
+                context->stores->layout, [self] {
+                    if (self)
+                        self->startMergeLayout();
+                });
         context->status->setPhase(SessionPhase::running);
     }
     co_return bundle;
@@ -296,6 +301,7 @@ QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
 QCoro::Task<void> HomeState::endSession()
 {
     QPointer<HomeState> self(this);
+    m_layoutMerge.reset();
     auto ending = std::make_shared<Ending>(Ending{m_context, m_bundle});
     m_bundle.reset();
     co_await stopSession(ending->context, ending->bundle);

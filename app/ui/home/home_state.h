@@ -23,6 +23,7 @@
 namespace kiveta {
 
 class ApiClient;
+class LayoutMergeScheduler;
 class Preferences;
 class PushProvider;
 class RealtimeClient;
@@ -94,6 +95,9 @@ private:
     bool m_ending = false;
     HomeChats *m_chats = nullptr;
     QTimer m_hourlyRefresh;
+    // Merges the layout after local edits and other devices' announcements; only while a
+    // network session runs.
+    std::unique_ptr<LayoutMergeScheduler> m_layoutMerge;
 };
 
 } // namespace kiveta

@@ -1,8 +1,12 @@
 // The home state's chat list on a computer signed in to the local backend, driven by the
 // realtime events another account's changes send: an invitation refreshes the list, a new
-// message is counted and fetched, and a removal marks the group gone before the list drops it.
+// message is counted and fetched, and a removal marks the group gone before the list drops it;
+// the layout follows this account's other device both ways.
 
+#include "app/bridge/core_functions.h"
+#include "app/chats/layout/layout_sync_test_support.h"
 #include "app/crypto/crypto_test_support.h"
+#include "app/crypto/secure_key_slot.h"
 #include "app/crypto/groups_api.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
@@ -29,7 +33,51 @@ bool holds(SyncEngine &sync, const QString &groupId, const QString &text)
     return false;
 }
 
+void pause(std::chrono::milliseconds time)
+{
+    waitUntil([] { return false; }, time);
+}
+
 } // namespace
+
+TEST(HomeStateChatsE2eTest, TheLayoutFollowsTheOtherDeviceOfTheAccountBothWays)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    // The account's archive key, as signing in with the password leaves it.
+    const QByteArray archiveKey = runTask(newArchiveKey());
+    runTask(SecureKeySlot(account.session.userId, QStringLiteral("archive_master"),
+                          computer.storage)
+                .write(archiveKey));
+    computer.showHome();
+    computer.awaitPostStart();
+    HomeState &home = computer.home();
+    ASSERT_TRUE(waitUntil([&] { return home.chats().state().groups.has_value(); }, 30s));
+    // The merge that ends the first refresh has run by now.
+    pause(1s);
+    LayoutDevice phone(backend, backend.signIn(account), archiveKey);
+
+    // A pin here reaches the server without any refresh: the edit started a merge.
+    const std::optional<qint64> before = home.stores()->layout.lastVersion();
+    runTask(home.stores()->pinnedMuted.togglePinned(QStringLiteral("c1")));
+    ASSERT_TRUE(waitUntil([&] { return home.stores()->layout.lastVersion() != before; }, 10s));
+    phone.sync();
+    EXPECT_TRUE(phone.pinned.load().pinned.contains(QStringLiteral("c1")));
+
+    // The phone's pin is written past its store, so no edit here can start a merge: only the
+    // announcement of the phone's new layout version can.
+    runTask(phone.preferences().setStringList(QStringLiteral("pinned_chats"),
+                                              {QStringLiteral("c1"), QStringLiteral("c2")}));
+    phone.sync();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return home.stores()->pinnedMuted.load().pinned.contains(QStringLiteral("c2"));
+        },
+        10s))
+        << "the announced version started a merge here";
+    EXPECT_EQ(home.stores()->layout.lastVersion(), phone.engine.lastVersion());
+}
 
 TEST(HomeStateChatsE2eTest, RealtimeEventsKeepTheChatListCurrent)
 {
