@@ -291,12 +291,8 @@ QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> c
     Body<InviteResult> invites = [groupEngine] { return groupEngine->processInvitesQueued(); };
     const std::optional<InviteResult> invited =
         co_await steps->runOptional<InviteResult>(step::kInvites, std::move(invites));
-    if (invited) {
-        FailureBanner banner{int(invited->failures.size()), {}};
-        if (!invited->failures.isEmpty())
-            banner.firstText = describeGroupFailure(invited->failures.first().error);
-        status->setInviteFailures(std::move(banner));
-    }
+    if (invited)
+        status->setInviteFailures(inviteFailureBanner(*invited));
 
     GroupsApi groupsApi(stores->apiClient);
     Body<QList<GroupRecord>> listGroups = [groupsApi]() mutable { return groupsApi.listGroups(); };
@@ -447,6 +443,14 @@ QCoro::Task<void> runPostStart(std::shared_ptr<SessionContext> context, SessionB
     } catch (const std::exception &) {
         // The token goes again with the next start.
     }
+}
+
+FailureBanner inviteFailureBanner(const InviteResult &invited)
+{
+    FailureBanner banner{int(invited.failures.size()), {}};
+    if (!invited.failures.isEmpty())
+        banner.firstText = describeGroupFailure(invited.failures.first().error);
+    return banner;
 }
 
 } // namespace kiveta

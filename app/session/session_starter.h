@@ -73,6 +73,8 @@ QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> c
 // Null when this device never registered for the account.
 QCoro::Task<SessionBundlePtr> restoreSessionFromCache(std::shared_ptr<SessionContext> context,
                                                       std::shared_ptr<const MlsClient> client);
+// The chat-list banner of a run of the invites: how many failed and what went wrong first.
+FailureBanner inviteFailureBanner(const InviteResult &invited);
 // Started by the network start, not awaited by it.
 QCoro::Task<void> runPostStart(std::shared_ptr<SessionContext> context, SessionBundlePtr bundle,
                                int run);

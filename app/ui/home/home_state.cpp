@@ -146,6 +146,11 @@ HomeChatsSetup HomeState::chatsSetup()
         if (self)
             self->refreshAccount();
     };
+    // Invitations a refresh could not take up show in the chat list's banner, as at the start.
+    const std::shared_ptr<SessionStatus> status = m_status;
+    setup.noteInviteFailures = [status](const InviteResult &invited) {
+        status->setInviteFailures(inviteFailureBanner(invited));
+    };
     setup.mergeLayout = [self] {
         if (self)
             self->startMergeLayout();

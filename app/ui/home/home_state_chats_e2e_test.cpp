@@ -1,7 +1,8 @@
 // The home state's chat list on a computer signed in to the local backend, driven by the
 // realtime events another account's changes send: an invitation refreshes the list, a new
 // message is counted and fetched, and a removal marks the group gone before the list drops it;
-// the layout follows this account's other device both ways.
+// the layout follows this account's other device both ways, and invitations a refresh cannot
+// take up show in the banner.
 
 #include "app/bridge/core_functions.h"
 #include "app/chats/layout/layout_sync_test_support.h"
@@ -119,4 +120,35 @@ TEST(HomeStateChatsE2eTest, RealtimeEventsKeepTheChatListCurrent)
         << "the removal refreshed the list";
     EXPECT_TRUE(bundle->syncEngine->goneGroups().contains(trip.id));
     EXPECT_TRUE(chats.closedChatIds().contains(trip.id));
+}
+
+TEST(HomeStateChatsE2eTest, InvitationsARefreshCannotTakeUpShowInTheBanner)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    computer.showHome();
+    const SessionBundlePtr bundle = computer.awaitPostStart();
+    HomeChats &chats = computer.home().chats();
+    ASSERT_TRUE(waitUntil([&] { return chats.state().groups.has_value(); }, 30s));
+    ASSERT_EQ(computer.home().status().inviteFailures(), FailureBanner());
+
+    // Boris's welcome names a group other than the one the server relays it for.
+    TestPerson boris(backend);
+    MlsClient &mls = boris.device().mls();
+    const QByteArray mlsGroupId = runTask(mls.createGroup());
+    const auto packages = runTask(boris.device().engine().claimPeerPackages(account.session.userId));
+    const NewMembersCommit commit =
+        runTask(mls.commitAdd(mlsGroupId, toNativeKeyPackages(packages), {}));
+    NewGroup body;
+    body.mlsGroupId = randomKey();
+    body.epoch = qint64(commit.epoch);
+    body.commit = commit.commit;
+    body.welcomes = {{bundle->device.id, commit.welcome}};
+    runTask(GroupsApi(boris.device().client()).createGroup(body));
+
+    ASSERT_TRUE(runTask(chats.refreshChatList()));
+    const FailureBanner banner = computer.home().status().inviteFailures();
+    EXPECT_EQ(banner.count, 1);
+    EXPECT_FALSE(banner.firstText.isEmpty());
 }
