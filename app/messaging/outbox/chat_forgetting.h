@@ -10,11 +10,11 @@
 #include "app/chats/known_chats_store.h"
 #include "app/messaging/cursors/read_cursor_store.h"
 #include "app/messaging/outbox/account_message_store.h"
-#include "app/messaging/receipts/receipt_store.h"
+#include "app/messaging/receipts/receipt_controller.h"
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
+#include <memory>
 
 namespace kiveta {
 
@@ -32,7 +32,7 @@ struct ChatForgetting
 {
     AccountMessageStore messages;
     ReadCursorStore readCursors;
-    std::optional<ReceiptStore> receipts; // none in a session without receipts
+    std::shared_ptr<ReceiptController> receipts; // none in a session without receipts
     PinnedMutedStore pinnedMuted;
     IslandStore islands;
     DraftStore drafts;

@@ -42,7 +42,7 @@ TEST(ChatForgettingTest, AForgottenChatLeavesNothingBehindAndTheOthersKeepTheirs
     const QString account = device.signedIn.userId();
     const ChatForgetting forgetting{device.store,
                                     ReadCursorStore(account, preferences),
-                                    ReceiptStore(account, preferences),
+                                    nullptr,
                                     PinnedMutedStore(preferences),
                                     IslandStore(account, preferences),
                                     DraftStore(preferences, account, device.signedIn.storage()),

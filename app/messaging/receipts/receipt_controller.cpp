@@ -530,6 +530,19 @@ QCoro::Task<void> ReceiptController::sendGroup(QString groupId)
     return m_state->sendGroup(std::move(groupId));
 }
 
+QCoro::Task<void> ReceiptController::forgetChat(QString groupId)
+{
+    const auto state = m_state;
+    state->cancelTimer(groupId);
+    state->pending.remove(groupId);
+    state->groups.erase(groupId);
+    state->revisions.erase(groupId);
+    state->epochReceipt.erase(groupId);
+    if (state->receipts && state->receipts->remove(groupId) > 0)
+        state->raiseChangeCount();
+    co_await state->services.store.forgetChat(groupId);
+}
+
 void ReceiptController::dispose()
 {
     State &state = *m_state;

@@ -97,6 +97,9 @@ public:
     void scheduleSend(QString groupId, qint64 ownEpoch);
     void sendAll();
     QCoro::Task<void> sendGroup(QString groupId);
+    // The chat is gone from this device: its pending receipt, timer, send markers and the
+    // receipts kept of it go, here and in the store.
+    QCoro::Task<void> forgetChat(QString groupId);
     void dispose();
 
     // Raised by one on every change the screens must redraw.

@@ -396,6 +396,32 @@ TEST_F(ReceiptControllerTest, ReceiptsOfOwnDevicesRaiseTheCursorsOthersAreOnlyKe
     EXPECT_EQ(lastPut()["revision"], 10);
 }
 
+TEST_F(ReceiptControllerTest, AForgottenChatKeepsNoReceiptAndSendsNone)
+{
+    storeCursors(topics({{QString(), 7}}));
+    answerSettings(true);
+    m_server.answer({"PUT", kReceiptsPath, 200, R"({"accepted":true,"revision":1})"}, true);
+    m_server.answer({"GET", kReceiptsPath, 200,
+                     QByteArray::fromStdString(nlohmann::json::array(
+                         {listed("d3", topics({{QString(), 5}}), "2026-12-31T10:00:00Z")})
+                                                   .dump())});
+    auto controller = makeController();
+    runTask(controller->load());
+    runTask(controller->fetchGroup(m_group));
+    ASSERT_TRUE(controller->receipts()->contains(kGroup));
+    controller->armChatTimer(m_group);
+    const int changes = controller->changeCount().value();
+
+    runTask(controller->forgetChat(kGroup));
+    EXPECT_FALSE(controller->isPending(kGroup));
+    EXPECT_FALSE(controller->receipts()->contains(kGroup));
+    EXPECT_GT(controller->changeCount().value(), changes);
+    EXPECT_FALSE(
+        ReceiptStore(QStringLiteral("u1"), m_signedIn.preferences()).load().contains(kGroup));
+    runTask(QCoro::sleepFor(250ms));
+    EXPECT_EQ(puts(), 0) << "the chat's timer went with it";
+}
+
 TEST_F(ReceiptControllerTest, FollowsTheRealtimeNotices)
 {
     storeCursors(topics({{QString(), 7}}));
