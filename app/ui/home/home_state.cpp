@@ -2,6 +2,7 @@
 
 #include "app/chats/layout/layout_merge_scheduler.h"
 #include "app/core/guarded_task.h"
+#include "app/crypto/own_computer_chats.h"
 #include "app/server/realtime_client.h"
 #include "app/session/session_endings.h"
 #include "app/session/sign_out.h"
@@ -292,12 +293,22 @@ QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
             previous->receipts->dispose();
         self->m_chats->followSyncEngine(*bundle->syncEngine);
         self->m_layoutMerge.reset();
-        if (!bundle->fromCache)
+        if (!bundle->fromCache) {
             self->m_layoutMerge = std::make_unique<LayoutMergeScheduler>(
                 context->stores->layout, [self] {
                     if (self)
                         self->startMergeLayout();
                 });
+            // On a phone the account's computer joins the chats it is not in yet; the job
+            // holds the bundle, so the group engine outlives it.
+            ApiClient &client = context->stores->apiClient;
+            auto own = std::make_shared<OwnComputerChats>(*bundle->groupEngine, DevicesApi(client),
+                                                          GroupsApi(client), bundle->device,
+                                                          context->stores->accountId);
+            context->work.spawn([own, bundle]() -> QCoro::Task<void> {
+                co_await own->addOwnComputerToChats(false);
+            });
+        }
         context->status->setPhase(SessionPhase::running);
     }
     co_return bundle;
