@@ -43,6 +43,12 @@ ChatListView::ChatListView(ChatListModel *model, AvatarCache *avatars, const QSt
         setCurrentIndex(m_model->index(0));
 }
 
+void ChatListView::setOwnDeviceId(const QString &deviceId)
+{
+    static_cast<ChatRowDelegate *>(itemDelegate())->setOwnDeviceId(deviceId);
+    viewport()->update();
+}
+
 void ChatListView::activate(const QModelIndex &index)
 {
     if (!index.isValid())

@@ -18,6 +18,8 @@ public:
     ChatListView(ChatListModel *model, AvatarCache *avatars, const QString &ownDeviceId,
                  QWidget *parent = nullptr);
 
+    void setOwnDeviceId(const QString &deviceId);
+
 signals:
     void chatOpened(const QString &chatId);
     void islandToggled(const QString &islandId);

@@ -30,6 +30,8 @@ public:
     // How far an island header's arrow has turned from pointing right (0, folded) to pointing
     // down (1, open): it turns over a short animation when the island folds or opens.
     qreal arrowTurn(const ChatListRow &row) const;
+    // This device's id, which tells a direct chat's peer; it is known once the session started.
+    void setOwnDeviceId(const QString &deviceId) { m_ownDeviceId = deviceId; }
 
 signals:
     // The row with the key needs painting again (its arrow is turning).

@@ -67,6 +67,14 @@ struct HomeChatsCore
     }
 };
 
+QHash<QString, QDateTime> lastMessageTimes(const HomeChatsState &state)
+{
+    QHash<QString, QDateTime> times;
+    for (auto last = state.lastMessages.cbegin(); last != state.lastMessages.cend(); ++last)
+        times.insert(last.key(), QDateTime::fromMSecsSinceEpoch(toMillis(last->time)));
+    return times;
+}
+
 namespace {
 
 using Core = std::shared_ptr<HomeChatsCore>;
@@ -205,14 +213,6 @@ QCoro::Task<void> saveKnownChatsIn(Core core, QString ownDeviceId, QList<GroupRe
     }
     const QList<ChatRecord> merged = co_await core->knownChats.merge(std::move(fresh));
     core->publish([merged](HomeChatsState &state) { state.knownChats = merged; });
-}
-
-QHash<QString, QDateTime> lastMessageTimes(const HomeChatsState &state)
-{
-    QHash<QString, QDateTime> times;
-    for (auto last = state.lastMessages.cbegin(); last != state.lastMessages.cend(); ++last)
-        times.insert(last.key(), QDateTime::fromMSecsSinceEpoch(toMillis(last->time)));
-    return times;
 }
 
 // The message the chat list shows for the chat: the newest plain one among the pending

@@ -56,6 +56,9 @@ struct HomeChatsState
     QSet<QString> waitingChats{};
 };
 
+// When each chat's last message was sent.
+QHash<QString, QDateTime> lastMessageTimes(const HomeChatsState &state);
+
 // What the home state lends the chat list.
 struct HomeChatsSetup
 {

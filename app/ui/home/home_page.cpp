@@ -1,18 +1,26 @@
 #include "app/ui/home/home_page.h"
 
+#include "app/chats/users_api.h"
 #include "app/core/guarded_task.h"
 #include "app/ui/home/ask_logout_choice.h"
+#include "app/ui/home/chat_list_view.h"
+#include "app/ui/home/home_chat_list.h"
 #include "app/ui/home/home_state.h"
 #include "app/ui/home/home_style.h"
+#include "app/ui/home/pane_geometry.h"
+#include "app/ui/widgets/avatar/avatar_cache.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/snack_bar.h"
 #include "app/ui/widgets/text_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kiveta {
 
@@ -91,26 +99,49 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_chooser(chooser ? std::move(chooser) : LogoutChooser(askLogoutChoice))
+    , m_users(std::make_unique<UsersApi>(state->stores()->apiClient))
+    , m_listWidth(loadChatListWidth(state->stores()->preferences))
 {
     m_state->setParent(this);
-    auto *layout = new QVBoxLayout(this);
+    UsersApi &users = *m_users;
+    m_avatars = new AvatarCache([&users](QString address) { return users.downloadBytes(address); },
+                                defaultAvatarCacheOptions(), this);
+    m_chatList = new HomeChatList(*m_state, this);
+    setAccessibleName(QStringLiteral("Вы вошли"));
+
+    m_rail = new QWidget(this);
+    m_rail->setAccessibleName(QStringLiteral("Боковая панель"));
+    m_list = new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), this);
+    // The rows are painted over the window colour; the list's empty end matches them.
+    m_list->viewport()->setBackgroundRole(QPalette::Window);
+
+    m_chatPane = new QWidget(this);
+    m_chatPane->setAccessibleName(QStringLiteral("Чат"));
+    auto *placeholder = new QLabel(QStringLiteral("Выберите чат"), m_chatPane);
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setForegroundRole(QPalette::PlaceholderText);
+    auto *paneLayout = new QVBoxLayout(m_chatPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->addWidget(placeholder, 1);
+
+    m_session = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_session);
     const int margin = st.sessionPage.margin;
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(st.sessionPage.spacing);
-    auto *title = new QLabel(QStringLiteral("Вы вошли"), this);
+    auto *title = new QLabel(QStringLiteral("Вы вошли"), m_session);
     QFont font = title->font();
-    font.setPointSize(st.sessionPage.headingPointSize);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    m_body = new QLabel(this);
+    m_body = new QLabel(m_session);
     m_body->setWordWrap(true);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setAccessibleName(title->text());
+    m_body->setForegroundRole(QPalette::PlaceholderText);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(st.sessionPage.actionSpacing);
-    m_retry = new FilledButton(QStringLiteral("Повторить"), this);
-    m_signOut = new TextButton(QStringLiteral("Выйти…"), this);
+    m_retry = new FilledButton(QStringLiteral("Повторить"), m_session);
+    m_signOut = new TextButton(QStringLiteral("Выйти…"), m_session);
     m_retry->setAccessibleDescription(QStringLiteral("Запустить сеанс ещё раз"));
     m_signOut->setAccessibleDescription(QStringLiteral("Выйти из аккаунта на этом компьютере"));
     actions->addWidget(m_retry);
@@ -120,13 +151,56 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(m_body);
     layout->addLayout(actions);
-    layout->addStretch(1);
 
     connect(m_retry, &QPushButton::clicked, this, [this] { m_state->refreshAccount(); });
     connect(m_signOut, &QPushButton::clicked, this,
             [this] { spawnGuarded(signOut(), CrashSource::session); });
     connect(m_state, &HomeState::changed, this, &HomePage::refresh);
+    connect(m_state, &HomeState::changed, this,
+            [this] { m_list->setOwnDeviceId(m_chatList->ownDeviceId()); });
     refresh();
+    placePanes();
+}
+
+HomePage::~HomePage() = default;
+
+void HomePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePanes();
+}
+
+void HomePage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const PaneGeometry g = paneGeometry(width(), m_listWidth, false);
+    const int left = PaneSizes::railWidth + PaneSizes::railDivider;
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.fillRect(QRect(0, 0, PaneSizes::railWidth, height()),
+                     palette().color(QPalette::AlternateBase));
+    painter.fillRect(QRect(PaneSizes::railWidth, 0, PaneSizes::railDivider, height()),
+                     palette().color(QPalette::Mid));
+    if (g.twoPanes)
+        painter.fillRect(QRect(left + g.listWidth, 0, PaneSizes::gap, height()),
+                         palette().color(QPalette::Mid));
+}
+
+void HomePage::placePanes()
+{
+    // No chat opens yet: the chat pane shows beside the list, or not at all in one pane.
+    const PaneGeometry g = paneGeometry(width(), m_listWidth, false);
+    const int left = PaneSizes::railWidth + PaneSizes::railDivider;
+    m_rail->setGeometry(0, 0, PaneSizes::railWidth, height());
+    const int sessionWidth = g.chatVisible ? g.chatWidth : g.listWidth;
+    const int sessionHeight = std::min(m_session->heightForWidth(sessionWidth), height() / 2);
+    const int listHeight = g.chatVisible ? height() : height() - sessionHeight;
+    m_list->setGeometry(left, 0, g.listWidth, listHeight);
+    m_list->setVisible(g.listVisible);
+    m_chatPane->setGeometry(left + g.chatLeft, 0, g.chatWidth, height() - sessionHeight);
+    m_chatPane->setVisible(g.chatVisible);
+    m_session->setGeometry(g.chatVisible ? left + g.chatLeft : left, height() - sessionHeight,
+                           sessionWidth, sessionHeight);
+    update();
 }
 
 QString HomePage::text() const
@@ -151,10 +225,14 @@ QCoro::Task<void> HomePage::signOut()
 void HomePage::refresh()
 {
     const QString text = describeSession(m_state->accountId(), m_state->status(), m_state->steps());
+    const bool retry =
+        m_state->status().phase() == SessionPhase::failed && m_state->signOutError().isEmpty();
+    const bool moved = text != m_body->text() || retry != m_retry->isVisibleTo(m_session);
     m_body->setText(text);
     setAccessibleDescription(text);
-    m_retry->setVisible(m_state->status().phase() == SessionPhase::failed &&
-                        m_state->signOutError().isEmpty());
+    m_retry->setVisible(retry);
+    if (moved)
+        placePanes();
 }
 
 } // namespace kiveta

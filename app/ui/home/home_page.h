@@ -1,8 +1,9 @@
 #pragma once
-// The root's page for a signed-in account until the home screen has its widgets: it runs the
-// account's session through the home state and says what is running (the session's state, its
-// start steps with their times, what the session needs from the user), and offers sign-out and,
-// after a failed start, a new try.
+// The root's page for a signed-in account: it runs the account's session through the home state
+// and shows the side rail, the chat list and the chat pane at the pane geometry of its width.
+// The rail offers sign-out and, after a failed start, a new try; the chat pane says where a chat
+// opens and, at its foot, what the session runs (its state, its start steps with their times,
+// what the session needs from the user).
 
 #include "app/core/app_enums.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,7 +19,11 @@ class QPushButton;
 
 namespace kiveta {
 
+class AvatarCache;
+class ChatListView;
+class HomeChatList;
 class HomeState;
+class UsersApi;
 class SessionStatus;
 class SessionSteps;
 
@@ -33,6 +39,7 @@ public:
 
     // The page takes the state as its child.
     explicit HomePage(HomeState *state, LogoutChooser chooser = {}, QWidget *parent = nullptr);
+    ~HomePage() override;
 
     HomeState &state() const { return *m_state; }
     QString text() const;
@@ -40,11 +47,27 @@ public:
     // as a notice.
     QCoro::Task<void> signOut();
 
+    ChatListView &chatList() const { return *m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
+    void placePanes();
 
     HomeState *m_state;
     LogoutChooser m_chooser;
+    std::unique_ptr<UsersApi> m_users;
+    AvatarCache *m_avatars;
+    HomeChatList *m_chatList;
+    double m_listWidth;
+    QWidget *m_rail;
+    ChatListView *m_list;
+    QWidget *m_chatPane;
+    // The session's heading, text and actions, at the foot of whichever pane shows.
+    QWidget *m_session;
     QLabel *m_body;
     QPushButton *m_retry;
     QPushButton *m_signOut;

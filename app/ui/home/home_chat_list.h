@@ -1,0 +1,39 @@
+#pragma once
+// Keeps the chat list's model in step with the home state: every change of its chat list, and
+// every load of the account's drafts, turns into entries and rows again, which the model takes
+// as a diff by chat and island.
+
+#include "app/chats/drafts/chat_draft.h"
+#include "app/chats/drafts/draft_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+namespace kiveta {
+
+class ChatListModel;
+class HomeState;
+
+class HomeChatList : public QObject
+{
+    Q_OBJECT
+public:
+    // The state must outlive the list.
+    explicit HomeChatList(HomeState &state, QObject *parent = nullptr);
+
+    ChatListModel *model() const { return m_model; }
+    QString ownDeviceId() const;
+    void rebuild();
+
+private:
+    QCoro::Task<void> loadDrafts();
+
+    HomeState &m_state;
+    ChatListModel *m_model;
+    DraftStore m_draftStore;
+    ChatDrafts m_drafts;
+    // Loads that started; only the last one's result is taken.
+    int m_draftLoads = 0;
+};
+
+} // namespace kiveta
