@@ -8,6 +8,7 @@
 #include "app/ui/home/home_state.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/home/pane_geometry.h"
+#include "app/ui/home/pane_handle.h"
 #include "app/ui/widgets/avatar/avatar_cache.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/snack_bar.h"
@@ -124,6 +125,22 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->addWidget(placeholder, 1);
 
+    m_handle = new PaneHandle(this);
+    connect(m_handle, &PaneHandle::dragStarted, this, [this](int x) {
+        m_dragStartWidth = paneGeometry(width(), m_listWidth, false).listWidth;
+        m_dragStartX = x;
+    });
+    connect(m_handle, &PaneHandle::dragMoved, this, [this](int x) {
+        m_listWidth = draggedChatListWidth(m_dragStartWidth, m_dragStartX, x,
+                                           paneGeometry(width(), m_listWidth, false).content);
+        placePanes();
+    });
+    // Saved once per drag, not on every move.
+    connect(m_handle, &PaneHandle::dragFinished, this, [this] {
+        spawnGuarded(saveChatListWidth(m_state->stores()->preferences, m_listWidth),
+                     CrashSource::session);
+    });
+
     m_session = new QWidget(this);
     auto *layout = new QVBoxLayout(m_session);
     const int margin = st.sessionPage.margin;
@@ -200,6 +217,9 @@ void HomePage::placePanes()
     m_chatPane->setVisible(g.chatVisible);
     m_session->setGeometry(g.chatVisible ? left + g.chatLeft : left, height() - sessionHeight,
                            sessionWidth, sessionHeight);
+    m_handle->setGeometry(left + g.handleLeft, 0, PaneSizes::handleWidth, height());
+    m_handle->setVisible(g.handleVisible);
+    m_handle->raise();
     update();
 }
 

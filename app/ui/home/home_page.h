@@ -1,6 +1,7 @@
 #pragma once
 // The root's page for a signed-in account: it runs the account's session through the home state
-// and shows the side rail, the chat list and the chat pane at the pane geometry of its width.
+// and shows the side rail, the chat list and the chat pane at the pane geometry of its width, with
+// a handle between the panes that drags the list's width and saves it when the drag ends.
 // The rail offers sign-out and, after a failed start, a new try; the chat pane says where a chat
 // opens and, at its foot, what the session runs (its state, its start steps with their times,
 // what the session needs from the user).
@@ -23,6 +24,7 @@ class AvatarCache;
 class ChatListView;
 class HomeChatList;
 class HomeState;
+class PaneHandle;
 class UsersApi;
 class SessionStatus;
 class SessionSteps;
@@ -63,9 +65,13 @@ private:
     AvatarCache *m_avatars;
     HomeChatList *m_chatList;
     double m_listWidth;
+    // The list's width and the pointer's x where the current drag started.
+    double m_dragStartWidth = 0;
+    int m_dragStartX = 0;
     QWidget *m_rail;
     ChatListView *m_list;
     QWidget *m_chatPane;
+    PaneHandle *m_handle;
     // The session's heading, text and actions, at the foot of whichever pane shows.
     QWidget *m_session;
     QLabel *m_body;

@@ -1,12 +1,17 @@
 // The signed-in page on a computer signed in to the local backend: the chats another person made
-// with this account show in the page's chat list, read as an assistive tool reads them.
+// with this account show in the page's chat list, read as an assistive tool reads them, and the
+// handle between the panes sets the list's width for this page and the next.
 
+#include "app/core/display_settings.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
 #include "app/testing/accessible_tree.h"
+#include "app/ui/home/chat_list_view.h"
+#include "app/ui/home/pane_handle.h"
 
 #include <QAccessible>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -70,4 +75,48 @@ TEST(HomePageE2eTest, TheChatListShowsTheChatsByNameWithTheirUnreadCounts)
         << listedItems(page).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(findAccessible(&page, QAccessible::Button, QStringLiteral("Выйти…")))
         << "sign-out stays at hand beside the list";
+}
+
+TEST(HomePageE2eTest, TheHandleDragsTheListWidthWithinItsBoundsAndTheNextPageKeepsIt)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage *page = &computer.showHome();
+    page->resize(1280, 720);
+    page->show();
+    ASSERT_EQ(page->chatList().width(), 320);
+
+    const auto handleOf = [](HomePage &home) {
+        auto *handle = home.findChild<PaneHandle *>();
+        EXPECT_TRUE(handle && handle->isVisible());
+        EXPECT_EQ(handle->accessibleName(), QStringLiteral("Ширина списка чатов"));
+        EXPECT_EQ(handle->cursor().shape(), Qt::SplitHCursor);
+        return handle;
+    };
+    PaneHandle *handle = handleOf(*page);
+    // Points are in the page's coordinates; each event maps them to where the handle is now.
+    const int y = 300;
+    const int startX = handle->geometry().center().x();
+    const auto at = [&](int x) { return handle->mapFromParent(QPoint(x, y)); };
+    QTest::mousePress(handle, Qt::LeftButton, {}, at(startX));
+    struct Move
+    {
+        int dx;
+        int width;
+    };
+    for (const Move move : {Move{-500, 240}, Move{60, 380}, Move{900, 480}, Move{100, 420}}) {
+        QTest::mouseMove(handle, at(startX + move.dx));
+        EXPECT_EQ(page->chatList().width(), move.width) << "moved by " << move.dx;
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(startX + 100));
+    EXPECT_TRUE(waitUntil(
+        [&] { return computer.preferences.getDouble(kChatListWidthKey) == 420.0; }, 10s));
+
+    computer.closeHome();
+    page = &computer.showHome();
+    page->resize(1280, 720);
+    page->show();
+    EXPECT_EQ(page->chatList().width(), 420);
+    handleOf(*page);
 }
