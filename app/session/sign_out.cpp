@@ -1,5 +1,8 @@
 #include "app/session/sign_out.h"
 
+#include "app/chats/contacts/contact_names_store.h"
+#include "app/chats/drafts/draft_store.h"
+#include "app/chats/layout/layout_base_store.h"
 #include "app/core/app_folders.h"
 #include "app/core/crash_log.h"
 #include "app/core/file_lock_map.h"
@@ -18,9 +21,6 @@ namespace kiveta {
 namespace {
 
 // Local-record key slots of the chat list's per-account stores.
-const QString kContactNamesSlot = QStringLiteral("contact_names");
-const QString kLayoutBaseSlot = QStringLiteral("layout_base");
-const QString kDraftsSlot = QStringLiteral("chat_drafts");
 const QString kKnownChatsSlot = QStringLiteral("known_chats");
 
 void note(const QString &what, std::exception_ptr failure)
@@ -159,17 +159,17 @@ QCoro::Task<void> signOutStopped(LogoutChoice choice, ApiClient &apiClient,
     co_await removePreferenceChained(preferences, QStringLiteral("chat_islands_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("layout_base_v2_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("layout_base_") + account);
-    co_await bestEffortSlot(*stores, kLayoutBaseSlot);
+    co_await bestEffortSlot(*stores, QString(LayoutBaseStore::kSlotName));
     co_await removePreferenceChained(preferences, QStringLiteral("chat_drafts_v2_") + account);
     co_await removePreferenceChained(preferences, QStringLiteral("chat_drafts_") + account);
-    co_await bestEffortSlot(*stores, kDraftsSlot);
+    co_await bestEffortSlot(*stores, QString(DraftStore::kSlotName));
     co_await removePreferenceChained(preferences, QStringLiteral("recent_emojis"));
 
     co_await stores->knownChats.clearAll();
     co_await removeSlot(*stores, kKnownChatsSlot);
 
     co_await removePreferenceChained(preferences, QStringLiteral("contact_names_") + account);
-    co_await bestEffortSlot(*stores, kContactNamesSlot);
+    co_await bestEffortSlot(*stores, QString(ContactNamesStore::kSlotName));
     co_await removeChained(preferences, QStringLiteral("device_id_") + account);
 
     // What else this computer keeps of the account: pinned identities, the reset banner, the

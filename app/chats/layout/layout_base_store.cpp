@@ -64,7 +64,7 @@ LayoutBaseStore::LayoutBaseStore(const QString &accountId, SecureStorage storage
                                  Preferences &preferences)
     : m_key(accountPreferenceKey(QStringLiteral("layout_base_v2_"), accountId))
     , m_olderKey(accountPreferenceKey(QStringLiteral("layout_base_"), accountId))
-    , m_recordKey(SecureKeySlot(accountId, QStringLiteral("layout_base"), std::move(storage)))
+    , m_recordKey(SecureKeySlot(accountId, QString(kSlotName), std::move(storage)))
     , m_preferences(&preferences)
 {}
 

@@ -36,6 +36,8 @@ struct StoredLayoutBase
 class LayoutBaseStore
 {
 public:
+    static constexpr QLatin1StringView kSlotName{"layout_base"};
+
     // Throws InvalidArgument("accountId") for an id that cannot name a preference.
     LayoutBaseStore(const QString &accountId, SecureStorage storage = SecureStorage(),
                     Preferences &preferences = Preferences::shared());

@@ -63,10 +63,16 @@ LayoutPart namesPart(ContactNamesStore store)
                 co_return std::optional<Json>(names->toJson());
             },
             [store](Json remote) -> QCoro::Task<bool> {
-                const ContactNames before = co_await store.load();
-                const ContactNames after =
-                    co_await store.mergeRemote(ContactNames::fromJson(remote));
-                co_return after != before;
+                // One step of the names' chain, so no other write lands between the read
+                // and the merge.
+                auto before = std::make_shared<ContactNames>();
+                ContactNamesStore::Change merge = [before, incoming = ContactNames::fromJson(remote)](
+                                                      const ContactNames &stored) {
+                    *before = stored;
+                    return stored.mergeNewest(incoming);
+                };
+                const ContactNames after = co_await store.change(std::move(merge));
+                co_return after != *before;
             }};
 }
 
