@@ -81,10 +81,18 @@ public:
         co_await change<bool>(std::move(edit), std::move(nothing));
     }
 
-    QCoro::Task<void> forgetChat(QString chatId) const
+    // Gives the map as the step left it.
+    QCoro::Task<Map> changeMap(Edit edit) const
+    {
+        std::function<Map(const Map &)> whole = [](const Map &map) { return map; };
+        return change<Map>(std::move(edit), std::move(whole));
+    }
+
+    // Gives the map that is left.
+    QCoro::Task<Map> forgetChat(QString chatId) const
     {
         Edit forget = [chatId](Map &map) { return map.remove(chatId) != 0; };
-        return change(std::move(forget));
+        return changeMap(std::move(forget));
     }
 
     QCoro::Task<void> clearAll() const { return removePreferenceChained(*m_preferences, m_key); }

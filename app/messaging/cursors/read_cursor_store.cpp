@@ -26,10 +26,7 @@ QCoro::Task<CursorMap> ReadCursorStore::update(QString chatId, qint64 seq) const
         moveCursorUp(cursors, chatId, seq);
         return true;
     };
-    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
-        return cursors;
-    };
-    return m_cursors.change(std::move(advance), std::move(after));
+    return m_cursors.changeMap(std::move(advance));
 }
 
 QCoro::Task<CursorMap> ReadCursorStore::set(QString chatId, qint64 count) const
@@ -41,10 +38,7 @@ QCoro::Task<CursorMap> ReadCursorStore::set(QString chatId, qint64 count) const
         cursors.insert(chatId, count);
         return true;
     };
-    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
-        return cursors;
-    };
-    return m_cursors.change(std::move(put), std::move(after));
+    return m_cursors.changeMap(std::move(put));
 }
 
 QCoro::Task<CursorMap> ReadCursorStore::prune(QStringList existing) const
@@ -53,13 +47,10 @@ QCoro::Task<CursorMap> ReadCursorStore::prune(QStringList existing) const
     ChatMapPreference<CursorMap>::Edit drop = [kept](CursorMap &cursors) {
         return cursors.removeIf([&](const auto &entry) { return !kept.contains(entry.key()); }) > 0;
     };
-    std::function<CursorMap(const CursorMap &)> after = [](const CursorMap &cursors) {
-        return cursors;
-    };
-    return m_cursors.change(std::move(drop), std::move(after));
+    return m_cursors.changeMap(std::move(drop));
 }
 
-QCoro::Task<void> ReadCursorStore::forgetChat(QString chatId) const
+QCoro::Task<CursorMap> ReadCursorStore::forgetChat(QString chatId) const
 {
     return m_cursors.forgetChat(std::move(chatId));
 }

@@ -32,7 +32,8 @@ public:
     QCoro::Task<CursorMap> set(QString chatId, qint64 count) const;
     // Keeps only the chats listed; writes only when one was dropped. Gives the kept map.
     QCoro::Task<CursorMap> prune(QStringList existing) const;
-    QCoro::Task<void> forgetChat(QString chatId) const;
+    // Gives the map that is left.
+    QCoro::Task<CursorMap> forgetChat(QString chatId) const;
     QCoro::Task<void> clearAll() const;
 
 private:

@@ -27,8 +27,7 @@ QCoro::Task<ForgottenChat> ChatForgetting::forgetChatLocally(QString chatId) con
     } catch (const std::exception &) {
         // The history may not open (its key is gone); the chat goes from everything else.
     }
-    co_await self.readCursors.forgetChat(chatId);
-    forgotten.readCursors = self.readCursors.load();
+    forgotten.readCursors = co_await self.readCursors.forgetChat(chatId);
     if (self.receipts)
         co_await self.receipts->forgetChat(chatId);
     forgotten.pinnedMuted = co_await self.pinnedMuted.forgetChat(chatId);

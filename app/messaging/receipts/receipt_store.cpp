@@ -103,7 +103,7 @@ QCoro::Task<ChatReceipts> ReceiptStore::merge(QString chatId, QString deviceId, 
 
 QCoro::Task<void> ReceiptStore::forgetChat(QString chatId) const
 {
-    return m_receipts.forgetChat(std::move(chatId));
+    co_await m_receipts.forgetChat(std::move(chatId));
 }
 
 QCoro::Task<void> ReceiptStore::clearAll() const
