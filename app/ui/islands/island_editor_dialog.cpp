@@ -1,10 +1,10 @@
 #include "app/ui/islands/island_editor_dialog.h"
 
 #include "app/core/guarded_task.h"
-#include "app/ui/islands/island_emoji_menu.h"
 #include "app/ui/islands/islands_style.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/emoji_picker.h"
 #include "app/ui/widgets/emoji_text.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/text_button.h"
@@ -205,7 +205,8 @@ void IslandEditorDialog::pickEmoji()
     QPointer<IslandEditorDialog> self(this);
     spawnGuarded([](QPointer<IslandEditorDialog> self) -> QCoro::Task<void> {
         const std::optional<QString> answer =
-            co_await pickIslandEmoji(self, self->m_state->emoji());
+            co_await kiveta::pickEmoji(self, self->m_state->emoji(),
+                                       QStringLiteral("Смайлик острова"));
         if (!self)
             co_return;
         self->m_picking = false;

@@ -18,7 +18,6 @@ public:
     static constexpr int kNameLimit = 20;
     static inline const QString kNameHint = QStringLiteral("Название");
     static inline const QString kCancelText = QStringLiteral("Отмена");
-    static inline const QString kNoEmojiText = QStringLiteral("Без смайлика");
 
     IslandEditorDialogState(std::optional<Island> current, std::optional<QString> dialogTitle);
 

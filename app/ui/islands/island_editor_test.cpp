@@ -1,6 +1,5 @@
 #include "app/ui/islands/island_editor_dialog.h"
 #include "app/ui/islands/island_editor_state.h"
-#include "app/ui/islands/island_emoji_menu.h"
 #include "app/ui/style/app_palette.h"
 
 #include "app/testing/accessible_tree.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Sizes of the island editor and its emoji menu, derived from the base style.
+// Sizes of the island editor, derived from the base style.
 
 #include "app/ui/style/base_style.h"
 
@@ -20,21 +20,9 @@ struct IslandEditorStyle
     int titlePointSize;
 };
 
-struct EmojiMenuStyle
-{
-    int columns;
-    int cell;
-    int cellRadius;
-    int pixelSize;
-    int spacing;
-    int markSize; // the not-interested mark of "Без смайлика"
-    int markGap;  // between the mark and its text
-};
-
 struct IslandsStyle
 {
     IslandEditorStyle editor;
-    EmojiMenuStyle emojiMenu;
 };
 
 constexpr IslandsStyle islandsStyle(const BaseStyle &base)
@@ -51,8 +39,6 @@ constexpr IslandsStyle islandsStyle(const BaseStyle &base)
                 .rowGap = base.spacing.regular,
                 .fieldRadius = 10,
                 .titlePointSize = base.text.heading};
-    s.emojiMenu = {.columns = 8, .cell = 40, .cellRadius = 8, .pixelSize = 22, .spacing = 4,
-                   .markSize = 20, .markGap = 8};
     return s;
 }
 

@@ -153,6 +153,37 @@ void place(QPainter &p)
     p.drawPath(drop);
 }
 
+void notInterested(QPainter &p)
+{
+    p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+    // The slash runs at 45° from rim to rim.
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+}
+
+void addReaction(QPainter &p)
+{
+    QPainterPath face;
+    face.arcMoveTo(QRectF(2.5, 4, 16, 16), 50);
+    face.arcTo(QRectF(2.5, 4, 16, 16), 50, 310);
+    p.drawPath(face);
+    p.drawPoint(QPointF(7.8, 10.5));
+    p.drawPoint(QPointF(13.2, 10.5));
+    QPainterPath smile;
+    smile.moveTo(7, 14.5);
+    smile.quadTo(10.5, 17.5, 14, 14.5);
+    p.drawPath(smile);
+    p.drawLine(QPointF(19, 2.5), QPointF(19, 8.5));
+    p.drawLine(QPointF(16, 5.5), QPointF(22, 5.5));
+}
+
+void agenda(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(4, 4, 16, 16), 2.5, 2.5);
+    p.drawLine(QPointF(8, 9), QPointF(16, 9));
+    p.drawLine(QPointF(8, 12.5), QPointF(16, 12.5));
+    p.drawLine(QPointF(8, 16), QPointF(13, 16));
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -208,6 +239,15 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::place:
         place(painter);
+        break;
+    case LineIcon::notInterested:
+        notInterested(painter);
+        break;
+    case LineIcon::addReaction:
+        addReaction(painter);
+        break;
+    case LineIcon::agenda:
+        agenda(painter);
         break;
     }
     painter.restore();

@@ -23,6 +23,9 @@ enum class LineIcon {
     bookmark,
     group,
     place,
+    notInterested, // a circle crossed by a slash
+    addReaction,   // a smiling face with a plus
+    agenda,        // a card of lines: everything in one feed
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);

@@ -137,6 +137,18 @@ struct MediaStyle
     double otherThumbnailOpacity;
 };
 
+// The emoji choice: a grid of cells, the current one tinted, under "Без смайлика".
+struct EmojiPickerStyle
+{
+    int columns;
+    int cell;
+    int cellRadius;
+    int pixelSize;
+    int spacing;
+    int markSize; // the not-interested mark of "Без смайлика"
+    int markGap;  // between the mark and its text
+};
+
 struct WidgetsStyle
 {
     PageFrameStyle pageFrame;
@@ -152,6 +164,7 @@ struct WidgetsStyle
     GlyphGrid glyph;
     AvatarStyle avatar;
     MediaStyle media;
+    EmojiPickerStyle emojiPicker;
 };
 
 constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
@@ -215,6 +228,8 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                .currentRing = 2,
                .stripOpacity = 0.72,
                .otherThumbnailOpacity = 0.6};
+    s.emojiPicker = {.columns = 8, .cell = 40, .cellRadius = 8, .pixelSize = 22, .spacing = 4,
+                     .markSize = 20, .markGap = 8};
     return s;
 }
 

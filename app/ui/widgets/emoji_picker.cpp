@@ -1,23 +1,22 @@
-#include "app/ui/islands/island_emoji_menu.h"
+#include "app/ui/widgets/emoji_picker.h"
 
-#include "app/ui/islands/island_editor_state.h"
-#include "app/ui/islands/islands_style.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/app_dialog.h"
 #include "app/ui/widgets/emoji_text.h"
+#include "app/ui/widgets/line_icon.h"
+#include "app/ui/widgets/widgets_style.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGridLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace kiveta {
 
 namespace {
 
-constexpr const auto &st = style::kIslands.emojiMenu;
+constexpr const auto &st = style::kWidgets.emojiPicker;
 
 // One emoji of the grid; the current one sits on a tinted square.
 class EmojiCell : public QAbstractButton
@@ -70,15 +69,14 @@ private:
     bool m_current;
 };
 
-// "Без смайлика" with its not-interested mark, a circle crossed by a slash, both drawn here so
-// they stay sharp at any pixel ratio.
+// "Без смайлика" with its not-interested mark.
 class NoEmojiButton : public QAbstractButton
 {
 public:
     explicit NoEmojiButton(QWidget *parent)
         : QAbstractButton(parent)
     {
-        setText(IslandEditorDialogState::kNoEmojiText);
+        setText(kNoEmojiText);
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
         QFont label = font();
@@ -105,24 +103,19 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), st.cellRadius,
                                     st.cellRadius);
         }
-        const QRectF circle(st.cellRadius, (height() - st.markSize) / 2.0, st.markSize,
-                            st.markSize);
-        const QRectF ring = circle.adjusted(1.5, 1.5, -1.5, -1.5);
-        painter.setPen(QPen(colours.primary, 1.8));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(ring);
-        const qreal inset = ring.width() * 0.1464; // 45° on the circle
-        painter.drawLine(QPointF(ring.left() + inset, ring.top() + inset),
-                         QPointF(ring.right() - inset, ring.bottom() - inset));
+        const QRectF mark(st.cellRadius, (height() - st.markSize) / 2.0, st.markSize,
+                          st.markSize);
+        paintLineIcon(painter, LineIcon::notInterested, mark, colours.primary);
+        painter.setPen(colours.primary);
         painter.setFont(font());
-        painter.drawText(rect().adjusted(int(circle.right()) + st.markGap, 0, 0, 0),
+        painter.drawText(rect().adjusted(int(mark.right()) + st.markGap, 0, 0, 0),
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 
 } // namespace
 
-const QStringList &islandEmojiChoices()
+const QStringList &emojiChoices()
 {
     static const QStringList choices = {
         QStringLiteral("🏝️"), QStringLiteral("🌴"), QStringLiteral("🌊"), QStringLiteral("⛰️"),
@@ -139,10 +132,10 @@ const QStringList &islandEmojiChoices()
     return choices;
 }
 
-QCoro::Task<std::optional<QString>> pickIslandEmoji(QWidget *context,
-                                                    std::optional<QString> current)
+QCoro::Task<std::optional<QString>> pickEmoji(QWidget *context, std::optional<QString> current,
+                                              QString pageName)
 {
-    DialogBuilder builder = [current](QDialog &dialog) -> QWidget * {
+    DialogBuilder builder = [current, pageName](QDialog &dialog) -> QWidget * {
         auto *content = new QWidget(&dialog);
         auto *column = new QVBoxLayout(content);
         column->setSpacing(st.spacing * 2);
@@ -154,7 +147,7 @@ QCoro::Task<std::optional<QString>> pickIslandEmoji(QWidget *context,
         }
         auto *grid = new QGridLayout;
         grid->setSpacing(st.spacing);
-        const QStringList &choices = islandEmojiChoices();
+        const QStringList &choices = emojiChoices();
         for (qsizetype i = 0; i < choices.size(); ++i) {
             auto *cell = new EmojiCell(choices[i], current == choices[i], content);
             const QString emoji = choices[i];
@@ -164,7 +157,7 @@ QCoro::Task<std::optional<QString>> pickIslandEmoji(QWidget *context,
         }
         column->addLayout(grid);
         dialog.setWindowTitle(QStringLiteral("Смайлик"));
-        dialog.setAccessibleName(QStringLiteral("Смайлик острова"));
+        dialog.setAccessibleName(pageName);
         return content;
     };
     const std::optional<QVariant> answer = co_await presentModal(std::move(builder), context);
