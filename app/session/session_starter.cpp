@@ -332,9 +332,12 @@ QCoro::Task<SessionBundlePtr> bootstrapSession(std::shared_ptr<SessionContext> c
     co_await steps->run<std::optional<qint64>>(step::kArchiveRestore, std::move(restore));
 
     // Beside the rest of the start: the chat list does not wait for the other devices' layout.
-    context->work.spawn([stores, steps]() -> QCoro::Task<void> {
+    context->work.spawn([stores, steps, merged = context->layoutMerged]() -> QCoro::Task<void> {
         Body<std::optional<bool>> merge = [stores] { return stores->layout.mergeLayout(); };
-        co_await steps->run<std::optional<bool>>(step::kLayoutMerge, std::move(merge));
+        const std::optional<bool> changed =
+            co_await steps->run<std::optional<bool>>(step::kLayoutMerge, std::move(merge));
+        if (changed.value_or(false) && merged)
+            merged();
     });
 
     if (invited && !invited->joined.isEmpty()) {

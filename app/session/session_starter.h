@@ -43,6 +43,8 @@ struct SessionContext
     std::shared_ptr<const MlsClient> client;
     // The chat list's record of a group, none when it does not list the group.
     std::function<std::optional<GroupRecord>(const QString &groupId)> listedGroup;
+    // The start's layout merge changed the layout stores.
+    std::function<void()> layoutMerged;
 };
 
 namespace step {

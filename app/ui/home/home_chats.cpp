@@ -13,6 +13,7 @@
 #include "app/core/timing_log.h"
 #include "app/core/tray_unread_marker.h"
 #include "app/crypto/groups_api.h"
+#include "app/messaging/cursors/read_cursor_store.h"
 #include "app/messaging/outbox/author_key.h"
 #include "app/messaging/outbox/history_assembly.h"
 #include "app/messaging/sync/sync_engine.h"
@@ -34,6 +35,7 @@ struct HomeChatsCore
         , islands(setup.accountId, *setup.preferences)
         , pinnedMuted(*setup.preferences)
         , drafts(*setup.preferences, setup.accountId, setup.storage)
+        , readCursors(setup.accountId, *setup.preferences)
     {}
 
     HomeChatsSetup setup;
@@ -41,6 +43,7 @@ struct HomeChatsCore
     IslandStore islands;
     PinnedMutedStore pinnedMuted;
     DraftStore drafts;
+    ReadCursorStore readCursors;
     HomeChatsState state;
     // Group id, a blank and an error text, each recorded once while the home state lives.
     QSet<QString> reportedErrors;
@@ -52,6 +55,8 @@ struct HomeChatsCore
     // server lists unchanged since then has no message or commit to fetch.
     QHash<QString, GroupRecord> fetchedAs;
     std::optional<QString> openChatId;
+    // The chat the pending open-chat timer refreshes.
+    QString openChatTimerFor;
     QPointer<HomeChats> owner;
 
     bool shown() const { return owner && (!setup.shown || setup.shown()); }
@@ -426,6 +431,35 @@ QCoro::Task<void> flushQuietly(Core core)
     }
 }
 
+QCoro::Task<SessionBundlePtr> bundleOrNone(Core core)
+{
+    try {
+        SessionBundlePtr bundle = co_await core->setup.sessionBundle();
+        co_return bundle;
+    } catch (...) {
+        // The start failed or is gone: there is nothing to load.
+    }
+    co_return SessionBundlePtr();
+}
+
+// The list's chats as the chat list shows them: the refreshed list, else the session's own,
+// followed by the known chats (all of them while the session runs from this computer's data).
+QList<GroupRecord> shownChats(const HomeChatsCore &core, const SessionBundle &bundle)
+{
+    const QList<GroupRecord> groups = core.state.groups ? *core.state.groups : bundle.groups;
+    return groups + withKnownChatsIn(core, groups, bundle.fromCache);
+}
+
+QCoro::Task<void> reloadChatsIn(Core core)
+{
+    const SessionBundlePtr bundle = co_await bundleOrNone(core);
+    if (!bundle || !core->shown())
+        co_return;
+    const QList<ChatRecord> known = core->knownChats.load();
+    core->publish([known](HomeChatsState &state) { state.knownChats = known; });
+    co_await loadLastMessagesIn(core, bundle, shownChats(*core, *bundle));
+}
+
 QCoro::Task<void> setReadCursorIn(Core core, QString chatId, qint64 count)
 {
     const SessionBundlePtr bundle = co_await core->setup.sessionBundle();
@@ -450,9 +484,13 @@ void replaceGroupIn(HomeChatsCore &core, const GroupRecord &group)
 HomeChats::HomeChats(HomeChatsSetup setup, QObject *parent)
     : QObject(parent)
     , m_core(std::make_shared<HomeChatsCore>(std::move(setup)))
+    , m_openChatTimer(new QTimer(this))
 {
     m_core->owner = this;
     connect(this, &HomeChats::changed, this, &HomeChats::updateTrayUnread);
+    m_openChatTimer->setSingleShot(true);
+    connect(m_openChatTimer, &QTimer::timeout, this,
+            [this] { spawnGuarded(refreshOpenChat(m_core->openChatTimerFor)); });
 }
 
 HomeChats::~HomeChats()
@@ -512,6 +550,49 @@ void HomeChats::loadKnownChats()
     m_core->publish([known](HomeChatsState &state) { state.knownChats = known; });
 }
 
+void HomeChats::loadIslands()
+{
+    const IslandLayout layout = m_core->islands.load();
+    m_core->publish([layout](HomeChatsState &state) { state.islands = layout; });
+}
+
+void HomeChats::loadPinnedMuted()
+{
+    const PinnedMuted pinned = m_core->pinnedMuted.load();
+    m_core->publish([pinned](HomeChatsState &state) { state.pinnedMuted = pinned; });
+}
+
+void HomeChats::loadReadCursors()
+{
+    const CursorMap reads = m_core->readCursors.load();
+    m_core->publish([reads](HomeChatsState &state) { state.readCursors = reads; });
+}
+
+void HomeChats::reloadAfterLayoutMerge()
+{
+    const HomeChatsCore &core = *m_core;
+    const PinnedMuted pinned = core.pinnedMuted.load();
+    const IslandLayout layout = core.islands.load();
+    const QList<ChatRecord> known = core.knownChats.load();
+    const CursorMap reads = core.readCursors.load();
+    m_core->publish([pinned, layout, known, reads](HomeChatsState &state) {
+        state.pinnedMuted = pinned;
+        state.islands = layout;
+        state.knownChats = known;
+        state.readCursors = reads;
+    });
+}
+
+QCoro::Task<void> HomeChats::reloadChats()
+{
+    return reloadChatsIn(m_core);
+}
+
+void HomeChats::clearGroups()
+{
+    m_core->publish([](HomeChatsState &state) { state.groups.reset(); });
+}
+
 QList<GroupRecord> HomeChats::withKnownChats(const QList<GroupRecord> &groups,
                                              bool includeAll) const
 {
@@ -569,6 +650,26 @@ void HomeChats::setOpenChatId(std::optional<QString> chatId)
 const std::optional<QString> &HomeChats::openChatId() const
 {
     return m_core->openChatId;
+}
+
+void HomeChats::restartOpenChatTimer()
+{
+    if (!m_core->openChatId)
+        return;
+    m_core->openChatTimerFor = *m_core->openChatId;
+    m_openChatTimer->start(m_core->setup.openChatDelay);
+}
+
+QCoro::Task<void> HomeChats::refreshOpenChat(QString chatId)
+{
+    const Core core = m_core;
+    if (!core->shown() || core->openChatId != chatId)
+        co_return;
+    co_await refreshChatIn(core, chatId, 0);
+    const SessionBundlePtr bundle = co_await bundleOrNone(core);
+    if (!bundle || !core->shown() || core->openChatId != chatId)
+        co_return;
+    co_await loadLastMessagesIn(core, bundle, shownChats(*core, *bundle));
 }
 
 void HomeChats::noteNewMessage(const QString &chatId)

@@ -85,6 +85,7 @@ struct HomeChatsSetup
     std::function<QCoro::Task<void>(SessionBundlePtr, QList<GroupRecord>)> reopenPaneChat{};
     std::chrono::milliseconds chatRefreshDelay{1000};
     std::chrono::milliseconds chatRetryDelay{2000};
+    std::chrono::milliseconds openChatDelay{1000};
 };
 
 class HomeChats : public QObject
@@ -109,7 +110,19 @@ public:
     QCoro::Task<void> loadLastMessages(SessionBundlePtr bundle, QList<GroupRecord> chats);
     QCoro::Task<void> flushOutboxesQuietly();
     QCoro::Task<void> saveKnownChats(QString ownDeviceId, QList<GroupRecord> groups);
+    // What this computer keeps of the list, shown at once before the first refresh.
     void loadKnownChats();
+    void loadIslands();
+    void loadPinnedMuted();
+    void loadReadCursors();
+    // After a merge that changed the layout stores: pins and mutes, islands, known chats and
+    // read counts in one repaint.
+    void reloadAfterLayoutMerge();
+    // Once the session is ready: the known chats again and the last messages of the session's
+    // list, or of the refreshed list when there is one.
+    QCoro::Task<void> reloadChats();
+    // Until the next refresh the list is the session's own list again.
+    void clearGroups();
 
     // The known chats the list shows besides the server's groups.
     QList<GroupRecord> withKnownChats(const QList<GroupRecord> &groups, bool includeAll) const;
@@ -125,6 +138,11 @@ public:
     void followSyncEngine(const SyncEngine &engine);
     void setOpenChatId(std::optional<QString> chatId);
     const std::optional<QString> &openChatId() const;
+    // A new message for the open chat, or the window back in front: the open chat refreshes
+    // once the timer ends, a new start cancelling the wait under way.
+    void restartOpenChatTimer();
+    // The open chat's read count and the list's last messages, while the chat is still open.
+    QCoro::Task<void> refreshOpenChat(QString chatId);
     // A "message:new" for a chat that is not open: one more new message, its first activity.
     void noteNewMessage(const QString &chatId);
     // Not for the open chat.
@@ -147,6 +165,7 @@ private:
 
     std::shared_ptr<HomeChatsCore> m_core;
     QHash<QString, QTimer *> m_chatTimers;
+    QTimer *m_openChatTimer;
 };
 
 } // namespace kiveta

@@ -60,3 +60,36 @@ TEST(HomeChatsTest, ABurstOfEventsRefreshesTheChatOnceAfterTheLastAndNeverTheOpe
     EXPECT_EQ(counted->asks, 1) << "the open chat refreshes on its own timer";
     EXPECT_FALSE(chats.state().newMessageCounts.contains(QStringLiteral("c2")));
 }
+
+TEST(HomeChatsTest, TheOpenChatRefreshesOnceItsTimerEndsAndOnlyWhileItIsStillOpen)
+{
+    kiveta::testing::TempAppFolders folders;
+    Preferences preferences(QDir(folders.supportFolder()).filePath(QStringLiteral("p.json")));
+    auto counted = std::make_shared<Counted>();
+    HomeChatsSetup setup;
+    setup.accountId = QStringLiteral("u1");
+    setup.preferences = &preferences;
+    setup.sessionBundle = [counted] { return noSession(counted); };
+    setup.openChatDelay = 200ms;
+    HomeChats chats(std::move(setup));
+
+    chats.restartOpenChatTimer();
+    waitUntil([] { return false; }, 400ms);
+    EXPECT_EQ(counted->asks, 0) << "no chat is open";
+
+    chats.setOpenChatId(QStringLiteral("c1"));
+    chats.restartOpenChatTimer();
+    waitUntil([] { return false; }, 120ms);
+    chats.restartOpenChatTimer();
+    waitUntil([] { return false; }, 120ms);
+    EXPECT_EQ(counted->asks, 0) << "the second start waits again";
+    // One refresh asks twice: for the chat's read count, then for its last messages.
+    EXPECT_TRUE(waitUntil([&] { return counted->asks == 2; }, 2s));
+    waitUntil([] { return false; }, 400ms);
+    EXPECT_EQ(counted->asks, 2);
+
+    chats.restartOpenChatTimer();
+    chats.setOpenChatId(QStringLiteral("c2"));
+    waitUntil([] { return false; }, 400ms);
+    EXPECT_EQ(counted->asks, 2) << "the chat was closed before the timer ended";
+}

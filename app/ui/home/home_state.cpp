@@ -1,5 +1,7 @@
 #include "app/ui/home/home_state.h"
 
+#include "app/bridge/native_panics.h"
+#include "app/chats/contacts/contact_names_controller.h"
 #include "app/chats/layout/layout_merge_scheduler.h"
 #include "app/core/guarded_task.h"
 #include "app/crypto/own_computer_chats.h"
@@ -8,6 +10,7 @@
 #include "app/session/sign_out.h"
 
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 
 namespace kiveta {
 
@@ -53,6 +56,30 @@ QCoro::Task<void> refreshChats(QPointer<HomeChats> chats, bool forced)
         co_await chats->refreshChatListOnce();
 }
 
+QCoro::Task<void> reloadChats(QPointer<HomeChats> chats)
+{
+    if (chats)
+        co_await chats->reloadChats();
+}
+
+// The new start's chats, and after a network start the refresh that brings the read counts,
+// pins and islands of the listed chats.
+QCoro::Task<void> reloadAfterStart(std::shared_ptr<SharedResult<SessionBundlePtr>> ready,
+                                   QPointer<HomeChats> chats)
+{
+    SessionBundlePtr bundle;
+    try {
+        bundle = co_await ready->wait();
+    } catch (...) {
+        // The start's own awaiters see its failure.
+    }
+    if (!chats)
+        co_return;
+    co_await chats->reloadChats();
+    if (bundle && !bundle->fromCache && chats)
+        co_await chats->refreshChatListOnce();
+}
+
 QCoro::Task<void> flushOutboxes(QPointer<HomeChats> chats)
 {
     if (chats)
@@ -91,8 +118,11 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     , m_status(std::make_shared<SessionStatus>())
 {
     m_context = freshContext();
+    m_names = new ContactNamesController(
+        ContactNamesStore(preferences, m_stores->accountId, m_stores->storage), {}, this);
     m_chats = new HomeChats(chatsSetup(), this);
     connect(m_chats, &HomeChats::changed, this, &HomeState::changed);
+    connect(m_names, &ContactNamesController::changed, this, &HomeState::changed);
     connect(m_steps.get(), &SessionSteps::changed, this, &HomeState::changed);
     connect(m_status.get(), &SessionStatus::changed, this, &HomeState::changed);
     // A receipt of this account moved a chat's topic cursors: its read count follows.
@@ -113,9 +143,22 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
                 });
     }
     followRealtime();
-    m_status->setRegistrationReset(m_stores->registrationReset.load());
     startSession();
+    // What this computer keeps shows before the first refresh.
+    m_status->setRegistrationReset(m_stores->registrationReset.load());
+    m_chats->loadReadCursors();
+    m_chats->loadPinnedMuted();
+    m_chats->loadIslands();
+    m_chats->loadKnownChats();
+    spawnGuarded(m_names->reload(), CrashSource::session);
+    const QPointer<HomeChats> chats(m_chats);
+    m_context->work.spawn([chats] { return reloadChats(chats); });
     spawnRefresh(true);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    onForeground();
+            });
     m_hourlyRefresh.setInterval(std::chrono::hours(1));
     connect(&m_hourlyRefresh, &QTimer::timeout, this, [this] { spawnRefresh(true); });
     m_hourlyRefresh.start();
@@ -156,14 +199,36 @@ HomeChatsSetup HomeState::chatsSetup()
         if (self)
             self->startMergeLayout();
     };
+    const QPointer<ContactNamesController> names(m_names);
+    setup.aliasOf = [names](const QString &userId) -> std::optional<QString> {
+        return names ? names->aliasOf(userId) : std::nullopt;
+    };
     return setup;
 }
 
 void HomeState::startMergeLayout()
 {
     const std::shared_ptr<AccountStores> stores = m_stores;
-    m_context->work.spawn(
-        [stores]() -> QCoro::Task<void> { co_await stores->layout.mergeLayout(); });
+    const QPointer<HomeState> self(this);
+    m_context->work.spawn([stores, self]() -> QCoro::Task<void> {
+        const std::optional<bool> changed = co_await stores->layout.mergeLayout();
+        if (changed.value_or(false) && self)
+            self->reloadAfterLayoutMerge();
+    });
+}
+
+void HomeState::reloadAfterLayoutMerge()
+{
+    // The drafts follow with the chat list's change.
+    m_chats->reloadAfterLayoutMerge();
+    spawnGuarded(m_names->reload(), CrashSource::session);
+}
+
+void HomeState::onForeground()
+{
+    spawnRefresh(true);
+    spawnGuarded(drainNativePanics(), CrashSource::session);
+    m_chats->restartOpenChatTimer();
 }
 
 void HomeState::followRealtime()
@@ -184,14 +249,18 @@ void HomeState::followRealtime()
             [this](const GroupInvited &event) { onGroupEvent(event.groupId, false); });
     connect(m_realtime, &RealtimeClient::groupUpdated, this,
             [this](const GroupUpdated &event) { onGroupEvent(event.groupId, false); });
+    connect(m_realtime, &RealtimeClient::groupCommitted, this,
+            [this](const GroupCommitted &event) { onGroupEvent(event.groupId, false); });
     connect(m_realtime, &RealtimeClient::groupRemoved, this,
             [this](const GroupRemoved &event) { onGroupEvent(event.groupId, true); });
 }
 
 void HomeState::onMessageArrived(const QString &groupId)
 {
-    if (m_chats->openChatId() == groupId)
+    if (m_chats->openChatId() == groupId) {
+        m_chats->restartOpenChatTimer();
         return;
+    }
     m_chats->noteNewMessage(groupId);
     if (const SessionBundlePtr bundle = m_bundle; bundle && !bundle->fromCache) {
         const std::optional<QList<GroupRecord>> &listed = m_chats->state().groups;
@@ -222,20 +291,24 @@ HomeState::~HomeState()
                  CrashSource::session);
 }
 
-std::shared_ptr<SessionContext> HomeState::freshContext() const
+std::shared_ptr<SessionContext> HomeState::freshContext()
 {
     auto context = std::make_shared<SessionContext>();
     context->stores = m_stores;
     context->realtime = m_realtime;
     context->steps = m_steps;
     context->status = m_status;
-    const QPointer<const HomeState> self(this);
+    const QPointer<HomeState> self(this);
     context->listedGroup = [self](const QString &groupId) -> std::optional<GroupRecord> {
         if (!self)
             return std::nullopt;
         if (self->m_chats && self->m_chats->state().groups)
             return findById(*self->m_chats->state().groups, groupId);
         return self->m_bundle ? findById(self->m_bundle->groups, groupId) : std::nullopt;
+    };
+    context->layoutMerged = [self] {
+        if (self)
+            self->reloadAfterLayoutMerge();
     };
     return context;
 }
@@ -266,7 +339,13 @@ void HomeState::refreshAccount()
 {
     if (m_ready && !m_ready->done())
         return;
+    if (m_ending || m_context->work.stopped())
+        return;
+    m_chats->clearGroups();
     startSession();
+    const std::shared_ptr<SharedResult<SessionBundlePtr>> ready = m_ready;
+    const QPointer<HomeChats> chats(m_chats);
+    m_context->work.spawn([ready, chats] { return reloadAfterStart(ready, chats); });
 }
 
 QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,

@@ -3,8 +3,9 @@
 // from this computer's data without the network), keeps the pending or finished start that every
 // screen awaits, starts again when the realtime connection returns to a session that runs from
 // the cache, and ends the session by sign-out or starts it over. Its chat list follows the
-// server: refreshed at the start, every hour and on group events, counting new messages.
-// Dropping the state ends its session's background work; the account's data stays.
+// server: shown at once from what this computer keeps, refreshed at the start, every hour, on
+// group events and when the window comes back to the front, counting new messages. Dropping the
+// state ends its session's background work; the account's data stays.
 
 #include "app/core/app_enums.h"
 #include "app/core/shared_result.h"
@@ -23,6 +24,7 @@
 namespace kiveta {
 
 class ApiClient;
+class ContactNamesController;
 class LayoutMergeScheduler;
 class Preferences;
 class PushProvider;
@@ -52,12 +54,15 @@ public:
     QCoro::Task<SessionBundlePtr> sessionReady();
     // The chat list: it follows the server through its refreshes and the realtime events.
     HomeChats &chats() { return *m_chats; }
+    // The account's own names for people; every change repaints the home screen.
+    ContactNamesController &contactNames() { return *m_names; }
     // What the last sign-out that failed left to tell, else empty.
     const QString &signOutError() const { return m_signOutError; }
 
     // Replaces the pending or finished start by a new one.
     void startSession();
-    // A new start unless one is pending.
+    // Unless a start is pending: the list goes back to the session's own, a new start, and the
+    // chats reloaded from it once it is ready.
     void refreshAccount();
     QCoro::Task<void> signOut(LogoutChoice choice);
     QCoro::Task<void> startOver();
@@ -70,7 +75,7 @@ private:
                                                   std::shared_ptr<SessionContext> context);
     // Stops the work, lets the bundle go and makes a fresh context for a later start.
     QCoro::Task<void> endSession();
-    std::shared_ptr<SessionContext> freshContext() const;
+    std::shared_ptr<SessionContext> freshContext();
     HomeChatsSetup chatsSetup();
     void followRealtime();
     // A new message for a chat that is not open: counted, fetched, and its read count
@@ -78,7 +83,11 @@ private:
     void onMessageArrived(const QString &groupId);
     // An invitation, a change or a removal of a group; a removal first marks the group gone.
     void onGroupEvent(const QString &groupId, bool removed);
+    // The layout merge; when it changed the layout stores, the list and the names follow.
     void startMergeLayout();
+    void reloadAfterLayoutMerge();
+    // The window came back to the front.
+    void onForeground();
     // Forced: beside a running single-flight refresh, with the own keys updated when due.
     void spawnRefresh(bool forced);
 
@@ -93,6 +102,7 @@ private:
     SessionBundlePtr m_bundle;
     QString m_signOutError;
     bool m_ending = false;
+    ContactNamesController *m_names = nullptr;
     HomeChats *m_chats = nullptr;
     QTimer m_hourlyRefresh;
     // Merges the layout after local edits and other devices' announcements; only while a

@@ -2,9 +2,12 @@
 // realtime events another account's changes send: an invitation refreshes the list, a new
 // message is counted and fetched, and a removal marks the group gone before the list drops it;
 // the layout follows this account's other device both ways, and invitations a refresh cannot
-// take up show in the banner.
+// take up show in the banner. What the computer keeps shows before the first refresh, and the
+// window's return to the front and a new start bring the list up to date.
 
 #include "app/bridge/core_functions.h"
+#include "app/chats/contacts/contact_names_controller.h"
+#include "app/chats/contacts/contact_names_store.h"
 #include "app/chats/layout/layout_sync_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/crypto/secure_key_slot.h"
@@ -12,6 +15,7 @@
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -77,6 +81,10 @@ TEST(HomeStateChatsE2eTest, TheLayoutFollowsTheOtherDeviceOfTheAccountBothWays)
         },
         10s))
         << "the announced version started a merge here";
+    EXPECT_TRUE(waitUntil(
+        [&] { return home.chats().state().pinnedMuted.pinned.contains(QStringLiteral("c2")); },
+        10s))
+        << "the merge that changed the pins reloads the list's";
     EXPECT_EQ(home.stores()->layout.lastVersion(), phone.engine.lastVersion());
 }
 
@@ -151,4 +159,65 @@ TEST(HomeStateChatsE2eTest, InvitationsARefreshCannotTakeUpShowInTheBanner)
     const FailureBanner banner = computer.home().status().inviteFailures();
     EXPECT_EQ(banner.count, 1);
     EXPECT_FALSE(banner.firstText.isEmpty());
+}
+
+TEST(HomeStateChatsE2eTest, WhatThisComputerKeepsShowsBeforeTheFirstRefresh)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    const QString user = account.session.userId;
+    const QString chatId = QStringLiteral("kc1");
+    ChatRecord known;
+    known.id = chatId;
+    known.title = QStringLiteral("Старый чат");
+    runTask(KnownChatsStore(user, computer.preferences).merge({known}));
+    runTask(PinnedMutedStore(computer.preferences).togglePinned(chatId));
+    runTask(IslandStore(user, computer.preferences).addIsland(QStringLiteral("Работа"), std::nullopt));
+    runTask(ReadCursorStore(user, computer.preferences).set(chatId, 4));
+    runTask(ContactNamesStore(computer.preferences, user, computer.storage)
+                .save(ContactNames().withName(QStringLiteral("u2"), QStringLiteral("Боря"), 1)));
+
+    computer.showHome();
+    HomeState &home = computer.home();
+    // Before the event loop turns once: no start, let alone a refresh, has answered.
+    const HomeChatsState &state = home.chats().state();
+    EXPECT_FALSE(state.groups.has_value());
+    ASSERT_EQ(state.knownChats.size(), 1);
+    EXPECT_EQ(state.knownChats.first().title, known.title);
+    EXPECT_TRUE(state.pinnedMuted.isPinned(chatId));
+    ASSERT_EQ(state.islands.islands.size(), 1);
+    EXPECT_EQ(state.islands.islands.first().title, QStringLiteral("Работа"));
+    EXPECT_EQ(state.readCursors.value(chatId), 4);
+    EXPECT_TRUE(waitUntil(
+        [&] { return home.contactNames().aliasOf(QStringLiteral("u2")) == QStringLiteral("Боря"); },
+        10s));
+}
+
+TEST(HomeStateChatsE2eTest, TheReturnToTheFrontAndANewStartBringTheListUpToDate)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    computer.showHome();
+    computer.awaitPostStart();
+    HomeState &home = computer.home();
+    HomeChats &chats = home.chats();
+    ASSERT_TRUE(waitUntil([&] { return chats.state().groups.has_value(); }, 30s));
+
+    // No event tells of the invitation.
+    computer.realtime.disconnect();
+    TestPerson boris(backend);
+    const GroupRecord trip = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
+    pause(1s);
+    ASSERT_FALSE(listed(chats, trip.id));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(waitUntil([&] { return listed(chats, trip.id); }, 30s))
+        << "the window back in front refreshed the list";
+
+    home.refreshAccount();
+    EXPECT_FALSE(chats.state().groups.has_value()) << "the list is the new start's own again";
+    EXPECT_TRUE(waitUntil([&] { return listed(chats, trip.id); }, 60s))
+        << "after the network start the list is refreshed";
 }
