@@ -2,12 +2,13 @@
 
 namespace kiveta {
 
-void SessionStatus::setPhase(SessionPhase phase, QString failureText)
+void SessionStatus::setPhase(SessionPhase phase, QString failureText, std::exception_ptr failure)
 {
-    if (m_phase == phase && m_failureText == failureText)
+    if (m_phase == phase && m_failureText == failureText && m_failure == failure)
         return;
     m_phase = phase;
     m_failureText = std::move(failureText);
+    m_failure = std::move(failure);
     emit changed();
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace kiveta {
@@ -29,6 +30,8 @@ class SessionStatus : public QObject
 public:
     SessionPhase phase() const { return m_phase; }
     const QString &failureText() const { return m_failureText; }
+    // What the failed start threw; none for a failure that left only its text.
+    const std::exception_ptr &failure() const { return m_failure; }
     int startRun() const { return m_startRun; }
     bool runningFromCache() const { return m_runningFromCache; }
     const std::optional<DeviceRecord> &unlinkedDevice() const { return m_unlinkedDevice; }
@@ -38,7 +41,7 @@ public:
     bool archiveOffer() const { return m_archiveOffer; }
     bool archivePasswordPrompt() const { return m_archivePasswordPrompt; }
 
-    void setPhase(SessionPhase phase, QString failureText = {});
+    void setPhase(SessionPhase phase, QString failureText = {}, std::exception_ptr failure = {});
     // The next run number.
     int raiseStartRun();
     void setRunningFromCache(bool value);
@@ -66,6 +69,7 @@ private:
 
     SessionPhase m_phase = SessionPhase::starting;
     QString m_failureText;
+    std::exception_ptr m_failure;
     int m_startRun = 0;
     bool m_runningFromCache = false;
     std::optional<DeviceRecord> m_unlinkedDevice;

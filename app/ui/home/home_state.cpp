@@ -362,7 +362,7 @@ QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,
     const bool current = self && self->m_context == context && !context->work.stopped();
     if (failure) {
         if (current)
-            context->status->setPhase(SessionPhase::failed, failureText(failure));
+            context->status->setPhase(SessionPhase::failed, failureText(failure), failure);
         std::rethrow_exception(failure);
     }
     if (current) {
@@ -456,7 +456,7 @@ QCoro::Task<void> HomeState::startOver()
         co_return;
     m_ending = false;
     if (failure) {
-        status->setPhase(SessionPhase::failed, failureText(failure));
+        status->setPhase(SessionPhase::failed, failureText(failure), failure);
         co_return;
     }
     startSession();

@@ -10,6 +10,16 @@ QString twoDigits(qint64 value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
+
+const QString &monthGenitive(int month)
+{
+    static const std::array<QString, 12> months = {
+        QStringLiteral("января"),  QStringLiteral("февраля"), QStringLiteral("марта"),
+        QStringLiteral("апреля"),  QStringLiteral("мая"),     QStringLiteral("июня"),
+        QStringLiteral("июля"),    QStringLiteral("августа"), QStringLiteral("сентября"),
+        QStringLiteral("октября"), QStringLiteral("ноября"),  QStringLiteral("декабря")};
+    return months[std::size_t(month - 1)];
+}
 } // namespace
 
 QString formatDuration(std::chrono::milliseconds duration)
@@ -39,18 +49,27 @@ QString formatDistance(double metres)
 
 QString formatDayTime(const QDateTime &time)
 {
-    static const std::array<QString, 12> months = {
-        QStringLiteral("января"),  QStringLiteral("февраля"), QStringLiteral("марта"),
-        QStringLiteral("апреля"),  QStringLiteral("мая"),     QStringLiteral("июня"),
-        QStringLiteral("июля"),    QStringLiteral("августа"), QStringLiteral("сентября"),
-        QStringLiteral("октября"), QStringLiteral("ноября"),  QStringLiteral("декабря")};
     if (!time.isValid())
         return QString();
     const QDate date = time.date();
     const QTime clock = time.time();
-    return QString::number(date.day()) + QLatin1Char(' ') + months[std::size_t(date.month() - 1)] +
+    return QString::number(date.day()) + QLatin1Char(' ') + monthGenitive(date.month()) +
            QStringLiteral(", ") + QString::number(clock.hour()) + QLatin1Char(':') +
            twoDigits(clock.minute());
+}
+
+QString dayLabel(const QDateTime &time, const QDateTime &now)
+{
+    const QDate day = time.toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    if (day == today)
+        return QStringLiteral("Сегодня");
+    if (day.daysTo(today) == 1)
+        return QStringLiteral("Вчера");
+    QString label = QString::number(day.day()) + QLatin1Char(' ') + monthGenitive(day.month());
+    if (day.year() != today.year())
+        label += QLatin1Char(' ') + QString::number(day.year());
+    return label;
 }
 
 QString formatCoordinates(double latitude, double longitude)

@@ -15,6 +15,9 @@ QString formatDuration(std::chrono::milliseconds duration);
 QString formatDistance(double metres);
 // "5 марта, 9:07" from the calendar fields as given (callers pass local times).
 QString formatDayTime(const QDateTime &time);
+// The day of time as the day headers of a chat say it against now (both local): "Сегодня",
+// "Вчера", "5 марта", or "5 марта 2025" when the year is not now's.
+QString dayLabel(const QDateTime &time, const QDateTime &now);
 // "55.751244, 37.618423".
 QString formatCoordinates(double latitude, double longitude);
 // Lower case with "ё" as "е".
