@@ -710,6 +710,11 @@ void HomeChats::replaceGroup(const GroupRecord &group)
     replaceGroupIn(*m_core, group);
 }
 
+void HomeChats::publish(const std::function<void(HomeChatsState &)> &change)
+{
+    m_core->publish(change);
+}
+
 void HomeChats::startChatTimer(const QString &chatId, std::chrono::milliseconds delay, int attempt)
 {
     if (QTimer *pending = m_chatTimers.take(chatId))

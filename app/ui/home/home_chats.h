@@ -151,6 +151,8 @@ public:
     QCoro::Task<void> refreshChat(QString chatId, int attempt = 0);
     QCoro::Task<void> setReadCursor(QString chatId, qint64 count);
     void replaceGroup(const GroupRecord &group);
+    // A change the chat list's actions made, shown at once; nothing once the home screen is gone.
+    void publish(const std::function<void(HomeChatsState &)> &change);
 
 signals:
     void changed();

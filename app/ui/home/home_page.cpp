@@ -5,6 +5,7 @@
 #include "app/ui/home/ask_logout_choice.h"
 #include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/home_chat_list.h"
+#include "app/ui/home/home_chat_menus.h"
 #include "app/ui/home/home_state.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/home/pane_geometry.h"
@@ -115,6 +116,7 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     m_list = new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), this);
     // The rows are painted over the window colour; the list's empty end matches them.
     m_list->viewport()->setBackgroundRole(QPalette::Window);
+    m_chatMenus = new HomeChatMenus(*m_state, m_list, this, m_avatars);
 
     m_chatPane = new QWidget(this);
     m_chatPane->setAccessibleName(QStringLiteral("Чат"));

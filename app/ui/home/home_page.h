@@ -23,6 +23,7 @@ namespace kiveta {
 class AvatarCache;
 class ChatListView;
 class HomeChatList;
+class HomeChatMenus;
 class HomeState;
 class PaneHandle;
 class UsersApi;
@@ -50,6 +51,8 @@ public:
     QCoro::Task<void> signOut();
 
     ChatListView &chatList() const { return *m_list; }
+    // The chat list's menus and the actions they run.
+    HomeChatMenus &chatMenus() const { return *m_chatMenus; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -70,6 +73,7 @@ private:
     int m_dragStartX = 0;
     QWidget *m_rail;
     ChatListView *m_list;
+    HomeChatMenus *m_chatMenus;
     QWidget *m_chatPane;
     PaneHandle *m_handle;
     // The session's heading, text and actions, at the foot of whichever pane shows.

@@ -59,10 +59,26 @@ struct ChatListStyle
     int peerGoneTint;
 };
 
+// The chat list's menus and sheets: a header with the chat's avatar or the island's glyph, a
+// bold title and a second line, dividers and the entries.
+struct MenuSheetStyle
+{
+    int width;
+    int avatarSize;
+    int islandGlyphSize;
+    int headerPaddingX;
+    int headerPaddingY;
+    int headerGap; // between the avatar or glyph and the texts
+    int dividerMarginY;
+    int divider;
+    double letterFactor;
+};
+
 struct HomeStyle
 {
     SessionPageStyle sessionPage;
     ChatListStyle chatList;
+    MenuSheetStyle menuSheet;
 };
 
 constexpr HomeStyle homeStyle(const BaseStyle &base)
@@ -109,6 +125,15 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                   .selectedTint = 18,
                   .emphasisedTint = 10,
                   .peerGoneTint = 8};
+    s.menuSheet = {.width = 340,
+                   .avatarSize = 40,
+                   .islandGlyphSize = 22,
+                   .headerPaddingX = 16,
+                   .headerPaddingY = base.spacing.regular,
+                   .headerGap = 12,
+                   .dividerMarginY = 6,
+                   .divider = 1,
+                   .letterFactor = 0.42};
     return s;
 }
 
