@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace kiveta {
 
@@ -55,7 +55,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor tint = colours.primary;
-        tint.setAlphaF(st.emojiTint / 100.0 * (isDown() ? 1.6 : underMouse() ? 1.3 : 1.0));
+        tint.setAlphaF((isDown()       ? st.emojiPressedTint
+                        : underMouse() ? st.emojiHoverTint
+                                       : st.emojiTint) /
+                       100.0);
         const QRectF box = QRectF(rect());
         painter.setPen(Qt::NoPen);
         painter.setBrush(colours.surface);
@@ -181,17 +184,19 @@ void TopicEditDialog::pickEmoji()
         return;
     m_picking = true;
     QPointer<TopicEditDialog> self(this);
-    spawnGuarded([](QPointer<TopicEditDialog> self) -> QCoro::Task<void> {
-        const std::optional<QString> answer = co_await kiveta::pickEmoji(
-            self, self->m_state->emoji(), QStringLiteral("Смайлик топика"));
-        // The dialog may have been closed while the choice was open.
-        if (!self)
-            co_return;
-        self->m_picking = false;
-        self->m_state->takeEmojiAnswer(answer);
-        static_cast<EmojiTile *>(self->m_emoji)->setEmoji(self->m_state->emoji());
-        self->m_name->lineEdit()->setFocus();
-    }(self), CrashSource::widget);
+    spawnGuarded(
+        [](QPointer<TopicEditDialog> self) -> QCoro::Task<void> {
+            const std::optional<QString> answer = co_await kiveta::pickEmoji(
+                self, self->m_state->emoji(), QStringLiteral("Смайлик топика"));
+            // The dialog may have been closed while the choice was open.
+            if (!self)
+                co_return;
+            self->m_picking = false;
+            self->m_state->takeEmojiAnswer(answer);
+            static_cast<EmojiTile *>(self->m_emoji)->setEmoji(self->m_state->emoji());
+            self->m_name->lineEdit()->setFocus();
+        }(self),
+        CrashSource::widget);
 }
 
 void TopicEditDialog::save()

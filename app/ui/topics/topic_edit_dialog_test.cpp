@@ -1,6 +1,6 @@
+#include "app/ui/style/app_palette.h"
 #include "app/ui/topics/topic_edit_dialog.h"
 #include "app/ui/topics/topic_edit_state.h"
-#include "app/ui/style/app_palette.h"
 
 #include "app/testing/accessible_tree.h"
 #include "app/testing/run_task.h"
@@ -136,8 +136,7 @@ protected:
 
 TEST_F(TopicEditDialogTest, ANameOverItsBytesShowsTheErrorUntilTheNextKeystroke)
 {
-    QCoro::Task<std::optional<TopicEditResult>> shown =
-        showTopicEditDialog(&window, std::nullopt);
+    QCoro::Task<std::optional<TopicEditResult>> shown = showTopicEditDialog(&window, std::nullopt);
     QDialog *dialog = awaitDialog(QStringLiteral("Новый топик"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(unnamedControls(dialog), std::vector<std::string>());
@@ -185,8 +184,8 @@ TEST_F(TopicEditDialogTest, ThePickerSetsOrClearsTheEmojiAndADismissedOneKeepsIt
     ASSERT_TRUE(picker);
     EXPECT_EQ(unnamedControls(picker), std::vector<std::string>());
     QTest::keyClick(picker, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("Смайлик топика")); },
-                                2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("Смайлик топика")); }, 2000));
     QTest::qWait(20);
     EXPECT_EQ(emojiDescription(dialog), kFire) << "a dismissed picker keeps the emoji";
 

@@ -10,7 +10,7 @@ struct TopicListStyle
 {
     int paddingX;
     int paddingY;
-    int leading; // the circle's diameter
+    int leading;          // the circle's diameter
     double leadingPixels; // the "#" or emoji inside it
     int leadingGap;
     int lockIcon;
@@ -30,7 +30,10 @@ struct TopicListStyle
     int divider;
     int focusWidth;
     int focusRadius;
-    int hoverTint;  // per cent of the text colour over the window
+    int hoverTint; // per cent of the text colour over the window
+    int allTint;   // per cent of the accent in the whole chat's circle
+    int allIcon;
+    int dividerTint; // per cent of the outline colour
 };
 
 struct TopicChipsStyle
@@ -64,6 +67,8 @@ struct TopicChipsStyle
     int badgePaddingY;
     int badgeRadius;
     int containerTint; // per cent of the accent over the strip for a selected chip
+    int hoverTint;     // per cent of the text colour
+    int pressedTint;
     int focusWidth;
 };
 
@@ -79,6 +84,10 @@ struct HiddenTopicsStyle
     int titleLines;
     int titlePointSize;
     int focusWidth;
+    int focusRadius;
+    int hoverTint; // per cent of the text colour
+    int pressedTint;
+    int sampleWidth; // the width a row's size hint is measured at
 };
 
 struct TopicDialogStyle
@@ -94,6 +103,8 @@ struct TopicDialogStyle
     int buttonGap;
     int titlePointSize;
     int emojiTint; // per cent of the accent in the emoji tile's fill
+    int emojiHoverTint;
+    int emojiPressedTint;
     int focusWidth;
 };
 
@@ -130,7 +141,10 @@ constexpr TopicsStyle topicsStyle(const BaseStyle &base)
               .divider = base.outlineWidth,
               .focusWidth = base.focusWidth,
               .focusRadius = 6,
-              .hoverTint = 5};
+              .hoverTint = 5,
+              .allTint = 16,
+              .allIcon = 22,
+              .dividerTint = 70};
     s.chips = {.stripHeight = 40,
                .stripRadius = 20,
                .outlineWidth = base.outlineWidth,
@@ -160,6 +174,8 @@ constexpr TopicsStyle topicsStyle(const BaseStyle &base)
                .badgePaddingY = 1,
                .badgeRadius = 8,
                .containerTint = 18,
+               .hoverTint = 5,
+               .pressedTint = 10,
                .focusWidth = base.focusWidth};
     s.hidden = {.maxHeightFactor = 0.6,
                 .padding = 16,
@@ -170,7 +186,11 @@ constexpr TopicsStyle topicsStyle(const BaseStyle &base)
                 .leadingGap = base.spacing.regular,
                 .titleLines = 2,
                 .titlePointSize = base.text.body + 3,
-                .focusWidth = base.focusWidth};
+                .focusWidth = base.focusWidth,
+                .focusRadius = 6,
+                .hoverTint = 5,
+                .pressedTint = 10,
+                .sampleWidth = 360};
     s.dialog = {.width = 380,
                 .padding = base.spacing.page,
                 .spacing = base.spacing.page - base.spacing.small,
@@ -182,6 +202,8 @@ constexpr TopicsStyle topicsStyle(const BaseStyle &base)
                 .buttonGap = base.spacing.regular / 2,
                 .titlePointSize = base.text.heading,
                 .emojiTint = 14,
+                .emojiHoverTint = 18,
+                .emojiPressedTint = 22,
                 .focusWidth = base.focusWidth};
     return s;
 }
