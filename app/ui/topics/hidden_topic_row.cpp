@@ -24,6 +24,7 @@ HiddenTopicRow::HiddenTopicRow(TopicRecord topic, QWidget *parent)
     , m_topic(std::move(topic))
     , m_restore(new TextButton(QStringLiteral("Вернуть"), this))
 {
+    setObjectName(QStringLiteral("hidden-") + m_topic.id);
     setText(m_topic.title);
     setAccessibleName(m_topic.title);
     setAccessibleDescription(QStringLiteral("Убранный топик"));

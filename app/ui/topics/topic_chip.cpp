@@ -74,6 +74,7 @@ void TopicChip::setRow(const std::optional<TopicWithCounts> &row)
     if (row == m_row && !text().isEmpty())
         return;
     m_row = row;
+    setObjectName(row ? QStringLiteral("topic-") + row->topic.id : QStringLiteral("all"));
     setText(label());
     describe();
     updateGeometry();
