@@ -1,62 +1,48 @@
-// The host program: keeps one instance per user session, opens the main window and starts the
-// engine with the application and the command-line arguments.
+// The program kiveta. Loading the toolkit's libraries takes longer than opening the secret store
+// or loading the font configuration, so both start on worker threads first; then the host is
+// loaded from beside the program and run. Nothing here uses the toolkit.
 
-#include "engine/engine.h"
-#include "host/host_window.h"
+#include "host/host_main.h"
+#include "host/linux/font_config_warm_up.h"
 #include "host/linux/secret_service_warm_up.h"
-#include "host/linux/single_instance.h"
-#include "host/plugin_registration.h"
-#include "host/plugins/deep_link_plugin.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QTimer>
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path programFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    // Opens the secret store beside the loading of the toolkit, the application and the native
-    // core.
     kiveta::host::SecretServiceWarmUp secretService;
-    QApplication::setApplicationName(QStringLiteral("kiveta"));
-    QApplication::setApplicationVersion(QStringLiteral("1.17.0"));
-    QApplication app(argc, argv);
-
-    QStringList commandLine;
-    for (int i = 1; i < argc; ++i)
-        commandLine.append(QString::fromLocal8Bit(argv[i]));
-    QStringList links = kiveta::host::commandLineLinks(commandLine);
-
-    kiveta::host::SingleInstance instance;
-    if (!instance.claim()) {
-        instance.notifyRunning(links);
-        return 0;
-    }
-
-    std::vector<std::string> arguments;
-    for (const QString &argument : commandLine)
-        arguments.push_back(argument.toStdString());
-
-    kiveta::engine::Engine engine(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
-    kiveta::host::HostWindow window(engine);
-    kiveta::host::registerAllPlugins(engine, window, secretService, instance, std::move(links));
-    QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
-                     &kiveta::host::HostWindow::bringToFront);
-    // The start-up benchmark's probe: report the first frame and end.
-    if (qEnvironmentVariableIsSet("KIVETA_BENCH_FIRST_FRAME")) {
-        engine.view()->addNextFrameCallback([] {
-            std::fputs("first-frame\n", stdout);
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        });
-    }
-    try {
-        engine.run(arguments);
-    } catch (const kiveta::engine::EngineError &error) {
-        std::fprintf(stderr, "kiveta: %s\n", error.what());
+    kiveta::host::FontConfigWarmUp fontConfig;
+    const std::filesystem::path folder = programFolder();
+    // Global, as if the program were linked to them. In two steps, the engine with the toolkit's
+    // libraries first: no thread can start while libraries load, and the opening's worker starts
+    // GLib's bus thread in between.
+    void *engine =
+        dlopen((folder / kiveta::host::kEngineLibraryFile).c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    void *host =
+        engine ? dlopen((folder / kiveta::host::kHostLibraryFile).c_str(), RTLD_LAZY | RTLD_GLOBAL)
+               : nullptr;
+    using Entry = decltype(&kiveta_host_main);
+    auto entry =
+        host ? reinterpret_cast<Entry>(dlsym(host, kiveta::host::kHostEntryPoint)) : nullptr;
+    if (!entry) {
+        const char *reason = dlerror();
+        std::fprintf(stderr, "kiveta: cannot load the host: %s\n", reason ? reason : "not found");
         return 1;
     }
-    return app.exec();
+    return entry(argc, argv, &secretService);
 }

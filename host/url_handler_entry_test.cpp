@@ -83,7 +83,8 @@ TEST_F(UrlHandlerEntryTest, MakesThisBuildTheDefaultHandlerAndKeepsTheUsersOther
     // An awkward folder name: a space and a percent sign, which the Exec line must quote.
     const QString folder = home.filePath(QStringLiteral("bin dir%u"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString &name : {QStringLiteral("kiveta"), QStringLiteral("libkiveta_engine.so")})
+    for (const QString &name : {QStringLiteral("kiveta"), QStringLiteral("libkiveta_engine.so"),
+                                QStringLiteral("libkiveta_host.so")})
         ASSERT_TRUE(QFile::copy(QDir(binDir()).filePath(name), QDir(folder).filePath(name)));
     const QString program = QDir(folder).filePath(QStringLiteral("kiveta"));
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config"))));

@@ -10,6 +10,7 @@ namespace kiveta::host {
 namespace {
 
 constexpr int kOpenSession = 1 << 1; // SECRET_BACKEND_OPEN_SESSION
+constexpr int kSessionBus = 2;       // G_BUS_TYPE_SESSION
 
 bool secretsLiveElsewhere()
 {
@@ -38,6 +39,7 @@ struct SecretServiceWarmUp::Glib
     using Callback = void (*)(void *source, void *result, void *data);
     using SourceFunction = int (*)(void *data);
 
+    void *(*getBus)(int type, void *cancellable, void **error) = nullptr;
     void (*getBackend)(int flags, void *cancellable, Callback callback, void *data) = nullptr;
     void *(*getBackendFinish)(void *result, void **error) = nullptr;
     void *(*newContext)() = nullptr;
@@ -72,7 +74,8 @@ struct SecretServiceWarmUp::Glib
 #endif
         void *library = dlopen("libsecret-1.so.0", mode);
         // libsecret stays loaded: the service it keeps for the process lives in it.
-        return library && bind(library, "secret_backend_get", getBackend) &&
+        return library && bind(library, "g_bus_get_sync", getBus) &&
+               bind(library, "secret_backend_get", getBackend) &&
                bind(library, "secret_backend_get_finish", getBackendFinish) &&
                bind(library, "g_main_context_new", newContext) &&
                bind(library, "g_main_context_push_thread_default", pushContext) &&
@@ -93,14 +96,20 @@ struct SecretServiceWarmUp::Glib
 };
 
 SecretServiceWarmUp::SecretServiceWarmUp()
-    : m_finished(m_promise.future())
 {
-    m_promise.start();
     if (secretsLiveElsewhere()) {
         finish(false);
         return;
     }
-    m_worker = std::thread([this] { run(); });
+    // Loaded here, before the toolkit's libraries: a process loads one library at a time, and the
+    // worker, which needs libsecret, would otherwise wait for the toolkit's, which take longer
+    // to load than the opening itself takes.
+    auto glib = std::make_unique<Glib>();
+    if (!glib->load()) {
+        finish(false);
+        return;
+    }
+    m_worker = std::thread([this, glib = std::move(glib)]() mutable { run(std::move(glib)); });
 }
 
 SecretServiceWarmUp::~SecretServiceWarmUp()
@@ -128,21 +137,34 @@ SecretServiceWarmUp::~SecretServiceWarmUp()
     m_worker.join();
 }
 
-void SecretServiceWarmUp::finish(bool opened)
+void SecretServiceWarmUp::whenFinished(std::function<void(bool opened)> done)
 {
-    if (m_finished.isFinished())
-        return;
-    m_promise.addResult(opened);
-    m_promise.finish();
-}
-
-void SecretServiceWarmUp::run()
-{
-    auto glib = std::make_unique<Glib>();
-    if (!glib->load()) {
-        finish(false);
+    std::unique_lock lock(m_outcomeMutex);
+    if (!m_opened) {
+        m_waiting.push_back(std::move(done));
         return;
     }
+    const bool opened = *m_opened;
+    lock.unlock();
+    done(opened);
+}
+
+void SecretServiceWarmUp::finish(bool opened)
+{
+    std::vector<std::function<void(bool)>> waiting;
+    {
+        std::lock_guard lock(m_outcomeMutex);
+        if (m_opened)
+            return;
+        m_opened = opened;
+        waiting.swap(m_waiting);
+    }
+    for (const auto &done : waiting)
+        done(opened);
+}
+
+void SecretServiceWarmUp::run(std::unique_ptr<Glib> glib)
+{
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping) {
@@ -157,20 +179,34 @@ void SecretServiceWarmUp::run()
         glib->cancellable = glib->newCancellable();
         m_glib = std::move(glib);
     }
-    m_glib->getBackend(
-        kOpenSession, m_glib->cancellable,
-        [](void *, void *result, void *self) {
-            auto *warmUp = static_cast<SecretServiceWarmUp *>(self);
-            void *error = nullptr;
-            // The backend is kept for the process and this reference stays with it: libsecret's
-            // cache holds the first backend it makes without a reference of its own.
-            void *backend = warmUp->m_glib->getBackendFinish(result, &error);
-            // A failure is left to the application's own read, which reports it.
-            if (error)
-                warmUp->m_glib->freeError(error);
-            warmUp->finish(backend != nullptr);
-        },
-        this);
+    // The session bus is connected here, on this thread: asked for asynchronously, it would be
+    // connected on one more thread GLib starts, and no thread starts while libraries load. The
+    // connection is the one libsecret then finds and shares; this reference keeps it for the
+    // process.
+    void *error = nullptr;
+    if (m_glib->getBus(kSessionBus, m_glib->cancellable, &error)) {
+        m_glib->getBackend(
+            kOpenSession, m_glib->cancellable,
+            [](void *, void *result, void *self) {
+                auto *warmUp = static_cast<SecretServiceWarmUp *>(self);
+                void *error = nullptr;
+                // The backend is kept for the process and this reference stays with it:
+                // libsecret's cache holds the first backend it makes without a reference of its
+                // own.
+                void *backend = warmUp->m_glib->getBackendFinish(result, &error);
+                // A failure is left to the application's own read, which reports it.
+                if (error)
+                    warmUp->m_glib->freeError(error);
+                warmUp->finish(backend != nullptr);
+            },
+            this);
+    } else {
+        // Left to the application's own read as well.
+        if (error)
+            m_glib->freeError(error);
+        finish(false);
+    }
+    // Until the destructor stops it, whatever the outcome.
     m_glib->runLoop(m_glib->loop);
     finish(false);
     m_glib->unref(m_glib->cancellable);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
 
+#include <optional>
+
 using namespace kiveta;
 using kiveta::testing::runTask;
 using kiveta::testing::waitUntil;
@@ -41,7 +43,7 @@ TEST(SecretServiceWarmUpTest, EndsAtOnceWhenDestroyedWhileOpening)
 TEST(SecretServiceWarmUpTest, OpensTheSecretServiceThatTheStorageLibraryThenReadsThrough)
 {
     host::SecretServiceWarmUp warmUp;
-    const QFuture<bool> opened = warmUp.finished();
+    const QFuture<bool> opened = host::openingFinished(warmUp);
     ASSERT_TRUE(waitUntil([&] { return opened.isFinished(); }));
     EXPECT_TRUE(opened.result()) << "the test session's keyring answers";
 
@@ -64,20 +66,23 @@ TEST(SecretServiceWarmUpTest, LeavesABackendChosenElsewhereAlone)
     qputenv("QTKEYCHAIN_BACKEND", "kwallet5");
     host::SecretServiceWarmUp warmUp;
     qunsetenv("QTKEYCHAIN_BACKEND");
-    ASSERT_TRUE(warmUp.finished().isFinished());
-    EXPECT_FALSE(warmUp.finished().result());
+    std::optional<bool> opened;
+    warmUp.whenFinished([&opened](bool answered) { opened = answered; });
+    ASSERT_TRUE(opened.has_value()) << "told at once";
+    EXPECT_FALSE(*opened);
 }
 
 TEST(SecureStoragePluginTest, ReadyAnswersOnceTheOpeningIsOver)
 {
     engine::Engine engine(QDir::tempPath());
     host::SecretServiceWarmUp warmUp;
+    const QFuture<bool> opened = host::openingFinished(warmUp);
     host::registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), warmUp);
     const QString channel = QStringLiteral("kiveta/secure_storage");
     const QVariant ready =
         runTask(engine.channels().invokeMethod(channel, QStringLiteral("ready")));
-    EXPECT_TRUE(warmUp.finished().isFinished());
-    EXPECT_EQ(ready, QVariant(warmUp.finished().result()));
+    ASSERT_TRUE(opened.isFinished());
+    EXPECT_EQ(ready, QVariant(opened.result()));
     EXPECT_THROW(runTask(engine.channels().invokeMethod(channel, QStringLiteral("other"))),
                  engine::MissingPluginException);
 }

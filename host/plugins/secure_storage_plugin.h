@@ -4,9 +4,14 @@
 
 #include "engine/engine.h"
 
+#include <QFuture>
+
 namespace kiveta::host {
 
 class SecretServiceWarmUp;
+
+// Finishes once the opening is over, with its outcome.
+QFuture<bool> openingFinished(SecretServiceWarmUp &warmUp);
 
 // Channel "kiveta/secure_storage", method "ready": completes (true when the store answered)
 // once the opening is over.
