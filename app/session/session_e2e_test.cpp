@@ -57,7 +57,8 @@ TEST(SessionE2eTest, ASignedInStartRunsItsStepsInOrderEachTimedAndGoesOnPastARef
     EXPECT_TRUE(page.text().contains(step::kArchiveCatchUp + QStringLiteral(" — готово")));
     page.show();
     EXPECT_EQ(unnamedControls(&page), std::vector<std::string>());
-    EXPECT_TRUE(findAccessible(&page, QAccessible::Button, QStringLiteral("Выйти…")));
+    EXPECT_TRUE(findAccessible(&page, QAccessible::Button, QStringLiteral("Настройки")))
+        << "sign-out is in the settings section";
     EXPECT_EQ(computer.preferences.getString(QStringLiteral("device_id_") + account.session.userId),
               bundle->device.id);
 }

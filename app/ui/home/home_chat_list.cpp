@@ -42,6 +42,14 @@ QCoro::Task<void> HomeChatList::loadDrafts()
     rebuild();
 }
 
+void HomeChatList::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    rebuild();
+}
+
 void HomeChatList::rebuild()
 {
     const HomeChats &chats = m_state.chats();
@@ -64,6 +72,7 @@ void HomeChatList::rebuild()
     if (state.groups)
         source.readCursors = state.readCursors;
     source.newMessageCounts = state.newMessageCounts;
+    source.searchText = m_searchText;
     const ChatList list = assembleChatList(source);
 
     ChatRowContext context;

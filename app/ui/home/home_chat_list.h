@@ -23,6 +23,8 @@ public:
 
     ChatListModel *model() const { return m_model; }
     QString ownDeviceId() const;
+    // The list shows the chats that match; an empty text shows them all.
+    void setSearchText(const QString &text);
     void rebuild();
 
 private:
@@ -32,6 +34,7 @@ private:
     ChatListModel *m_model;
     DraftStore m_draftStore;
     ChatDrafts m_drafts;
+    QString m_searchText;
     // Loads that started; only the last one's result is taken.
     int m_draftLoads = 0;
 };

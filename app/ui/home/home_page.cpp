@@ -1,25 +1,38 @@
 #include "app/ui/home/home_page.h"
 
 #include "app/chats/users_api.h"
+#include "app/core/display_settings.h"
 #include "app/core/guarded_task.h"
 #include "app/ui/home/ask_logout_choice.h"
+#include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_view.h"
+#include "app/ui/home/chat_page_placeholder.h"
+#include "app/ui/home/desktop_nav_rail.h"
+#include "app/ui/home/home_app_bar.h"
 #include "app/ui/home/home_chat_list.h"
 #include "app/ui/home/home_chat_menus.h"
+#include "app/ui/home/home_icons.h"
+#include "app/ui/home/home_search_field.h"
 #include "app/ui/home/home_state.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/home/pane_geometry.h"
 #include "app/ui/home/pane_handle.h"
+#include "app/ui/home/right_pane_stack.h"
+#include "app/ui/home/session_card.h"
+#include "app/ui/home/settings_section.h"
+#include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/avatar/avatar_cache.h"
-#include "app/ui/widgets/filled_button.h"
+#include "app/ui/widgets/placeholder_screen.h"
+#include "app/ui/widgets/responsive_page_frame.h"
 #include "app/ui/widgets/snack_bar.h"
-#include "app/ui/widgets/text_button.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QStringList>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,72 +43,25 @@ namespace {
 
 constexpr const auto &st = style::kHome;
 
-QString phaseText(const SessionStatus &status)
+int contentLeft()
 {
-    switch (status.phase()) {
-    case SessionPhase::starting:
-        return QStringLiteral("сеанс запускается");
-    case SessionPhase::running:
-        return status.runningFromCache()
-                   ? QStringLiteral("сеанс работает из кэша этого компьютера, ждёт связи")
-                   : QStringLiteral("сеанс работает, все службы аккаунта запущены");
-    case SessionPhase::failed:
-        return QStringLiteral("сеанс не запустился: ") + status.failureText();
-    case SessionPhase::ended:
-        return QStringLiteral("сеанс завершён");
-    }
-    return {};
+    return PaneSizes::railWidth + PaneSizes::railDivider;
 }
 
-QString resetText(RegistrationReset reason)
+QWidget *sectionPage(AppTab tab, QWidget *body)
 {
-    switch (reason) {
-    case RegistrationReset::none:
-        return {};
-    case RegistrationReset::newDevice:
-        return QStringLiteral("Этот компьютер зарегистрирован как новое устройство.");
-    case RegistrationReset::keysLost:
-        return QStringLiteral("Ключи этого компьютера были утеряны: он зарегистрирован заново.");
-    case RegistrationReset::signedInElsewhere:
-        return QStringLiteral("Вход выполнен с другого компьютера: этот зарегистрирован заново.");
-    }
-    return {};
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new HomeAppBar(appTabLabel(tab), {}, page));
+    layout->addWidget(body, 1);
+    auto *section = new ResponsivePageFrame(page);
+    section->setAccessibleName(appTabLabel(tab));
+    return section;
 }
 
 } // namespace
-
-QString describeSession(const QString &accountId, const SessionStatus &status,
-                        const SessionSteps &steps)
-{
-    QStringList lines;
-    lines << QStringLiteral("Аккаунт %1: %2.").arg(accountId, phaseText(status));
-    if (status.unlinkedDevice())
-        lines << QStringLiteral("Этот компьютер ждёт привязки к аккаунту.");
-    if (const QString reset = resetText(status.registrationReset()); !reset.isEmpty())
-        lines << reset;
-    if (status.inviteFailures().count > 0)
-        lines << QStringLiteral("Не удалось принять приглашений: %1 (%2)")
-                     .arg(status.inviteFailures().count)
-                     .arg(status.inviteFailures().firstText);
-    if (status.fetchFailures().count > 0)
-        lines << QStringLiteral("Не загрузились группы: %1 (%2)")
-                     .arg(status.fetchFailures().count)
-                     .arg(status.fetchFailures().firstText);
-    if (status.archiveOffer())
-        lines << QStringLiteral("Архив сообщений на сервере можно включить.");
-    if (status.archivePasswordPrompt())
-        lines << QStringLiteral("Для архива нужен пароль аккаунта.");
-    for (const SessionStep &step : steps.steps()) {
-        QString line =
-            QStringLiteral("• ") + step.name + QStringLiteral(" — ") + stepStateLabel(step.state);
-        if (step.state != StepState::running)
-            line += QStringLiteral(", %1 мс").arg(step.took.count() / 1000);
-        if (!step.detail.isEmpty())
-            line += QStringLiteral(" (") + step.detail + QLatin1Char(')');
-        lines << line;
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     : QWidget(parent)
@@ -111,23 +77,50 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     m_chatList = new HomeChatList(*m_state, this);
     setAccessibleName(QStringLiteral("Вы вошли"));
 
-    m_rail = new QWidget(this);
-    m_rail->setAccessibleName(QStringLiteral("Боковая панель"));
-    m_list = new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), this);
+    m_rail = new DesktopNavRail(this);
+    connect(m_rail, &DesktopNavRail::tabSelected, this, &HomePage::selectTab);
+
+    m_sections = new QStackedWidget(this);
+    m_chats = new QWidget;
+    m_chats->setAccessibleName(appTabLabel(AppTab::chats));
+    m_chats->installEventFilter(this);
+    m_sections->addWidget(m_chats);
+    m_built[AppTab::chats] = m_chats;
+
+    m_listPage = new QWidget(m_chats);
+    m_listPage->setAccessibleName(QStringLiteral("Чаты и поиск"));
+    auto *listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    m_chatsBar =
+        new HomeAppBar(appTabLabel(AppTab::chats), QStringLiteral("Меню чатов"), m_listPage);
+    m_search = new HomeSearchField(m_listPage);
+    m_list = new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), m_listPage);
     // The rows are painted over the window colour; the list's empty end matches them.
     m_list->viewport()->setBackgroundRole(QPalette::Window);
     m_chatMenus = new HomeChatMenus(*m_state, m_list, this, m_avatars);
+    listLayout->addWidget(m_chatsBar);
+    listLayout->addWidget(m_search);
+    listLayout->addWidget(m_list, 1);
+    buildChatsMenu();
+    styleScrollBar();
+    connect(m_search, &HomeSearchField::textChanged, this, [this](const QString &text) {
+        m_nav.setSearchText(text);
+        m_chatList->setSearchText(text);
+    });
+    connect(m_search, &HomeSearchField::left, this,
+            [this] { m_list->setFocus(Qt::OtherFocusReason); });
+    connect(m_list, &ChatListView::chatOpened, this, &HomePage::openChat);
 
-    m_chatPane = new QWidget(this);
-    m_chatPane->setAccessibleName(QStringLiteral("Чат"));
-    auto *placeholder = new QLabel(QStringLiteral("Выберите чат"), m_chatPane);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setForegroundRole(QPalette::PlaceholderText);
-    auto *paneLayout = new QVBoxLayout(m_chatPane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->addWidget(placeholder, 1);
+    auto *about = new PlaceholderScreen(
+        QStringLiteral("Kiveta"),
+        QStringLiteral("Выберите чат в списке слева, и он откроется здесь. Страницы о программе "
+                       "пока нет."));
+    m_rightPane = new RightPaneStack(new ResponsivePageFrame(about), m_chats);
+    m_rightPane->setAccessibleName(QStringLiteral("Чат"));
+    connect(m_rightPane, &RightPaneStack::popped, this, &HomePage::onPagePopped);
 
-    m_handle = new PaneHandle(this);
+    m_handle = new PaneHandle(m_chats);
     connect(m_handle, &PaneHandle::dragStarted, this, [this](int x) {
         m_dragStartWidth = paneGeometry(width(), m_listWidth, false).listWidth;
         m_dragStartX = x;
@@ -143,37 +136,6 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
                      CrashSource::session);
     });
 
-    m_session = new QWidget(this);
-    auto *layout = new QVBoxLayout(m_session);
-    const int margin = st.sessionPage.margin;
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(st.sessionPage.spacing);
-    auto *title = new QLabel(QStringLiteral("Вы вошли"), m_session);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    m_body = new QLabel(m_session);
-    m_body->setWordWrap(true);
-    m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_body->setForegroundRole(QPalette::PlaceholderText);
-
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(st.sessionPage.actionSpacing);
-    m_retry = new FilledButton(QStringLiteral("Повторить"), m_session);
-    m_signOut = new TextButton(QStringLiteral("Выйти…"), m_session);
-    m_retry->setAccessibleDescription(QStringLiteral("Запустить сеанс ещё раз"));
-    m_signOut->setAccessibleDescription(QStringLiteral("Выйти из аккаунта на этом компьютере"));
-    actions->addWidget(m_retry);
-    actions->addWidget(m_signOut);
-    actions->addStretch(1);
-
-    layout->addWidget(title);
-    layout->addWidget(m_body);
-    layout->addLayout(actions);
-
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_state->refreshAccount(); });
-    connect(m_signOut, &QPushButton::clicked, this,
-            [this] { spawnGuarded(signOut(), CrashSource::session); });
     connect(m_state, &HomeState::changed, this, &HomePage::refresh);
     connect(m_state, &HomeState::changed, this,
             [this] { m_list->setOwnDeviceId(m_chatList->ownDeviceId()); });
@@ -183,78 +145,239 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
 
 HomePage::~HomePage() = default;
 
+void HomePage::buildChatsMenu()
+{
+    const QColor ink = AppPalette::of(palette()).secondaryText;
+    const int size = st.menu.iconSize;
+    QMenu *menu = m_chatsBar->menu();
+    QAction *refresh = menu->addAction(homeIcon(HomeIcon::refresh, ink, size),
+                                       QStringLiteral("Обновить"));
+    connect(refresh, &QAction::triggered, this, [this] { m_state->refreshAccount(); });
+    m_findPerson = menu->addAction(homeIcon(HomeIcon::personSearch, ink, size),
+                                   QStringLiteral("Найти собеседника"));
+    connect(m_findPerson, &QAction::triggered, this, [this] {
+        pushPlaceholder(QStringLiteral("Найти собеседника"),
+                        QStringLiteral("Поиск людей по нику здесь ещё не сделан."));
+    });
+    m_newGroup = menu->addAction(homeIcon(HomeIcon::groupAdd, ink, size),
+                                 QStringLiteral("Новая группа"));
+    connect(m_newGroup, &QAction::triggered, this, [this] {
+        pushPlaceholder(QStringLiteral("Новая группа"),
+                        QStringLiteral("Создание группы здесь ещё не сделано."));
+    });
+    m_soloIsland = menu->addAction(homeIcon(HomeIcon::beach, ink, size),
+                                   IslandLayout::kSoloTitle);
+    connect(m_soloIsland, &QAction::triggered, this, [this] {
+        spawnGuarded(m_chatMenus->soloIslandOn() ? m_chatMenus->turnOffSoloIsland()
+                                                 : m_chatMenus->createSoloChat(),
+                     CrashSource::action);
+    });
+}
+
+QWidget *HomePage::section(AppTab tab) const
+{
+    const auto at = m_built.find(tab);
+    return at == m_built.end() ? nullptr : at->second;
+}
+
+QWidget *HomePage::buildSection(AppTab tab)
+{
+    if (QWidget *built = section(tab))
+        return built;
+    QWidget *page = nullptr;
+    if (tab == AppTab::settings) {
+        m_settings = new SettingsSection;
+        connect(m_settings->signOutAction(), &QAction::triggered, this,
+                [this] { spawnGuarded(signOut(), CrashSource::session); });
+        connect(m_settings->session(), &SessionCard::retryAsked, this,
+                [this] { m_state->refreshAccount(); });
+        page = m_settings;
+    } else {
+        page = sectionPage(tab, new PlaceholderScreen(
+                                    appTabLabel(tab),
+                                    QStringLiteral("Этот раздел ещё не сделан: здесь будут "
+                                                   "сведения о программе и о том, как ею "
+                                                   "пользоваться.")));
+    }
+    m_sections->addWidget(page);
+    m_built[tab] = page;
+    refresh();
+    return page;
+}
+
+void HomePage::selectTab(AppTab tab)
+{
+    const TabSwitch change = m_nav.selectTab(tab);
+    if (change.clearSearch)
+        m_search->clear();
+    if (change.closeChat)
+        m_rightPane->popToFirst();
+    m_sections->setCurrentWidget(buildSection(tab));
+    m_rail->setCurrent(tab);
+    if (change.reopenChat)
+        openChat(*change.reopenChat);
+    placePanes();
+}
+
+void HomePage::openChat(const QString &chatId)
+{
+    const int row = m_chatList->model()->rowOfKey(chatId);
+    if (row < 0 || !m_nav.openChat(chatId))
+        return;
+    const ChatListRow shown = m_chatList->model()->rowAt(row);
+    const bool paneFocused = m_rightPane->isAncestorOf(focusWidget());
+    m_rightPane->popToFirst();
+    auto *page = new ChatPagePlaceholder(shown, m_avatars, m_chatList->ownDeviceId());
+    m_rightPane->push(page);
+    m_state->chats().setOpenChatId(chatId);
+    m_chatList->rebuild();
+    placePanes();
+    // With one pane the list goes away: the keyboard follows the chat.
+    if (paneFocused || !m_list->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void HomePage::pushPlaceholder(const QString &heading, const QString &text)
+{
+    if (const std::optional<QString> shown = m_nav.shownChat())
+        m_nav.chatClosed(*shown);
+    m_rightPane->popToFirst();
+    auto *page = new PlaceholderScreen(heading, text);
+    m_rightPane->push(page);
+    placePanes();
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+void HomePage::onPagePopped(QWidget *page)
+{
+    if (auto *chat = qobject_cast<ChatPagePlaceholder *>(page)) {
+        const QString id = chat->chatId();
+        m_nav.chatClosed(id);
+        if (m_state->chats().openChatId() == id) {
+            m_state->chats().setOpenChatId(std::nullopt);
+            m_chatList->rebuild();
+        }
+    }
+    const bool hadFocus = !focusWidget() || focusWidget() == m_rightPane ||
+                          m_rightPane->isAncestorOf(focusWidget());
+    placePanes();
+    if (hadFocus && m_nav.current() == AppTab::chats)
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chats && event->type() == QEvent::Resize)
+        placePanes();
+    return QWidget::eventFilter(watched, event);
+}
+
 void HomePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placePanes();
 }
 
+void HomePage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        styleScrollBar();
+        refresh();
+    }
+}
+
+void HomePage::styleScrollBar()
+{
+    const AppPalette colours = AppPalette::of(palette());
+    const auto rgba = [](QColor colour, int percent) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(percent / 100.0, 0, 'f', 2);
+    };
+    const auto &bar = st.scrollBar;
+    m_list->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: %2px; }"
+                       "QScrollBar::handle:vertical { background: %3; border-radius: %4px;"
+                       " min-height: %5px; }"
+                       "QScrollBar::handle:vertical:hover { background: %6; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(bar.width)
+            .arg(bar.margin)
+            .arg(rgba(colours.text, bar.handleTint))
+            .arg((bar.width - 2 * bar.margin) / 2)
+            .arg(bar.minHandle)
+            .arg(rgba(colours.text, bar.hoverTint)));
+}
+
 void HomePage::paintEvent(QPaintEvent *)
 {
+    const AppPalette colours = AppPalette::of(palette());
     QPainter painter(this);
-    const PaneGeometry g = paneGeometry(width(), m_listWidth, false);
-    const int left = PaneSizes::railWidth + PaneSizes::railDivider;
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.fillRect(QRect(0, 0, PaneSizes::railWidth, height()),
-                     palette().color(QPalette::AlternateBase));
+    painter.fillRect(rect(), colours.window);
     painter.fillRect(QRect(PaneSizes::railWidth, 0, PaneSizes::railDivider, height()),
-                     palette().color(QPalette::Mid));
-    if (g.twoPanes)
-        painter.fillRect(QRect(left + g.listWidth, 0, PaneSizes::gap, height()),
-                         palette().color(QPalette::Mid));
+                     colours.outline);
 }
 
 void HomePage::placePanes()
 {
-    // No chat opens yet: the chat pane shows beside the list, or not at all in one pane.
-    const PaneGeometry g = paneGeometry(width(), m_listWidth, false);
-    const int left = PaneSizes::railWidth + PaneSizes::railDivider;
+    const PaneGeometry g = paneGeometry(width(), m_listWidth, m_rightPane->canPop());
     m_rail->setGeometry(0, 0, PaneSizes::railWidth, height());
-    const int sessionWidth = g.chatVisible ? g.chatWidth : g.listWidth;
-    const int sessionHeight = std::min(m_session->heightForWidth(sessionWidth), height() / 2);
-    const int listHeight = g.chatVisible ? height() : height() - sessionHeight;
-    m_list->setGeometry(left, 0, g.listWidth, listHeight);
-    m_list->setVisible(g.listVisible);
-    m_chatPane->setGeometry(left + g.chatLeft, 0, g.chatWidth, height() - sessionHeight);
-    m_chatPane->setVisible(g.chatVisible);
-    m_session->setGeometry(g.chatVisible ? left + g.chatLeft : left, height() - sessionHeight,
-                           sessionWidth, sessionHeight);
-    m_handle->setGeometry(left + g.handleLeft, 0, PaneSizes::handleWidth, height());
+    m_sections->setGeometry(contentLeft(), 0, g.content, height());
+    m_listPage->setGeometry(0, 0, g.listWidth, height());
+    m_listPage->setVisible(g.listVisible);
+    m_rightPane->setGeometry(g.chatLeft, 0, g.chatWidth, height());
+    m_rightPane->setVisible(g.chatVisible);
+    m_handle->setGeometry(g.handleLeft, 0, PaneSizes::handleWidth, height());
     m_handle->setVisible(g.handleVisible);
     m_handle->raise();
-    update();
 }
 
 QString HomePage::text() const
 {
-    return m_body->text();
+    return describeSession(m_state->accountId(), m_state->status(), m_state->steps());
 }
 
 QCoro::Task<void> HomePage::signOut()
 {
     QPointer<HomePage> self(this);
-    m_signOut->setEnabled(false);
+    m_signingOut = true;
+    refresh();
     const std::optional<LogoutChoice> choice = co_await m_chooser(this);
     if (choice && self)
         co_await m_state->signOut(*choice);
     if (!self)
         co_return;
-    m_signOut->setEnabled(true);
+    m_signingOut = false;
+    refresh();
     if (!m_state->signOutError().isEmpty())
         showSnackText(this, m_state->signOutError());
 }
 
 void HomePage::refresh()
 {
-    const QString text = describeSession(m_state->accountId(), m_state->status(), m_state->steps());
-    const bool retry =
-        m_state->status().phase() == SessionPhase::failed && m_state->signOutError().isEmpty();
-    const bool moved = text != m_body->text() || retry != m_retry->isVisibleTo(m_session);
-    m_body->setText(text);
-    setAccessibleDescription(text);
-    m_retry->setVisible(retry);
-    if (moved)
-        placePanes();
+    const SessionStatus &status = m_state->status();
+    const bool fromCache = status.runningFromCache();
+    m_findPerson->setEnabled(!fromCache);
+    m_newGroup->setEnabled(!fromCache);
+    m_soloIsland->setEnabled(!fromCache);
+
+    const bool solo = m_chatMenus->soloIslandOn();
+    const AppPalette colours = AppPalette::of(palette());
+    const QColor green(QRgb(colours.dark ? st.menu.soloDark : st.menu.soloLight));
+    m_soloIsland->setIcon(
+        homeIcon(HomeIcon::beach, solo ? green : colours.secondaryText, st.menu.iconSize, solo));
+
+    setAccessibleDescription(text());
+    if (m_settings) {
+        const bool retry = status.phase() == SessionPhase::failed &&
+                           m_state->signOutError().isEmpty();
+        m_settings->session()->setSession(m_state->accountId(), status, m_state->steps(), retry);
+        m_settings->signOutAction()->setEnabled(!m_signingOut);
+    }
 }
 
 } // namespace kiveta

@@ -1,38 +1,39 @@
 #pragma once
 // The root's page for a signed-in account: it runs the account's session through the home state
-// and shows the side rail, the chat list and the chat pane at the pane geometry of its width, with
-// a handle between the panes that drags the list's width and saves it when the drag ends.
-// The rail offers sign-out and, after a failed start, a new try; the chat pane says where a chat
-// opens and, at its foot, what the session runs (its state, its start steps with their times,
-// what the session needs from the user).
+// and shows the side rail beside the current section. The chats section is the two-pane view:
+// the list page (its bar and menu, the search field, the chat list) and the right pane's page
+// stack where chats open, with a handle between them that drags the list's width and saves it
+// when the drag ends; below 900 px one pane shows at a time. The info and settings sections are
+// built on their first visit and kept; settings holds sign-out and what the session runs.
 
 #include "app/core/app_enums.h"
+#include "app/ui/home/home_navigation.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QPushButton;
+class QAction;
+class QStackedWidget;
 
 namespace kiveta {
 
 class AvatarCache;
 class ChatListView;
+class DesktopNavRail;
+class HomeAppBar;
 class HomeChatList;
 class HomeChatMenus;
+class HomeSearchField;
 class HomeState;
 class PaneHandle;
+class RightPaneStack;
+class SettingsSection;
 class UsersApi;
-class SessionStatus;
-class SessionSteps;
-
-// The page's text for the session as it stands.
-QString describeSession(const QString &accountId, const SessionStatus &status,
-                        const SessionSteps &steps);
 
 class HomePage : public QWidget
 {
@@ -45,20 +46,43 @@ public:
     ~HomePage() override;
 
     HomeState &state() const { return *m_state; }
+    // What the session runs, as one text.
     QString text() const;
-    // What the sign-out button runs: the question, then the sign-out it chose; a failure shows
-    // as a notice.
+    // What sign-out runs: the question, then the sign-out it chose; a failure shows as a notice.
     QCoro::Task<void> signOut();
 
+    // Switches the section: leaving the chats keeps the shown chat aside and clears the search,
+    // coming back opens the chat kept aside.
+    void selectTab(AppTab tab);
+    // Opens the chat in the right pane; the chat shown already stays as it is.
+    void openChat(const QString &chatId);
+
+    const HomeNavigation &navigation() const { return m_nav; }
+    DesktopNavRail &rail() const { return *m_rail; }
+    HomeAppBar &chatsBar() const { return *m_chatsBar; }
+    HomeSearchField &search() const { return *m_search; }
     ChatListView &chatList() const { return *m_list; }
     // The chat list's menus and the actions they run.
     HomeChatMenus &chatMenus() const { return *m_chatMenus; }
+    RightPaneStack &rightPane() const { return *m_rightPane; }
+    // None until the section was first shown.
+    QWidget *section(AppTab tab) const;
+    // The menu item of the island of chats for yourself.
+    QAction *soloIslandAction() const { return m_soloIsland; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildChatsMenu();
+    // The list's scroll bar is thin and in the theme's colours.
+    void styleScrollBar();
+    QWidget *buildSection(AppTab tab);
+    void pushPlaceholder(const QString &heading, const QString &text);
+    void onPagePopped(QWidget *page);
     void refresh();
     void placePanes();
 
@@ -67,20 +91,27 @@ private:
     std::unique_ptr<UsersApi> m_users;
     AvatarCache *m_avatars;
     HomeChatList *m_chatList;
+    HomeNavigation m_nav;
     double m_listWidth;
     // The list's width and the pointer's x where the current drag started.
     double m_dragStartWidth = 0;
     int m_dragStartX = 0;
-    QWidget *m_rail;
+    bool m_signingOut = false;
+    DesktopNavRail *m_rail;
+    QStackedWidget *m_sections;
+    std::map<AppTab, QWidget *> m_built;
+    QWidget *m_chats;
+    QWidget *m_listPage;
+    HomeAppBar *m_chatsBar;
+    HomeSearchField *m_search;
     ChatListView *m_list;
     HomeChatMenus *m_chatMenus;
-    QWidget *m_chatPane;
+    RightPaneStack *m_rightPane;
     PaneHandle *m_handle;
-    // The session's heading, text and actions, at the foot of whichever pane shows.
-    QWidget *m_session;
-    QLabel *m_body;
-    QPushButton *m_retry;
-    QPushButton *m_signOut;
+    QAction *m_findPerson = nullptr;
+    QAction *m_newGroup = nullptr;
+    QAction *m_soloIsland = nullptr;
+    SettingsSection *m_settings = nullptr;
 };
 
 } // namespace kiveta

@@ -1,16 +1,32 @@
 // The signed-in page on a computer signed in to the local backend: the chats another person made
-// with this account show in the page's chat list, read as an assistive tool reads them, and the
-// handle between the panes sets the list's width for this page and the next.
+// with this account show in the page's chat list, read as an assistive tool reads them; the
+// search narrows them, a chat opens in the right pane and Escape closes it, a section switch
+// keeps the open chat aside; the handle between the panes sets the list's width for this page
+// and the next.
 
 #include "app/core/display_settings.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
 #include "app/testing/accessible_tree.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_view.h"
+#include "app/ui/home/desktop_nav_rail.h"
+#include "app/ui/home/home_app_bar.h"
+#include "app/ui/home/home_search_field.h"
+#include "app/ui/home/home_state.h"
 #include "app/ui/home/pane_handle.h"
+#include "app/ui/home/right_pane_stack.h"
+#include "app/ui/style/app_palette.h"
+#include "app/ui/widgets/icon_button.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,6 +47,27 @@ QStringList listedItems(HomePage &page)
     for (int i = 0; i < list->childCount(); ++i)
         items << list->child(i)->text(QAccessible::Name);
     return items;
+}
+
+// Enter on the chat's row, as the keyboard opens it.
+void openByKeyboard(HomePage &page, const QString &chatId)
+{
+    ChatListView &list = page.chatList();
+    const int row = static_cast<ChatListModel *>(list.model())->rowOfKey(chatId);
+    ASSERT_GE(row, 0);
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(row, 0));
+    QTest::keyClick(&list, Qt::Key_Return);
+}
+
+QString shownPage(HomePage &page)
+{
+    return page.rightPane().canPop() ? page.rightPane().top()->accessibleName() : QString();
+}
+
+void sendEscape(QWidget *to)
+{
+    QTest::keyClick(to, Qt::Key_Escape);
 }
 
 } // namespace
@@ -73,8 +110,184 @@ TEST(HomePageE2eTest, TheChatListShowsTheChatsByNameWithTheirUnreadCounts)
         },
         60s))
         << listedItems(page).join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(findAccessible(&page, QAccessible::Button, QStringLiteral("Выйти…")))
-        << "sign-out stays at hand beside the list";
+    for (const QString &name : {QStringLiteral("Чаты"), QStringLiteral("Инфо"),
+                                QStringLiteral("Настройки"), QStringLiteral("Меню чатов"),
+                                QStringLiteral("Список чатов")})
+        EXPECT_TRUE(findAccessible(&page, name == QStringLiteral("Список чатов")
+                                              ? QAccessible::List
+                                              : QAccessible::Button,
+                                   name))
+            << name.toStdString();
+    EXPECT_TRUE(findAccessible(&page, QAccessible::EditableText, QStringLiteral("Поиск")));
+    EXPECT_EQ(unnamedControls(&page), std::vector<std::string>());
+}
+
+TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWithEscape)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage &page = computer.showHome();
+    page.resize(1280, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    computer.awaitPostStart();
+    TestPerson boris(backend);
+    const GroupRecord trip = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
+    const GroupRecord hut = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Ежи"), {account.session.userId}));
+    // Invitations that come while a refresh runs may wait for the next one: one is forced.
+    runTask(computer.home().chats().refreshChatList(), 60s);
+    ASSERT_TRUE(waitUntil([&] { return listedItems(page).size() == 2; }, 60s));
+
+    // The search folds case and ё, and Escape clears it and hands the keyboard to the list.
+    HomeSearchField &search = page.search();
+    search.edit()->setFocus();
+    search.edit()->setText(QStringLiteral("ЁЖ"));
+    EXPECT_EQ(listedItems(page).size(), 1);
+    EXPECT_TRUE(listedItems(page).value(0).startsWith(QStringLiteral("Ежи. ")));
+    EXPECT_TRUE(search.clearButton()->isVisible());
+    sendEscape(search.edit());
+    EXPECT_EQ(search.text(), QString());
+    EXPECT_FALSE(search.clearButton()->isVisible());
+    EXPECT_EQ(listedItems(page).size(), 2);
+    EXPECT_TRUE(page.chatList().hasFocus());
+
+    openByKeyboard(page, trip.id);
+    EXPECT_EQ(shownPage(page), QStringLiteral("Поход"));
+    EXPECT_EQ(computer.home().chats().openChatId(), trip.id);
+    const QPointer<QWidget> tripPage = page.rightPane().top();
+    openByKeyboard(page, trip.id);
+    EXPECT_EQ(page.rightPane().top(), tripPage.data()) << "the chat shown stays as it is";
+    openByKeyboard(page, hut.id);
+    EXPECT_EQ(shownPage(page), QStringLiteral("Ежи"));
+    EXPECT_EQ(page.rightPane().count(), 2) << "another chat replaces the one shown";
+
+    // Leaving the chats keeps the chat aside and clears the search; coming back reopens it.
+    search.edit()->setText(QStringLiteral("по"));
+    page.rail().item(AppTab::settings)->click();
+    EXPECT_FALSE(page.rightPane().canPop());
+    EXPECT_EQ(computer.home().chats().openChatId(), std::nullopt);
+    EXPECT_EQ(search.text(), QString());
+    ASSERT_TRUE(page.section(AppTab::settings));
+    EXPECT_TRUE(page.section(AppTab::settings)->isVisible());
+    EXPECT_FALSE(page.section(AppTab::info)) << "a section is built on its first visit";
+    EXPECT_TRUE(page.text().contains(QStringLiteral("все службы аккаунта запущены")));
+    page.rail().item(AppTab::chats)->click();
+    EXPECT_EQ(shownPage(page), QStringLiteral("Ежи"));
+    EXPECT_EQ(computer.home().chats().openChatId(), hut.id);
+
+    // Escape inside the right pane closes the chat; in the list it does nothing.
+    sendEscape(&page.chatList());
+    EXPECT_EQ(shownPage(page), QStringLiteral("Ежи"));
+    page.rightPane().top()->setFocus();
+    sendEscape(page.rightPane().top());
+    EXPECT_FALSE(page.rightPane().canPop());
+    EXPECT_EQ(page.navigation().shownChat(), std::nullopt);
+    EXPECT_EQ(computer.home().chats().openChatId(), std::nullopt);
+    EXPECT_TRUE(page.chatList().hasFocus());
+
+    // The keyboard goes from the rail to the search, the list and the chat shown.
+    openByKeyboard(page, trip.id);
+    page.rail().item(AppTab::chats)->setFocus();
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->accessibleName();
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Инфо"), QStringLiteral("Настройки"),
+                                  QStringLiteral("Меню чатов"), QStringLiteral("Поиск"),
+                                  QStringLiteral("Список чатов"), QStringLiteral("Поход")}));
+    sendEscape(page.rightPane().top());
+
+    // A screen not built yet opens in the right pane as a page that says so.
+    QMenu *menu = page.chatsBar().menu();
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Обновить"), QStringLiteral("Найти собеседника"),
+                                  QStringLiteral("Новая группа"),
+                                  QStringLiteral("Необитаемый остров")}));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(shownPage(page), QStringLiteral("Найти собеседника"));
+    sendEscape(page.rightPane().top());
+    EXPECT_FALSE(page.rightPane().canPop());
+
+    // One pane: the chat covers the list until Escape brings it back.
+    page.resize(860, 720);
+    EXPECT_TRUE(page.chatList().isVisible());
+    EXPECT_FALSE(page.rightPane().isVisible());
+    openByKeyboard(page, trip.id);
+    EXPECT_FALSE(page.chatList().isVisible());
+    ASSERT_TRUE(page.rightPane().isVisible());
+    EXPECT_TRUE(page.rightPane().top()->hasFocus());
+    sendEscape(page.rightPane().top());
+    EXPECT_TRUE(page.chatList().isVisible());
+    EXPECT_FALSE(page.rightPane().isVisible());
+}
+
+TEST(HomePageE2eTest, ScreenshotsOfAFullListInBothThemesAndScales)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage &page = computer.showHome();
+    page.resize(1280, 720);
+    page.show();
+    computer.awaitPostStart();
+    TestPerson boris(backend);
+    const QStringList names = {
+        QStringLiteral("Поход на Эльбрус"), QStringLiteral("Дача"), QStringLiteral("Байкал 2027"),
+        QStringLiteral("Сплав по Чусовой"), QStringLiteral("Велосипеды"), QStringLiteral("Горы"),
+        QStringLiteral("Кавказ, июль"), QStringLiteral("Карелия"), QStringLiteral("Алтай"),
+        QStringLiteral("Лыжи"), QStringLiteral("Рыбалка"), QStringLiteral("Палатки и снаряжение"),
+        QStringLiteral("Выходные"), QStringLiteral("Фото с маршрута"), QStringLiteral("Хибины"),
+        QStringLiteral("Соседи"), QStringLiteral("Клуб туристов"), QStringLiteral("Кемпинг"),
+        QStringLiteral("Машина на двоих"), QStringLiteral("Мурманск"), QStringLiteral("Ладога"),
+        QStringLiteral("Вокруг Онеги"), QStringLiteral("Костёр"), QStringLiteral("Путешествия")};
+    GroupRecord first;
+    for (const QString &name : names) {
+        const GroupRecord chat =
+            runTask(boris.device().engine().createGroupChat(name, {account.session.userId}));
+        if (first.id.isEmpty())
+            first = chat;
+    }
+    AccountMessageStore borisStore = messageStoreOf(boris.device());
+    SyncEngine borisSync(syncEngineSetupOf(boris.device(), borisStore));
+    for (const QString &text : {QStringLiteral("Выходим в семь, встречаемся у станции"),
+                                QStringLiteral("Берём палатку и горелку")}) {
+        MessagePayload payload;
+        payload.text = text;
+        runTask(borisSync.send(runTask(groupOf(boris.device().client(), first.id)), payload));
+    }
+    runTask(computer.home().chats().refreshChatList(), 60s);
+    ASSERT_TRUE(waitUntil([&] { return listedItems(page).size() == names.size(); }, 60s))
+        << listedItems(page).size();
+    openByKeyboard(page, first.id);
+    EXPECT_EQ(shownPage(page), names.first());
+
+    for (const AppTab tab : {AppTab::chats, AppTab::settings}) {
+        page.selectTab(tab);
+        for (const bool dark : {false, true}) {
+            page.setPalette(AppPalette::variant(ThemeFamily::standard, dark).toQPalette());
+            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+                page.resize(size);
+                QApplication::processEvents();
+                for (const qreal scale : {1.0, 2.0})
+                    saveScreenshot(&page, QStringLiteral("home_%1_%2x%3_%4_x%5")
+                                              .arg(memberName(tab))
+                                              .arg(size.width())
+                                              .arg(size.height())
+                                              .arg(dark ? QStringLiteral("dark")
+                                                        : QStringLiteral("light"))
+                                              .arg(scale),
+                                   scale);
+            }
+        }
+    }
+    EXPECT_EQ(unnamedControls(&page), std::vector<std::string>());
 }
 
 TEST(HomePageE2eTest, TheHandleDragsTheListWidthWithinItsBoundsAndTheNextPageKeepsIt)

@@ -5,12 +5,11 @@
 
 namespace kiveta::style {
 
-// The session page: a heading, what the session runs and its actions.
+// The settings page around what the session runs, and the questions the home page asks.
 struct SessionPageStyle
 {
     int margin;
     int spacing;
-    int headingPointSize;
     int actionSpacing;
 };
 
@@ -74,11 +73,116 @@ struct MenuSheetStyle
     double letterFactor;
 };
 
+// The desktop side rail: an item per section, its glyph above its label, the current one on a
+// pill of the primary colour.
+struct RailStyle
+{
+    int topGap;
+    int itemHeight;
+    int glyphSize;
+    int labelGap; // between the glyph and the label
+    int labelPixelSize;
+    int pillWidth;
+    int pillHeight;
+    int pillTint; // per cent of the primary colour's opacity
+    int hoverTint;
+    int focusWidth;
+    int focusInset;
+};
+
+// A section's bar: its title and its one menu.
+struct AppBarStyle
+{
+    int height;
+    int paddingLeft;
+    int paddingRight;
+    int titlePixelSize;
+    int menuIconSize;
+    int menuButtonSize;
+    int focusWidth;
+};
+
+// The section menus: icons and rows of the list they open.
+struct HomeMenuStyle
+{
+    int iconSize;
+    int padding;
+    int itemPaddingY;
+    int itemPaddingX;
+    int radius;
+    int itemRadius;
+    int selectedTint;
+    // The beach of the desert island while it or a chat for yourself exists.
+    unsigned soloDark;
+    unsigned soloLight;
+};
+
+// The search field above the chat list.
+struct SearchFieldStyle
+{
+    int paddingLeft;
+    int paddingTop;
+    int paddingRight;
+    int paddingBottom;
+    int height;
+    int iconSize;
+    int clearIconSize;
+    int iconInset; // from the box's left edge
+    int iconGap;   // between the icon and the text
+    int focusWidth;
+};
+
+// The chat page in the right pane: its header and what stands below it.
+struct ChatPageStyle
+{
+    int headerHeight;
+    int paddingX;
+    int avatarSize;
+    int avatarGap;
+    int titlePixelSize;
+    int bodyMaxWidth;
+    int emptyGlyphSize;
+    double emptyGlyphOpacity;
+    int emptyGap; // between the glyph and the line below it
+    int focusWidth;
+};
+
+// The thin scroll bar of the chat list.
+struct ScrollBarStyle
+{
+    int width;
+    int margin;
+    int minHandle;
+    int handleTint;
+    int hoverTint;
+};
+
+// The settings page's session card: state line, notes and the start steps.
+struct SessionCardStyle
+{
+    int padding;
+    int spacing;
+    int radius;
+    int dotSize;
+    int titlePixelSize;
+    // The state mark of a session that runs, and of one that runs from the cache.
+    unsigned runningMark;
+    unsigned cacheMark;
+};
+
 struct HomeStyle
 {
     SessionPageStyle sessionPage;
     ChatListStyle chatList;
     MenuSheetStyle menuSheet;
+    RailStyle rail;
+    AppBarStyle appBar;
+    HomeMenuStyle menu;
+    SearchFieldStyle search;
+    ChatPageStyle chatPage;
+    ScrollBarStyle scrollBar;
+    SessionCardStyle sessionCard;
+    GlyphGrid glyph;
 };
 
 constexpr HomeStyle homeStyle(const BaseStyle &base)
@@ -86,7 +190,6 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
     HomeStyle s{};
     s.sessionPage = {.margin = base.spacing.page,
                      .spacing = base.spacing.regular,
-                     .headingPointSize = base.text.heading,
                      .actionSpacing = base.spacing.regular};
     s.chatList = {.rowHeight = 72,
                   .paddingX = base.spacing.regular,
@@ -134,6 +237,62 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                    .dividerMarginY = 6,
                    .divider = 1,
                    .letterFactor = 0.42};
+    s.rail = {.topGap = 8,
+              .itemHeight = 64,
+              .glyphSize = base.iconSize,
+              .labelGap = 4,
+              .labelPixelSize = 11,
+              .pillWidth = 52,
+              .pillHeight = 30,
+              .pillTint = 22,
+              .hoverTint = 8,
+              .focusWidth = base.focusWidth,
+              .focusInset = 4};
+    s.appBar = {.height = 56,
+                .paddingLeft = 16,
+                .paddingRight = 8,
+                .titlePixelSize = 20,
+                .menuIconSize = base.iconSize,
+                .menuButtonSize = 40,
+                .focusWidth = base.focusWidth};
+    s.menu = {.iconSize = 20,
+              .padding = 6,
+              .itemPaddingY = 8,
+              .itemPaddingX = 12,
+              .radius = 10,
+              .itemRadius = 6,
+              .selectedTint = 14,
+              .soloDark = 0x66BB6A,
+              .soloLight = 0x43A047};
+    s.search = {.paddingLeft = 12,
+                .paddingTop = 12,
+                .paddingRight = 12,
+                .paddingBottom = 8,
+                .height = 40,
+                .iconSize = 20,
+                .clearIconSize = 18,
+                .iconInset = 12,
+                .iconGap = 8,
+                .focusWidth = base.focusWidth};
+    s.chatPage = {.headerHeight = 64,
+                  .paddingX = 16,
+                  .avatarSize = 40,
+                  .avatarGap = 12,
+                  .titlePixelSize = 16,
+                  .bodyMaxWidth = 340,
+                  .emptyGlyphSize = 56,
+                  .emptyGlyphOpacity = 0.45,
+                  .emptyGap = 16,
+                  .focusWidth = base.focusWidth};
+    s.scrollBar = {.width = 10, .margin = 2, .minHandle = 32, .handleTint = 28, .hoverTint = 45};
+    s.sessionCard = {.padding = 20,
+                     .spacing = 12,
+                     .radius = 12,
+                     .dotSize = 10,
+                     .titlePixelSize = 16,
+                     .runningMark = 0x43A047,
+                     .cacheMark = 0xF9A825};
+    s.glyph = base.glyph;
     return s;
 }
 

@@ -1,6 +1,9 @@
 #include "app/ui/home/pane_handle.h"
 
+#include "app/ui/style/app_palette.h"
+
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace kiveta {
 
@@ -9,6 +12,17 @@ PaneHandle::PaneHandle(QWidget *parent)
 {
     setCursor(Qt::SplitHCursor);
     setAccessibleName(QStringLiteral("Ширина списка чатов"));
+    setAttribute(Qt::WA_Hover);
+}
+
+void PaneHandle::paintEvent(QPaintEvent *)
+{
+    const AppPalette colours = AppPalette::of(palette());
+    const bool strong = m_dragging || underMouse();
+    const int line = strong ? 3 : 1;
+    QPainter painter(this);
+    painter.fillRect(QRect((width() - line) / 2, 0, line, height()),
+                     strong ? colours.primary : colours.outline);
 }
 
 int PaneHandle::parentX(const QMouseEvent *event) const
@@ -23,6 +37,7 @@ void PaneHandle::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_dragging = true;
+    update();
     emit dragStarted(parentX(event));
 }
 
@@ -38,6 +53,7 @@ void PaneHandle::mouseReleaseEvent(QMouseEvent *event)
         return;
     emit dragMoved(parentX(event));
     m_dragging = false;
+    update();
     emit dragFinished();
 }
 

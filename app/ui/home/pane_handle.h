@@ -1,7 +1,8 @@
 #pragma once
 // The strip between the chat list and the chat pane that drags the list's width. It reports the
 // pointer's x in its parent's coordinates, so the drag stays steady while the strip itself moves
-// with the width it sets.
+// with the width it sets. Its centred line is thin and subdued, wider and strong while the
+// pointer is over it or a drag runs.
 
 #include <QWidget>
 
@@ -22,6 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int parentX(const QMouseEvent *event) const;

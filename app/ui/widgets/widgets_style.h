@@ -149,8 +149,19 @@ struct EmojiPickerStyle
     int markGap;  // between the mark and its text
 };
 
+// A page that says what is not built yet: its heading and text in a centred column.
+struct PlaceholderStyle
+{
+    int margin;
+    int spacing;
+    int headingPixelSize;
+    int maxWidth;
+    int focusWidth;
+};
+
 struct WidgetsStyle
 {
+    PlaceholderStyle placeholder;
     PageFrameStyle pageFrame;
     FeedFrameStyle feedFrame;
     ButtonStyle button;
@@ -176,6 +187,11 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                                .focusWidth = base.focusWidth,
                                .states = base.states};
     WidgetsStyle s{};
+    s.placeholder = {.margin = base.spacing.page,
+                     .spacing = base.spacing.regular,
+                     .headingPixelSize = 22,
+                     .maxWidth = 420,
+                     .focusWidth = base.focusWidth};
     s.pageFrame = {.minWidth = 752,
                    .maxWidth = 720,
                    .margin = 16,

@@ -1,0 +1,49 @@
+#pragma once
+// What the signed-in session runs, for the settings section: its state with a coloured mark,
+// what it needs from the user, its start steps with their states and times, and a new try after
+// a failed start.
+
+#include <QString>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace kiveta {
+
+class SessionStatus;
+class SessionSteps;
+
+// The session as one text (the card's accessible description).
+QString describeSession(const QString &accountId, const SessionStatus &status,
+                        const SessionSteps &steps);
+
+class SessionCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SessionCard(QWidget *parent = nullptr);
+
+    // Retry: the "Повторить" button shows.
+    void setSession(const QString &accountId, const SessionStatus &status,
+                    const SessionSteps &steps, bool retry);
+    QPushButton *retryButton() const { return m_retry; }
+
+signals:
+    void retryAsked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_mark;
+    QLabel *m_state;
+    QLabel *m_account;
+    QLabel *m_notes;
+    QWidget *m_steps;
+    QGridLayout *m_stepRows;
+    QPushButton *m_retry;
+};
+
+} // namespace kiveta
