@@ -49,7 +49,9 @@ struct HomeChatsCore
     QSet<QString> reportedErrors;
     // Notes chats a resettle was tried for, each once while the home state lives.
     QSet<QString> notesChatsTried;
+    // The latest single-flight refresh, and whether it has begun (it may wait for the one before).
     std::shared_ptr<SharedResult<bool>> running;
+    std::shared_ptr<bool> runningBegun;
     QHash<QString, int> runCounters;
     // Each group's record as the server listed it when its last fetch completed: a group the
     // server lists unchanged since then has no message or commit to fetch.
@@ -403,12 +405,28 @@ QCoro::Task<bool> runPipeline(Core core, bool force)
     co_return done;
 }
 
+QCoro::Task<bool> refreshAfter(Core core, std::shared_ptr<SharedResult<bool>> before,
+                               std::shared_ptr<bool> begun)
+{
+    if (before)
+        co_await before->wait();
+    *begun = true;
+    const bool done = co_await runPipeline(core, false);
+    co_return done;
+}
+
 QCoro::Task<bool> refreshOnce(Core core)
 {
     std::shared_ptr<SharedResult<bool>> running = core->running;
-    if (!running || running->done()) {
-        running = SharedResult<bool>::start(runPipeline(core, false));
+    const bool idle = !running || running->done();
+    // A refresh that has begun may have read the server before what this call follows (an
+    // invitation that came meanwhile): the call gets the next one, which every call joins
+    // until it begins.
+    if (idle || *core->runningBegun) {
+        auto begun = std::make_shared<bool>(false);
+        running = SharedResult<bool>::start(refreshAfter(core, idle ? nullptr : running, begun));
         core->running = running;
+        core->runningBegun = begun;
     }
     const bool done = co_await running->wait();
     co_return done;

@@ -103,7 +103,8 @@ public:
 
     // A forced refresh: it runs beside a single-flight one and updates the own keys when due.
     QCoro::Task<bool> refreshChatList();
-    // Joins the running single-flight refresh, else starts one.
+    // Single flight: joins the refresh that has not begun yet, else starts one, after the one
+    // that runs (which may have read the server before whatever prompted this call).
     QCoro::Task<bool> refreshChatListOnce();
     // Gives the snack-bar text when the refresh failed (and the screen is shown), else none.
     QCoro::Task<std::optional<QString>> pullToRefresh();

@@ -189,6 +189,34 @@ TEST(HomeChatsE2eTest, AFailedListEndsTheRefreshAndThePullShowsIt)
     EXPECT_TRUE(home.chats->state().groups);
 }
 
+TEST(HomeChatsE2eTest, AnInvitationDuringARefreshIsListedByTheRefreshAfterIt)
+{
+    BackendFixture backend;
+    TestPerson anna(backend);
+    TestPerson boris(backend);
+    Writer borisWriter(boris.device());
+    Home home(anna.device());
+    GroupEngine &borisEngine = boris.device().engine();
+    const GroupRecord first =
+        runTask(borisEngine.createGroupChat(QStringLiteral("Первая"), {anna.userId()}));
+    ASSERT_TRUE(runTask(home.chats->refreshChatListOnce()));
+
+    // A new message in the first group, fetched late: the next refresh has read the list when
+    // the second invitation comes, and the call that follows that invitation must not join it.
+    borisWriter.send(first.id, QStringLiteral("Привет"));
+    const nlohmann::json slow = {{"path", "/groups/" + first.id.toStdString() + "/messages"},
+                                 {"delayMs", 3000}};
+    ASSERT_EQ(backend.call("POST", QStringLiteral("/_test/faults"), slow).status, 200);
+    QCoro::Task<bool> running = home.chats->refreshChatListOnce();
+    QTest::qWait(500);
+    const GroupRecord second =
+        runTask(borisEngine.createGroupChat(QStringLiteral("Вторая"), {anna.userId()}));
+    QCoro::Task<bool> next = home.chats->refreshChatListOnce();
+    EXPECT_TRUE(runTask(std::move(running)));
+    EXPECT_TRUE(runTask(std::move(next)));
+    EXPECT_EQ(home.listed(second.id).id.toStdString(), second.id.toStdString());
+}
+
 TEST(HomeChatsE2eTest, TheTrayMarkerFollowsTheUnreadChatsThatAreNotMuted)
 {
     BackendFixture backend;

@@ -1,0 +1,145 @@
+// The other side of the home screen's accessibility test: it runs the local backend, registers
+// the account the program signs in to (with a password, through the program's own sign-up) and a
+// second person, and once asked makes real chats between the two with messages from that person.
+//
+// It talks in lines. Out: "api <base url>", then "account <email>" once both people exist; after
+// "chats" comes in, "chats <json>" naming each chat with the number of messages it got. The backend stops
+// and the tool ends when its input closes.
+
+#include "app/bridge/native_core_test_support.h"
+#include "app/crypto/crypto_test_support.h"
+#include "app/messaging/sync/sync_engine_test_support.h"
+#include "app/server/account_auth.h"
+#include "app/shell/app_services.h"
+#include "app/testing/backend_fixture.h"
+#include "app/testing/run_task.h"
+#include "app/testing/temp_app_folders.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kCallTimeout = 60s;
+// How long the program may take after its sign-in to publish its device's key packages.
+constexpr auto kDeviceTimeout = 60s;
+
+void say(const std::string &line)
+{
+    std::fputs((line + '\n').c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The account as the program's sign-up leaves it: keys derived from the password and the
+// archive envelope that lets a later sign-in recover the account's identity; no device yet.
+// Gives the account's id.
+QString registerAccount(BackendFixture &backend, const QString &email, const QString &password)
+{
+    TempAppFolders folders;
+    Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
+    const SecureStorage storage = freshSecureStorage();
+    SessionStore store(storage, preferences);
+    ApiClient api(store, backend.baseUrl());
+    AppServices services(api, store, preferences, nativeCoreKeys());
+    services.storage = storage;
+    const QString nick = QStringLiteral("anna_") + email.section(QLatin1Char('@'), 0, 0).right(8);
+    runTask(services.accountAuth.registerAccount(QStringLiteral("Анна"), email, password,
+                                                 normalizeUsername(nick)),
+            kCallTimeout);
+    const QString accountId = store.current()->userId;
+    runTask(store.clear());
+    return accountId;
+}
+
+// Retries while the account has no device with key packages: the program publishes them a
+// moment after its sign-in.
+template <typename Make>
+auto whenTheDeviceIsUp(Make make)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            return make();
+        } catch (const ApiException &) {
+            if (std::chrono::milliseconds(clock.elapsed()) > kDeviceTimeout)
+                throw;
+        }
+        waitUntil([] { return false; }, 500ms);
+    }
+}
+
+void send(SyncEngine &sync, TestDevice &device, const GroupRecord &chat, const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        MessagePayload payload;
+        payload.text = text;
+        runTask(sync.send(runTask(groupOf(device.client(), chat.id)), payload), kCallTimeout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <password>\n", argv[0]);
+        return 2;
+    }
+    const QString password = QString::fromUtf8(argv[1]);
+    try {
+        startNativeCoreOnce();
+        BackendFixture backend;
+        say("api " + backend.baseUrl().toString().toStdString());
+
+        const QString email = QStringLiteral("anna.%1@example.org")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+        const QString annaId = registerAccount(backend, email, password);
+        TestPerson boris(backend);
+        const BackendReply me = backend.call("GET", QStringLiteral("/users/me"), nullptr,
+                                             boris.account.session.accessToken);
+        const std::string borisName = me.json.value("displayName", std::string());
+        say("account " + email.toStdString());
+
+        std::string command;
+        while (std::getline(std::cin, command)) {
+            if (command != "chats") {
+                std::fprintf(stderr, "unknown command: %s\n", command.c_str());
+                return 2;
+            }
+            GroupEngine &engine = boris.device().engine();
+            const GroupRecord direct = whenTheDeviceIsUp(
+                [&] { return runTask(engine.createDirectChat(annaId), kCallTimeout).group; });
+            const GroupRecord trip = runTask(
+                engine.createGroupChat(QStringLiteral("Поход на Эльбрус"), {annaId}), kCallTimeout);
+            AccountMessageStore store = messageStoreOf(boris.device());
+            SyncEngine sync(syncEngineSetupOf(boris.device(), store));
+            const QStringList directTexts{QStringLiteral("Привет! Ты с нами?")};
+            const QStringList tripTexts{QStringLiteral("Выходим в семь"),
+                                        QStringLiteral("Берём палатку"),
+                                        QStringLiteral("Кто везёт газ?")};
+            send(sync, boris.device(), direct, directTexts);
+            send(sync, boris.device(), trip, tripTexts);
+            nlohmann::json chats = nlohmann::json::array();
+            chats.push_back({{"title", borisName}, {"messages", directTexts.size()}});
+            chats.push_back({{"title", trip.name.value_or(QString()).toStdString()},
+                             {"messages", tripTexts.size()}});
+            say("chats " + chats.dump());
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "home_atspi_seed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""The home screen of the built program, read and driven over the accessibility bus as an
+assistive tool does: the program signs in to an account, another person makes chats with it and
+writes while the computer is off, and at the next start the chat list reads each chat by its name
+with its unread count and the keyboard moves through them.
+
+A seeding client (app/testing/home_atspi_seed) runs the local backend and plays the account's sign-up and the
+other person; the program runs on a desktop of its own (atspi_desktop). Every folder is temporary.
+"""
+
+import argparse
+import json
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import atspi_desktop  # noqa: E402
+from atspi_desktop import Desktop, stop, wait_for  # noqa: E402
+
+ARGS = None
+pyatspi = None
+
+PASSWORD = "Тропа к морю 2026"
+LIST_NAME = "Список чатов"
+UNREAD = "Непрочитанных: "
+# X key symbols, as the registry takes them.
+KEY_DOWN = 0xFF54
+KEY_UP = 0xFF52
+KEY_TAB = 0xFF09
+
+
+class Seed:
+    """The seeding client: its answers are lines, read here beside the test."""
+
+    def __init__(self, desktop):
+        env = dict(desktop.env)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        self.log_path = os.path.join(desktop.root, "seed.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                [ARGS.seed, PASSWORD], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=log, start_new_session=True)
+        desktop.processes.append(self.process)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.decode("utf-8").rstrip("\n"))
+        self.lines.put(None)
+
+    def expect(self, prefix, timeout=120.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"the seeding client said nothing starting {prefix!r} in "
+                                     f"{timeout:.0f} s")
+            if line is None:
+                raise AssertionError(f"the seeding client ended before {prefix!r}")
+            if line.startswith(prefix):
+                return line[len(prefix):]
+
+    def make_chats(self):
+        self.process.stdin.write(b"chats\n")
+        self.process.stdin.flush()
+        return json.loads(self.expect("chats "))
+
+
+class HomeOverTheAccessibilityBus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="kiveta-home-atspi-")
+        cls.desktop = Desktop(cls.folder.name, ARGS.kiveta)
+        try:
+            cls.desktop.up()
+            global pyatspi
+            pyatspi = atspi_desktop.connect(cls.desktop)
+            cls.seed = Seed(cls.desktop)
+            cls.desktop.api_base = cls.seed.expect("api ")
+            cls.email = cls.seed.expect("account ")
+        except BaseException:
+            cls.desktop.print_logs()
+            cls.desktop.down()
+            cls.folder.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.down()
+        cls.folder.cleanup()
+
+    def run(self, result=None):
+        problems = (lambda: len(result.failures) + len(result.errors)) if result else (lambda: 0)
+        before = problems()
+        outcome = super().run(result)
+        if problems() > before:
+            self.desktop.print_logs()
+        return outcome
+
+    def items(self, chat_list):
+        chat_list.clear_cache()
+        found = []
+        for index in range(chat_list.childCount):
+            item = chat_list.getChildAtIndex(index)
+            if item is not None and item.getRole() == pyatspi.ROLE_LIST_ITEM:
+                found.append(item)
+        return found
+
+    def press_key(self, key):
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+
+    def current(self, chat_list):
+        """The index of the list's current item, -1 when none."""
+        for index, item in enumerate(self.items(chat_list)):
+            if item.getState().contains(pyatspi.STATE_FOCUSED):
+                return index
+        return -1
+
+    def moved_by(self, chat_list, key):
+        """Presses the key; gives whether the current item then moved."""
+        before = self.current(chat_list)
+        self.press_key(key)
+        try:
+            wait_for(lambda: self.current(chat_list) != before, "the current item to move",
+                     timeout=1.0)
+            return True
+        except AssertionError:
+            return False
+
+    def focus_list(self, chat_list):
+        for _ in range(12):
+            if self.moved_by(chat_list, KEY_DOWN) or self.moved_by(chat_list, KEY_UP):
+                return
+            self.press_key(KEY_TAB)
+        raise AssertionError("Tab never brought the keyboard to the chat list")
+
+    def move_to(self, chat_list, title):
+        for _ in range(len(self.items(chat_list)) + 1):
+            names = [item.name for item in self.items(chat_list)]
+            wanted = next((index for index, name in enumerate(names)
+                           if name.startswith(title + ". ")), None)
+            if wanted is None:
+                raise AssertionError(f"{title!r} left the list: {names}")
+            at = self.current(chat_list)
+            if at == wanted:
+                return
+            if not self.moved_by(chat_list, KEY_DOWN if wanted > at else KEY_UP):
+                raise AssertionError(f"the keys do not move through the list: {names}")
+        raise AssertionError(f"the keys never reached {title!r}")
+
+    def test_signs_in_and_reads_the_chats_with_their_unread_counts_from_the_keyboard(self):
+        first = self.desktop.run_program("anna")
+        first.fill("Email", self.email)
+        first.fill("Пароль", PASSWORD)
+        first.press("Войти")
+        first.control(pyatspi.ROLE_LIST, LIST_NAME, timeout=60.0)
+        # The other person writes while this computer is off; the next start finds it all.
+        chats = self.seed.make_chats()
+        stop(first.process)
+
+        program = self.desktop.run_program("anna")
+        chat_list = program.control(pyatspi.ROLE_LIST, LIST_NAME, timeout=60.0)
+
+        def listed():
+            return [item.name for item in self.items(chat_list)]
+
+        def every_chat_counted():
+            texts = listed()
+            return all(any(text.startswith(chat["title"] + ". ") and
+                           text.endswith(UNREAD + str(chat["messages"])) for text in texts)
+                       for chat in chats)
+
+        wait_for(every_chat_counted, "every chat listed with its unread count", timeout=60.0,
+                 details=listed)
+        self.assertEqual(len(listed()), len(chats), f"only the chats made: {listed()}")
+
+        # From the keyboard, as a screen reader's user moves: Tab until Down moves through the
+        # list, then Down or Up to the chat. The list's current item reads as focused.
+        target = chats[-1]["title"]
+        # Key presses go to the window under the pointer; the desktop has no window manager.
+        pyatspi.Registry.generateMouseEvent(*self._centre(chat_list), "abs")
+        self.focus_list(chat_list)
+        self.move_to(chat_list, target)
+        stop(program.process)
+
+    @staticmethod
+    def _centre(node):
+        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+def main():
+    global ARGS
+    if not os.environ.get("KIVETA_IN_TEST_SESSION"):
+        sys.exit("run this inside scripts/with-keyring: it starts helpers on the session bus")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kiveta", required=True)
+    parser.add_argument("--seed", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
