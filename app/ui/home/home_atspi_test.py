@@ -2,7 +2,7 @@
 """The home screen of the built program, read and driven over the accessibility bus as an
 assistive tool does: the program signs in to an account, another person makes chats with it and
 writes while the computer is off, and at the next start the chat list reads each chat by its name
-with its unread count and the keyboard moves through them.
+with its unread count and a chat opened from the keyboard shows its page in the chat pane.
 
 A seeding client (app/testing/home_atspi_seed) runs the local backend and plays the account's sign-up and the
 other person; the program runs on a desktop of its own (atspi_desktop). Every folder is temporary.
@@ -32,7 +32,8 @@ UNREAD = "Непрочитанных: "
 # X key symbols, as the registry takes them.
 KEY_DOWN = 0xFF54
 KEY_UP = 0xFF52
-KEY_TAB = 0xFF09
+KEY_RETURN = 0xFF0D
+KEY_ESCAPE = 0xFF1B
 
 
 class Seed:
@@ -136,12 +137,15 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         except AssertionError:
             return False
 
-    def focus_list(self, chat_list):
-        for _ in range(12):
-            if self.moved_by(chat_list, KEY_DOWN) or self.moved_by(chat_list, KEY_UP):
-                return
-            self.press_key(KEY_TAB)
-        raise AssertionError("Tab never brought the keyboard to the chat list")
+    def focus_list(self, program, chat_list):
+        # Escape leaves the search field for the list. (Tab would not do: with no window manager
+        # the window is never active, and Qt moves no focus by Tab in an inactive window.)
+        if not program.field("Поиск").queryComponent().grabFocus():
+            raise AssertionError("the search field refused the focus")
+        self.press_key(KEY_ESCAPE)
+        if not (self.moved_by(chat_list, KEY_DOWN) or self.moved_by(chat_list, KEY_UP)):
+            raise AssertionError("Escape in the search field left the keyboard elsewhere than "
+                                 "in the chat list")
 
     def move_to(self, chat_list, title):
         for _ in range(len(self.items(chat_list)) + 1):
@@ -157,7 +161,7 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
                 raise AssertionError(f"the keys do not move through the list: {names}")
         raise AssertionError(f"the keys never reached {title!r}")
 
-    def test_signs_in_and_reads_the_chats_with_their_unread_counts_from_the_keyboard(self):
+    def test_signs_in_reads_the_chats_with_their_unread_counts_and_opens_one(self):
         first = self.desktop.run_program("anna")
         first.fill("Email", self.email)
         first.fill("Пароль", PASSWORD)
@@ -183,13 +187,20 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
                  details=listed)
         self.assertEqual(len(listed()), len(chats), f"only the chats made: {listed()}")
 
-        # From the keyboard, as a screen reader's user moves: Tab until Down moves through the
-        # list, then Down or Up to the chat. The list's current item reads as focused.
+        # From the keyboard, as a screen reader's user moves: from the search field to the list,
+        # Down or Up to the chat, Enter to open it. The list's current item reads as focused.
         target = chats[-1]["title"]
         # Key presses go to the window under the pointer; the desktop has no window manager.
         pyatspi.Registry.generateMouseEvent(*self._centre(chat_list), "abs")
-        self.focus_list(chat_list)
+        self.focus_list(program, chat_list)
         self.move_to(chat_list, target)
+        self.press_key(KEY_RETURN)
+
+        page = program.find(
+            lambda node: node.name == target and node.getRole() != pyatspi.ROLE_LIST_ITEM,
+            f"the chat pane's page named {target!r}", 30.0)
+        self.assertFalse(chat_list.queryComponent().contains(
+            *self._centre(page), pyatspi.DESKTOP_COORDS), "the page shows beside the list")
         stop(program.process)
 
     @staticmethod
