@@ -3,6 +3,7 @@
 #include "app/chats/users_api.h"
 #include "app/core/display_settings.h"
 #include "app/core/guarded_task.h"
+#include "app/ui/home/ask_archive_notice.h"
 #include "app/ui/home/ask_logout_choice.h"
 #include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_view.h"
@@ -136,6 +137,11 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
                      CrashSource::session);
     });
 
+    // The archive's notice shows over this page.
+    ArchiveNoticeUi notices;
+    notices.askNotice = [this] { return askArchiveNotice(this); };
+    notices.showSnack = [this](const QString &text) { showSnackText(this, text); };
+    m_state->archiveNotices().setUi(std::move(notices));
     connect(m_state, &HomeState::changed, this, &HomePage::refresh);
     connect(m_state, &HomeState::changed, this,
             [this] { m_list->setOwnDeviceId(m_chatList->ownDeviceId()); });

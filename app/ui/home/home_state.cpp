@@ -2,6 +2,7 @@
 
 #include "app/bridge/native_panics.h"
 #include "app/chats/contacts/contact_names_controller.h"
+#include "app/chats/users_api.h"
 #include "app/chats/layout/layout_merge_scheduler.h"
 #include "app/core/guarded_task.h"
 #include "app/crypto/own_computer_chats.h"
@@ -80,6 +81,15 @@ QCoro::Task<void> reloadAfterStart(std::shared_ptr<SharedResult<SessionBundlePtr
         co_await chats->refreshChatListOnce();
 }
 
+QCoro::Task<std::optional<QString>> emailOf(
+    std::shared_ptr<SharedResult<std::optional<UserRecord>>> profile)
+{
+    if (!profile)
+        co_return std::nullopt;
+    const std::optional<UserRecord> user = co_await profile->wait();
+    co_return user ? user->email : std::nullopt;
+}
+
 QCoro::Task<void> flushOutboxes(QPointer<HomeChats> chats)
 {
     if (chats)
@@ -121,6 +131,7 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     m_names = new ContactNamesController(
         ContactNamesStore(preferences, m_stores->accountId, m_stores->storage), {}, this);
     m_chats = new HomeChats(chatsSetup(), this);
+    m_notices = std::make_unique<ArchiveNotices>(noticesSetup());
     connect(m_chats, &HomeChats::changed, this, &HomeState::changed);
     connect(m_names, &ContactNamesController::changed, this, &HomeState::changed);
     connect(m_steps.get(), &SessionSteps::changed, this, &HomeState::changed);
@@ -144,6 +155,9 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     }
     followRealtime();
     startSession();
+    // Each waits for the session and asks only when the start found it due.
+    startArchiveNotice();
+    spawnGuarded(m_notices->afterArchivePasswordConfirmed(), CrashSource::session);
     // What this computer keeps shows before the first refresh.
     m_status->setRegistrationReset(m_stores->registrationReset.load());
     m_chats->loadReadCursors();
@@ -154,6 +168,8 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     const QPointer<HomeChats> chats(m_chats);
     m_context->work.spawn([chats] { return reloadChats(chats); });
     spawnRefresh(true);
+    m_profileLoad = SharedResult<std::optional<UserRecord>>::start(
+        loadOwnProfile(QPointer<HomeState>(this)));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
@@ -204,6 +220,63 @@ HomeChatsSetup HomeState::chatsSetup()
         return names ? names->aliasOf(userId) : std::nullopt;
     };
     return setup;
+}
+
+ArchiveNoticesSetup HomeState::noticesSetup()
+{
+    const QPointer<HomeState> self(this);
+    ArchiveNoticesSetup setup;
+    setup.sessionBundle = [self]() -> QCoro::Task<SessionBundlePtr> {
+        if (!self)
+            throw SessionGone();
+        return self->sessionReady();
+    };
+    setup.status = m_status;
+    setup.shown = [self] { return !self.isNull(); };
+    setup.email = [self] { return emailOf(self ? self->m_profileLoad : nullptr); };
+    setup.chatIds = [self](const SessionBundle &bundle) {
+        const std::optional<QList<GroupRecord>> &listed =
+            self ? self->m_chats->state().groups : std::nullopt;
+        QStringList ids;
+        for (const GroupRecord &group : listed ? *listed : bundle.groups)
+            ids.append(group.id);
+        return ids;
+    };
+    setup.repaint = [self] {
+        if (self)
+            emit self->changed();
+    };
+    setup.spawnWork = [self](SessionWork::Job job) {
+        if (self)
+            self->m_context->work.spawn(std::move(job));
+    };
+    return setup;
+}
+
+void HomeState::startArchiveNotice()
+{
+    // Not session work: the end of a session does not wait for the user's answer.
+    spawnGuarded(m_notices->turnArchiveOffFromNotice(), CrashSource::session);
+}
+
+QCoro::Task<std::optional<UserRecord>> HomeState::loadOwnProfile(QPointer<HomeState> self)
+{
+    if (!self)
+        co_return std::nullopt;
+    self->m_emailNoticeHidden =
+        self->m_stores->preferences.getBool(QStringLiteral("email_notice_hidden")).value_or(false);
+    UsersApi users(self->m_apiClient);
+    std::optional<UserRecord> user;
+    try {
+        user = co_await users.getUser(QStringLiteral("/users/me"));
+    } catch (...) {
+        // Without the record the e-mail stays unknown; nothing else waits for it.
+    }
+    if (self) {
+        self->m_ownProfile = user;
+        emit self->changed();
+    }
+    co_return user;
 }
 
 void HomeState::startMergeLayout()
@@ -343,6 +416,7 @@ void HomeState::refreshAccount()
         return;
     m_chats->clearGroups();
     startSession();
+    startArchiveNotice();
     const std::shared_ptr<SharedResult<SessionBundlePtr>> ready = m_ready;
     const QPointer<HomeChats> chats(m_chats);
     m_context->work.spawn([ready, chats] { return reloadAfterStart(ready, chats); });

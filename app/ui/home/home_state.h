@@ -8,9 +8,11 @@
 // state ends its session's background work; the account's data stays.
 
 #include "app/core/app_enums.h"
+#include "app/chats/user_record.h"
 #include "app/core/shared_result.h"
 #include "app/session/session_bundle.h"
 #include "app/session/session_starter.h"
+#include "app/ui/home/archive_notices.h"
 #include "app/ui/home/home_chats.h"
 
 #include <QCoro/QCoroTask>
@@ -56,6 +58,11 @@ public:
     HomeChats &chats() { return *m_chats; }
     // The account's own names for people; every change repaints the home screen.
     ContactNamesController &contactNames() { return *m_names; }
+    // The archive's notice and password prompt; the screen gives them their dialogs.
+    ArchiveNotices &archiveNotices() { return *m_notices; }
+    // The account's own record once loaded, else none.
+    const std::optional<UserRecord> &ownProfile() const { return m_ownProfile; }
+    bool emailNoticeHidden() const { return m_emailNoticeHidden; }
     // What the last sign-out that failed left to tell, else empty.
     const QString &signOutError() const { return m_signOutError; }
 
@@ -88,6 +95,10 @@ private:
     void reloadAfterLayoutMerge();
     // The window came back to the front.
     void onForeground();
+    ArchiveNoticesSetup noticesSetup();
+    // The own record and whether the e-mail notice was hidden; failures are left out.
+    static QCoro::Task<std::optional<UserRecord>> loadOwnProfile(QPointer<HomeState> self);
+    void startArchiveNotice();
     // Forced: beside a running single-flight refresh, with the own keys updated when due.
     void spawnRefresh(bool forced);
 
@@ -103,6 +114,10 @@ private:
     QString m_signOutError;
     bool m_ending = false;
     ContactNamesController *m_names = nullptr;
+    std::unique_ptr<ArchiveNotices> m_notices;
+    std::optional<UserRecord> m_ownProfile;
+    bool m_emailNoticeHidden = false;
+    std::shared_ptr<SharedResult<std::optional<UserRecord>>> m_profileLoad;
     HomeChats *m_chats = nullptr;
     QTimer m_hourlyRefresh;
     // Merges the layout after local edits and other devices' announcements; only while a
