@@ -335,6 +335,10 @@ TEST(SessionE2eTest, EachEndingLeavesExactlyWhatItShouldAndTheSignInScreenTellsW
         Computer computer(backend, account.session);
         computer.showHome();
         const QString deviceId = computer.awaitPostStart()->device.id;
+        // The first refresh trims the per-chat stores to the listed chats: the data goes in
+        // after it.
+        ASSERT_TRUE(waitUntil(
+            [&] { return computer.home().chats().state().groups.has_value(); }, 30s));
         computer.putAccountData();
         const QString userId = account.session.userId;
         const AccountFootprint before = computer.footprint(userId);
