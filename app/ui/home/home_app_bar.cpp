@@ -5,10 +5,12 @@
 #include "app/ui/style/app_palette.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 
 namespace kiveta {
 
@@ -16,6 +18,23 @@ namespace {
 
 constexpr const auto &st = style::kHome.appBar;
 constexpr const auto &menuSt = style::kHome.menu;
+
+const char *const kIconProperty = "homeIcon";
+const char *const kFilledProperty = "homeIconFilled";
+const char *const kColourProperty = "homeIconColour";
+
+// The menu's icons at the menu style's size (style sheets cannot size them).
+class MenuIconStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return menuSt.iconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 QString rgba(QColor colour, int percent = 100)
 {
@@ -94,6 +113,9 @@ HomeAppBar::HomeAppBar(const QString &title, const QString &menuName, QWidget *p
     m_menu->setAttribute(Qt::WA_TranslucentBackground);
     m_menu->setWindowFlag(Qt::FramelessWindowHint);
     m_menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+    auto *iconStyle = new MenuIconStyle;
+    iconStyle->setParent(m_menu);
+    m_menu->setStyle(iconStyle);
     connect(m_menuButton, &QAbstractButton::clicked, this, &HomeAppBar::openMenu);
 }
 
@@ -102,9 +124,28 @@ QSize HomeAppBar::sizeHint() const
     return QSize(QWidget::sizeHint().width(), st.height);
 }
 
+QAction *HomeAppBar::addMenuItem(HomeIcon icon, const QString &text)
+{
+    QAction *item = m_menu->addAction(text);
+    item->setProperty(kIconProperty, int(icon));
+    return item;
+}
+
+void HomeAppBar::setItemLook(QAction *item, bool filled, std::optional<QColor> colour)
+{
+    item->setProperty(kFilledProperty, filled);
+    item->setProperty(kColourProperty, colour ? QVariant(*colour) : QVariant());
+}
+
 void HomeAppBar::openMenu()
 {
     const AppPalette colours = AppPalette::of(palette());
+    for (QAction *item : m_menu->actions()) {
+        const QVariant colour = item->property(kColourProperty);
+        item->setIcon(homeIcon(HomeIcon(item->property(kIconProperty).toInt()),
+                               colour.isValid() ? colour.value<QColor>() : colours.secondaryText,
+                               menuSt.iconSize, item->property(kFilledProperty).toBool()));
+    }
     // Styled when it opens, so a theme changed since still applies.
     m_menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: %3px;"

@@ -153,26 +153,20 @@ HomePage::~HomePage() = default;
 
 void HomePage::buildChatsMenu()
 {
-    const QColor ink = AppPalette::of(palette()).secondaryText;
-    const int size = st.menu.iconSize;
-    QMenu *menu = m_chatsBar->menu();
-    QAction *refresh = menu->addAction(homeIcon(HomeIcon::refresh, ink, size),
-                                       QStringLiteral("Обновить"));
+    QAction *refresh = m_chatsBar->addMenuItem(HomeIcon::refresh, QStringLiteral("Обновить"));
     connect(refresh, &QAction::triggered, this, [this] { m_state->refreshAccount(); });
-    m_findPerson = menu->addAction(homeIcon(HomeIcon::personSearch, ink, size),
-                                   QStringLiteral("Найти собеседника"));
+    m_findPerson =
+        m_chatsBar->addMenuItem(HomeIcon::personSearch, QStringLiteral("Найти собеседника"));
     connect(m_findPerson, &QAction::triggered, this, [this] {
         pushPlaceholder(QStringLiteral("Найти собеседника"),
                         QStringLiteral("Поиск людей по нику здесь ещё не сделан."));
     });
-    m_newGroup = menu->addAction(homeIcon(HomeIcon::groupAdd, ink, size),
-                                 QStringLiteral("Новая группа"));
+    m_newGroup = m_chatsBar->addMenuItem(HomeIcon::groupAdd, QStringLiteral("Новая группа"));
     connect(m_newGroup, &QAction::triggered, this, [this] {
         pushPlaceholder(QStringLiteral("Новая группа"),
                         QStringLiteral("Создание группы здесь ещё не сделано."));
     });
-    m_soloIsland = menu->addAction(homeIcon(HomeIcon::beach, ink, size),
-                                   IslandLayout::kSoloTitle);
+    m_soloIsland = m_chatsBar->addMenuItem(HomeIcon::beach, IslandLayout::kSoloTitle);
     connect(m_soloIsland, &QAction::triggered, this, [this] {
         spawnGuarded(m_chatMenus->soloIslandOn() ? m_chatMenus->turnOffSoloIsland()
                                                  : m_chatMenus->createSoloChat(),
@@ -199,11 +193,11 @@ QWidget *HomePage::buildSection(AppTab tab)
                 [this] { m_state->refreshAccount(); });
         page = m_settings;
     } else {
-        page = sectionPage(tab, new PlaceholderScreen(
-                                    appTabLabel(tab),
-                                    QStringLiteral("Этот раздел ещё не сделан: здесь будут "
-                                                   "сведения о программе и о том, как ею "
-                                                   "пользоваться.")));
+        page = sectionPage(
+            tab, new PlaceholderScreen(QStringLiteral("Сведений о программе пока нет"),
+                                       QStringLiteral("Этот раздел ещё не сделан: здесь будут "
+                                                      "рассказ о программе и подсказки, как ею "
+                                                      "пользоваться.")));
     }
     m_sections->addWidget(page);
     m_built[tab] = page;
@@ -236,6 +230,7 @@ void HomePage::openChat(const QString &chatId)
     auto *page = new ChatPagePlaceholder(shown, m_avatars, m_chatList->ownDeviceId());
     m_rightPane->push(page);
     m_state->chats().setOpenChatId(chatId);
+    spawnGuarded(m_state->chats().refreshOpenChat(chatId), CrashSource::session);
     m_chatList->rebuild();
     placePanes();
     // With one pane the list goes away: the keyboard follows the chat.
@@ -372,10 +367,11 @@ void HomePage::refresh()
     m_soloIsland->setEnabled(!fromCache);
 
     const bool solo = m_chatMenus->soloIslandOn();
-    const AppPalette colours = AppPalette::of(palette());
-    const QColor green(QRgb(colours.dark ? st.menu.soloDark : st.menu.soloLight));
-    m_soloIsland->setIcon(
-        homeIcon(HomeIcon::beach, solo ? green : colours.secondaryText, st.menu.iconSize, solo));
+    const bool dark = AppPalette::of(palette()).dark;
+    HomeAppBar::setItemLook(m_soloIsland, solo,
+                            solo ? std::optional(QColor(QRgb(dark ? st.menu.soloDark
+                                                                  : st.menu.soloLight)))
+                                 : std::nullopt);
 
     setAccessibleDescription(text());
     if (m_settings) {

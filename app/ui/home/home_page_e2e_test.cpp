@@ -137,8 +137,6 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
         boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
     const GroupRecord hut = runTask(
         boris.device().engine().createGroupChat(QStringLiteral("Ежи"), {account.session.userId}));
-    // Invitations that come while a refresh runs may wait for the next one: one is forced.
-    runTask(computer.home().chats().refreshChatList(), 60s);
     ASSERT_TRUE(waitUntil([&] { return listedItems(page).size() == 2; }, 60s));
 
     // The search folds case and ё, and Escape clears it and hands the keyboard to the list.
@@ -262,9 +260,11 @@ TEST(HomePageE2eTest, ScreenshotsOfAFullListInBothThemesAndScales)
         payload.text = text;
         runTask(borisSync.send(runTask(groupOf(boris.device().client(), first.id)), payload));
     }
-    runTask(computer.home().chats().refreshChatList(), 60s);
     ASSERT_TRUE(waitUntil([&] { return listedItems(page).size() == names.size(); }, 60s))
         << listedItems(page).size();
+    saveScreenshot(&page, QStringLiteral("home_chats_nothing_open_1280x720_light_x1"));
+    page.resize(860, 720);
+    saveScreenshot(&page, QStringLiteral("home_chats_one_pane_860x720_light_x1"));
     openByKeyboard(page, first.id);
     EXPECT_EQ(shownPage(page), names.first());
 
@@ -287,6 +287,16 @@ TEST(HomePageE2eTest, ScreenshotsOfAFullListInBothThemesAndScales)
             }
         }
     }
+    page.selectTab(AppTab::chats);
+    page.chatsBar().menuButton()->click();
+    QMenu *menu = page.chatsBar().menu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    for (const qreal scale : {1.0, 2.0})
+        saveScreenshot(menu, QStringLiteral("home_chats_menu_dark_x%1").arg(scale), scale);
+    sendEscape(menu);
+    EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); })) << "Escape closes the menu";
+    page.selectTab(AppTab::info);
+    saveScreenshot(&page, QStringLiteral("home_info_1920x1080_dark_x1"));
     EXPECT_EQ(unnamedControls(&page), std::vector<std::string>());
 }
 

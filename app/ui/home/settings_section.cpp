@@ -2,14 +2,12 @@
 
 #include "app/core/display_settings.h"
 #include "app/ui/home/home_app_bar.h"
-#include "app/ui/home/home_icons.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/home/session_card.h"
-#include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/responsive_page_frame.h"
 
 #include <QLabel>
-#include <QMenu>
+#include <QAction>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -30,9 +28,7 @@ SettingsSection::SettingsSection(QWidget *parent)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     m_bar = new HomeAppBar(appTabLabel(AppTab::settings), QStringLiteral("Меню настроек"), page);
-    const AppPalette colours = AppPalette::of(palette());
-    m_signOut = m_bar->menu()->addAction(
-        homeIcon(HomeIcon::logout, colours.secondaryText, st.menu.iconSize), QStringLiteral("Выйти"));
+    m_signOut = m_bar->addMenuItem(HomeIcon::logout, QStringLiteral("Выйти"));
 
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kiveta {
 
 namespace {
@@ -28,18 +30,25 @@ PlaceholderScreen::PlaceholderScreen(const QString &heading, const QString &text
     title->setFont(font);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
-    title->setMaximumWidth(st.maxWidth);
     auto *body = new QLabel(text, this);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignHCenter);
-    body->setMaximumWidth(st.maxWidth);
     body->setForegroundRole(QPalette::PlaceholderText);
     setAccessibleName(heading);
     setAccessibleDescription(text);
     layout->addStretch(1);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    layout->addWidget(title);
+    layout->addWidget(body);
     layout->addStretch(1);
+}
+
+void PlaceholderScreen::resizeEvent(QResizeEvent *event)
+{
+    // The column keeps its width and stays centred; the labels wrap within it.
+    const int side = std::max(st.margin, (width() - st.maxWidth) / 2);
+    layout()->setContentsMargins(side, st.margin, side, st.margin);
+    layout()->activate();
+    QWidget::resizeEvent(event);
 }
 
 void PlaceholderScreen::focusInEvent(QFocusEvent *event)
