@@ -62,7 +62,8 @@ void HomeChatList::rebuild()
     else if (bundle)
         source.groups = bundle->groups;
     source.knownChats = state.knownChats;
-    source.includeAllKnown = m_state.status().runningFromCache();
+    // Until the session has a list of its own, every chat this computer knows shows.
+    source.includeAllKnown = m_state.status().runningFromCache() || (!state.groups && !bundle);
     source.ownDeviceId = ownDeviceId();
     source.layout = state.islands;
     source.pinnedMuted = state.pinnedMuted;

@@ -14,6 +14,8 @@
 #include "app/crypto/groups_api.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
+#include "app/ui/home/chat_list_model.h"
+#include "app/ui/home/chat_list_view.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -189,6 +191,11 @@ TEST(HomeStateChatsE2eTest, WhatThisComputerKeepsShowsBeforeTheFirstRefresh)
     ASSERT_EQ(state.islands.islands.size(), 1);
     EXPECT_EQ(state.islands.islands.first().title, QStringLiteral("Работа"));
     EXPECT_EQ(state.readCursors.value(chatId), 4);
+    const auto *model = qobject_cast<const ChatListModel *>(computer.page().chatList().model());
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(std::any_of(model->rows().begin(), model->rows().end(),
+                            [&](const ChatListRow &row) { return row.title == known.title; }))
+        << "the list shows the known chat before the session has a list";
     EXPECT_TRUE(waitUntil(
         [&] { return home.contactNames().aliasOf(QStringLiteral("u2")) == QStringLiteral("Боря"); },
         10s));
