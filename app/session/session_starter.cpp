@@ -1,8 +1,8 @@
 #include "app/session/session_starter.h"
 
 #include "app/bridge/core_functions.h"
+#include "app/chats/for_each_concurrently.h"
 #include "app/chats/known_chat_groups.h"
-#include "app/core/task_helpers.h"
 #include "app/crypto/group_failure_text.h"
 #include "app/crypto/member_keys.h"
 #include "app/server/api_client.h"
@@ -14,8 +14,6 @@ namespace {
 
 template<typename T>
 using Body = std::function<QCoro::Task<T>()>;
-
-constexpr int kConcurrentFetches = 4;
 
 bool isNoReply(std::exception_ptr error)
 {
@@ -185,31 +183,27 @@ struct FetchTally
     QString firstText;
 };
 
-QCoro::Task<void> fetchWorker(std::shared_ptr<const SessionBundle> bundle,
-                              std::shared_ptr<qsizetype> next, std::shared_ptr<FetchTally> tally)
+QCoro::Task<void> fetchCounted(SessionBundlePtr bundle, std::shared_ptr<FetchTally> tally,
+                               GroupRecord group)
 {
-    while (*next < bundle->groups.size()) {
-        const GroupRecord group = bundle->groups[(*next)++];
-        std::exception_ptr failure;
-        try {
-            co_await bundle->syncEngine->fetchGroup(group);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && tally->failures++ == 0)
-            tally->firstText = describeGroupFailure(failure);
+    std::exception_ptr failure;
+    try {
+        co_await bundle->syncEngine->fetchGroup(group);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure && tally->failures++ == 0)
+        tally->firstText = describeGroupFailure(failure);
 }
 
-// Every group fetched, a few at a time.
+// Every group fetched, a few at a time; a failing group is counted and the others go on.
 QCoro::Task<FetchTally> fetchAllGroups(SessionBundlePtr bundle)
 {
-    auto next = std::make_shared<qsizetype>(0);
     auto tally = std::make_shared<FetchTally>();
-    std::vector<QCoro::Task<void>> workers;
-    for (int i = 0; i < kConcurrentFetches; ++i)
-        workers.push_back(fetchWorker(bundle, next, tally));
-    co_await whenAll(std::move(workers));
+    std::function<QCoro::Task<void>(GroupRecord)> fetch = [bundle, tally](GroupRecord group) {
+        return fetchCounted(bundle, tally, std::move(group));
+    };
+    co_await forEachConcurrently<GroupRecord>(bundle->groups, std::move(fetch));
     FetchTally result = *tally;
     co_return result;
 }
