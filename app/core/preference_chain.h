@@ -13,5 +13,7 @@ namespace kiveta {
 WriteChain &preferenceChain(const QString &key);
 // Removes the preference after the writes already in its chain; a failure leaves it in place.
 QCoro::Task<void> removePreferenceChained(Preferences &preferences, QString key);
+// The same, passing the failure on.
+QCoro::Task<void> removePreferenceChainedOrFail(Preferences &preferences, QString key);
 
 } // namespace kiveta

@@ -46,13 +46,6 @@ QCoro::Task<void> bestEffort(QString what, Step step)
 }
 
 // After the writes already in the key's chain; the failure passes on.
-QCoro::Task<void> removeChained(Preferences &preferences, QString key)
-{
-    Preferences *target = &preferences;
-    WriteChain::Job remove = [target, key]() -> QCoro::Task<void> { co_await target->remove(key); };
-    co_await preferenceChain(key).run(std::move(remove));
-}
-
 QCoro::Task<void> removeSlot(const AccountStores &stores, QString slot)
 {
     co_await SecureKeySlot(stores.accountId, slot, stores.storage).remove();
@@ -170,7 +163,7 @@ QCoro::Task<void> signOutStopped(LogoutChoice choice, ApiClient &apiClient,
 
     co_await removePreferenceChained(preferences, QStringLiteral("contact_names_") + account);
     co_await bestEffortSlot(*stores, QString(ContactNamesStore::kSlotName));
-    co_await removeChained(preferences, QStringLiteral("device_id_") + account);
+    co_await removePreferenceChainedOrFail(preferences, QStringLiteral("device_id_") + account);
 
     // What else this computer keeps of the account: pinned identities, the reset banner, the
     // archive's flags and the key-package stamp of this device.
@@ -202,7 +195,8 @@ QCoro::Task<void> wipeForStartOver(std::shared_ptr<AccountStores> stores)
 {
     co_await stores->mlsState.wipe();
     co_await stores->messages.wipe();
-    co_await removeChained(stores->preferences, QStringLiteral("device_id_") + stores->accountId);
+    co_await removePreferenceChainedOrFail(stores->preferences,
+                                           QStringLiteral("device_id_") + stores->accountId);
     co_await stores->readCursors.clearAll();
 }
 
