@@ -69,17 +69,6 @@ QString memberName(const GroupRecord &group, const QString &deviceId, const Alia
     return QStringLiteral("Бывший участник");
 }
 
-bool isServerOrNetworkFailure(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &failure) {
-        return !failure.status || *failure.status >= 500;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString soloTitleOf(const IslandLayout &layout, const QString &chatId)
 {
     if (const SoloChatEntry *entry = layout.soloChats.find(chatId))

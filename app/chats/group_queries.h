@@ -51,8 +51,4 @@ std::optional<Record> findById(const QList<Record> &records, const QString &id)
     return std::nullopt;
 }
 
-// No answer from the server, or an answer of 500 or more: what was asked may still have
-// happened, so nothing made for it is dropped.
-bool isServerOrNetworkFailure(std::exception_ptr error);
-
 } // namespace kiveta

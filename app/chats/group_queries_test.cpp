@@ -101,14 +101,6 @@ TEST(GroupQueriesTest, PeerAvatarAndMemberNames)
     EXPECT_EQ(memberName(leaving, kMe), QStringLiteral("Я"));
 }
 
-TEST(GroupQueriesTest, ServerOrNetworkFailures)
-{
-    EXPECT_TRUE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x", 503))));
-    EXPECT_TRUE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x"))));
-    EXPECT_FALSE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x", 404))));
-    EXPECT_FALSE(isServerOrNetworkFailure(std::make_exception_ptr(FormatException("x"))));
-}
-
 TEST(KnownChatGroupsTest, ClosedAndHiddenChatsAndTheRecordsOfListedGroups)
 {
     GroupRecord direct = group({kMyPhone, kBorisPhone}, true);

@@ -307,15 +307,7 @@ QCoro::Task<GroupRecord> GroupEngine::createSoloChat(std::optional<QString> name
     NewGroup body;
     body.isSolo = true;
     body.name = std::move(name);
-    std::function<bool(std::exception_ptr)> keepLocal = [](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const ApiException &failure) {
-            return !failure.status || *failure.status >= 500;
-        } catch (...) {
-            return false;
-        }
-    };
+    std::function<bool(std::exception_ptr)> keepLocal = isServerOrNetworkFailure;
     co_return co_await createWith(std::move(body), std::move(packages), std::move(keepLocal));
 }
 
@@ -356,20 +348,16 @@ QCoro::Task<GroupRecord> GroupEngine::resettleSoloChat(QString chatId)
 {
     const QByteArray mlsGroupId = co_await m_client.createGroup();
     std::exception_ptr error;
-    bool keep = false;
     try {
         const CommitResult commit = co_await m_client.selfUpdateCommit(mlsGroupId);
         GroupRecord resettled = co_await m_groupsApi.resettleGroup(
             std::move(chatId), commit.commit, qint64(commit.epoch), mlsGroupId);
         co_await m_client.mergePendingCommit(mlsGroupId);
         co_return resettled;
-    } catch (const ApiException &failure) {
-        keep = !failure.status || *failure.status >= 500;
-        error = std::current_exception();
     } catch (...) {
         error = std::current_exception();
     }
-    if (!keep)
+    if (!isServerOrNetworkFailure(error))
         co_await discardLocalGroup(mlsGroupId);
     std::rethrow_exception(error);
 }

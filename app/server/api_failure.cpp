@@ -118,4 +118,15 @@ std::pair<bool, QString> sessionFailureText(std::exception_ptr error, const QStr
     }
 }
 
+bool isServerOrNetworkFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &failure) {
+        return !failure.status || *failure.status >= 500;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace kiveta

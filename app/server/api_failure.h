@@ -10,6 +10,7 @@
 #include <QList>
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -116,6 +117,10 @@ QCoro::Task<std::optional<T>> runOptionalCall(QString label, std::function<QCoro
     }
     co_return std::nullopt;
 }
+
+// No answer from the server, or an answer of 500 or more: what was asked may still have
+// happened, so nothing made for it is dropped.
+bool isServerOrNetworkFailure(std::exception_ptr error);
 
 // What a screen shows for a failed session step, and whether it records it.
 std::pair<bool, QString> sessionFailureText(std::exception_ptr error, const QString &fallback);

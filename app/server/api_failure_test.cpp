@@ -115,3 +115,11 @@ TEST(RunOptionalCallTest, RefusalsAreRecordedAndSilencesAreNot)
     EXPECT_EQ(sessionFailureText(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("f")),
               std::make_pair(true, QStringLiteral("f")));
 }
+
+TEST(ApiFailureTest, ServerOrNetworkFailures)
+{
+    EXPECT_TRUE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x", 503))));
+    EXPECT_TRUE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x"))));
+    EXPECT_FALSE(isServerOrNetworkFailure(std::make_exception_ptr(ApiException("x", 404))));
+    EXPECT_FALSE(isServerOrNetworkFailure(std::make_exception_ptr(FormatException("x"))));
+}
