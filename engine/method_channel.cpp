@@ -8,8 +8,7 @@ MissingPluginException::MissingPluginException(const QString &channel, const QSt
                              .toStdString())
     , m_channel(channel)
     , m_method(method)
-{
-}
+{}
 
 void MethodChannels::setHandler(const QString &channel, MethodHandler handler)
 {
@@ -28,6 +27,17 @@ QCoro::Task<QVariant> MethodChannels::invokeMethod(QString channel, QString meth
     // Copy the handler: a handler may replace itself while the call is in flight.
     const MethodHandler handler = *it;
     co_return co_await handler(std::move(method), std::move(arguments));
+}
+
+QCoro::Task<void> MethodChannels::tell(QString channel, QString method, QVariant arguments)
+{
+    try {
+        QCoro::Task<QVariant> call =
+            invokeMethod(std::move(channel), std::move(method), std::move(arguments));
+        co_await std::move(call);
+    } catch (...) {
+        // Nobody waits on the answer.
+    }
 }
 
 } // namespace kiveta::engine

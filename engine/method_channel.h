@@ -3,10 +3,10 @@
 
 #include "engine/engine_export.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <stdexcept>
@@ -43,6 +43,9 @@ public:
     void setHandler(const QString &channel, MethodHandler handler);
     bool hasHandler(const QString &channel) const { return m_handlers.contains(channel); }
     QCoro::Task<QVariant> invokeMethod(QString channel, QString method, QVariant arguments = {});
+    // A plugin's report to the application that nobody waits on: a missing handler or a failing
+    // one ends the call here (a click or a link has nobody else to go to).
+    QCoro::Task<void> tell(QString channel, QString method, QVariant arguments = {});
 
 private:
     QHash<QString, MethodHandler> m_handlers;

@@ -15,17 +15,6 @@ struct PendingLinks
     QStringList links;
 };
 
-QCoro::Task<void> deliver(QPointer<engine::Engine> engine, QString channel, QString link)
-{
-    try {
-        QCoro::Task<QVariant> call =
-            engine->channels().invokeMethod(channel, QStringLiteral("link"), link);
-        co_await std::move(call);
-    } catch (...) {
-        // The application decides what a link is worth; a refusal there ends here.
-    }
-}
-
 } // namespace
 
 QStringList commandLineLinks(const QStringList &arguments)
@@ -48,7 +37,7 @@ void registerDeepLinkPlugin(engine::PluginRegistrar registrar, SingleInstance &i
     QObject::connect(&instance, &SingleInstance::linkReceived, registrar.engine(),
                      [engine, applicationSide, pending](const QString &link) {
                          if (engine->channels().hasHandler(applicationSide))
-                             deliver(engine, applicationSide, link);
+                             engine->channels().tell(applicationSide, QStringLiteral("link"), link);
                          else
                              pending->links.append(link);
                      });

@@ -12,17 +12,6 @@ namespace kiveta::host {
 
 namespace {
 
-QCoro::Task<void> reportTap(QPointer<engine::Engine> engine, QString channel, QString payload)
-{
-    try {
-        QCoro::Task<QVariant> call =
-            engine->channels().invokeMethod(channel, QStringLiteral("tapped"), payload);
-        co_await std::move(call);
-    } catch (...) {
-        // No application handler yet: a click before the application listens opens nothing.
-    }
-}
-
 // Built on the first call, so the session bus is not touched while the program starts.
 struct LazyNotifications
 {
@@ -48,7 +37,8 @@ void registerWith(engine::PluginRegistrar registrar, std::function<DesktopNotifi
         made->setParent(engine);
         QObject::connect(made, &DesktopNotifications::activated, engine,
                          [engine, applicationSide](const QString &payload) {
-                             reportTap(engine, applicationSide, payload);
+                             engine->channels().tell(applicationSide, QStringLiteral("tapped"),
+                                                     payload);
                          });
         return made;
     };

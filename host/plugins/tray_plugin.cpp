@@ -12,18 +12,10 @@ namespace kiveta::host {
 
 namespace {
 
-QCoro::Task<void> tellApplication(engine::Engine *engine, QString method, QVariant argument)
+const QString &trayEventsChannel()
 {
-    // Named first: this compiler mishandles a string literal macro inside an awaited call.
-    const QString channel = QString::fromLatin1("kiveta/tray_events");
-    try {
-        QCoro::Task<QVariant> told =
-            engine->channels().invokeMethod(channel, std::move(method), std::move(argument));
-        co_await std::move(told);
-    } catch (...) {
-        // Nobody listening (the application's tray set-up failed) or its handler failed: a click
-        // has nobody else to go to.
-    }
+    static const QString channel = QStringLiteral("kiveta/tray_events");
+    return channel;
 }
 
 QList<SystemTray::MenuEntry> menuEntries(const QVariant &arguments)
@@ -49,10 +41,11 @@ void registerTrayPlugin(engine::PluginRegistrar registrar, HostWindow &window)
         if (tray)
             QTimer::singleShot(0, tray.data(), [tray] { tray->show(); });
     });
-    QObject::connect(tray, &SystemTray::clicked, tray,
-                     [engine] { tellApplication(engine, QStringLiteral("iconClicked"), {}); });
+    QObject::connect(tray, &SystemTray::clicked, tray, [engine] {
+        engine->channels().tell(trayEventsChannel(), QStringLiteral("iconClicked"));
+    });
     QObject::connect(tray, &SystemTray::menuItemClicked, tray, [engine](const QString &key) {
-        tellApplication(engine, QStringLiteral("menuItemClicked"), key);
+        engine->channels().tell(trayEventsChannel(), QStringLiteral("menuItemClicked"), key);
     });
 
     const QString channel = QStringLiteral("kiveta/tray");
