@@ -29,4 +29,12 @@ QCoro::Task<void> SealedPreference::remove() const
     return m_preferences->remove(m_key);
 }
 
+QCoro::Task<void> SealedPreference::replace(std::optional<nlohmann::ordered_json> value) const
+{
+    if (value)
+        co_await write(std::move(*value));
+    else
+        co_await remove();
+}
+
 } // namespace kiveta

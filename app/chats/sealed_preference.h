@@ -26,6 +26,8 @@ public:
     QCoro::Task<std::optional<nlohmann::ordered_json>> read() const;
     QCoro::Task<void> write(nlohmann::ordered_json value) const;
     QCoro::Task<void> remove() const;
+    // Writes the value, or removes the preference when there is none to keep.
+    QCoro::Task<void> replace(std::optional<nlohmann::ordered_json> value) const;
 
 private:
     Preferences *m_preferences;

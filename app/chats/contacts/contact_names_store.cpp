@@ -27,10 +27,10 @@ QCoro::Task<std::optional<ContactNames>> readSealed(SealedPreference sealed)
 
 QCoro::Task<void> writeSealed(SealedPreference sealed, ContactNames names)
 {
-    if (names.isEmpty())
-        co_await sealed.remove();
-    else
-        co_await sealed.write(names.toJson());
+    std::optional<nlohmann::ordered_json> kept;
+    if (!names.isEmpty())
+        kept = names.toJson();
+    co_await sealed.replace(std::move(kept));
 }
 
 } // namespace

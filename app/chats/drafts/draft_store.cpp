@@ -45,10 +45,10 @@ QCoro::Task<bool> writeDrafts(const SealedPreference &sealed, ChatDrafts drafts)
 {
     std::exception_ptr failure;
     try {
-        if (drafts.isEmpty())
-            co_await sealed.remove();
-        else
-            co_await sealed.write(draftsToJson(drafts));
+        std::optional<nlohmann::ordered_json> kept;
+        if (!drafts.isEmpty())
+            kept = draftsToJson(drafts);
+        co_await sealed.replace(std::move(kept));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -38,6 +38,15 @@ StoredPinnedMuted readFrom(Preferences &preferences)
     return stored;
 }
 
+void reportUnreadablePart(bool pinned)
+{
+    if (pinned)
+        reportUnreadableOnce(PinnedMutedStore::kPinnedKey,
+                             QStringLiteral("список закреплённых чатов"));
+    else
+        reportUnreadableOnce(PinnedMutedStore::kMutedKey, QStringLiteral("список чатов без звука"));
+}
+
 QCoro::Task<void> writeSet(Preferences &preferences, QString key, ChatIdSet set)
 {
     try {
@@ -60,8 +69,7 @@ QCoro::Task<PinnedMuted> writeChanged(Preferences &preferences, StoredPinnedMute
         if (set == before)
             continue;
         if (!(isPinned ? stored.pinnedReadable : stored.mutedReadable)) {
-            reportUnreadableOnce(*key, isPinned ? QStringLiteral("список закреплённых чатов")
-                                                : QStringLiteral("список чатов без звука"));
+            reportUnreadablePart(isPinned);
             set = before;
             continue;
         }
@@ -108,9 +116,9 @@ QCoro::Task<std::optional<PinnedMuted>> PinnedMutedStore::edit(Edit edit, bool n
         StoredPinnedMuted stored = readFrom(*preferences);
         if (!stored.readable()) {
             if (!stored.pinnedReadable)
-                reportUnreadableOnce(kPinnedKey, QStringLiteral("список закреплённых чатов"));
+                reportUnreadablePart(true);
             if (!stored.mutedReadable)
-                reportUnreadableOnce(kMutedKey, QStringLiteral("список чатов без звука"));
+                reportUnreadablePart(false);
             co_return std::nullopt;
         }
         std::optional<PinnedMuted> next = edit(stored.record);

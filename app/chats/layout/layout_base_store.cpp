@@ -62,54 +62,43 @@ QCoro::Task<void> dropOlderForm(Preferences *preferences, QString olderKey)
 
 LayoutBaseStore::LayoutBaseStore(const QString &accountId, SecureStorage storage,
                                  Preferences &preferences)
-    : m_key(accountPreferenceKey(QStringLiteral("layout_base_v2_"), accountId))
-    , m_olderKey(accountPreferenceKey(QStringLiteral("layout_base_"), accountId))
-    , m_recordKey(SecureKeySlot(accountId, QString(kSlotName), std::move(storage)))
+    : m_olderKey(accountPreferenceKey(QStringLiteral("layout_base_"), accountId))
     , m_preferences(&preferences)
+    , m_sealed(preferences, accountPreferenceKey(QStringLiteral("layout_base_v2_"), accountId),
+               LocalRecordKey(SecureKeySlot(accountId, QString(kSlotName), std::move(storage))))
 {}
 
 QCoro::Task<StoredLayoutBase> LayoutBaseStore::load() const
 {
-    const LocalRecordKey recordKey = m_recordKey;
-    Preferences *preferences = m_preferences;
-    const QString key = m_key;
-    co_await dropOlderForm(preferences, m_olderKey);
-    std::optional<QString> stored;
-    try {
-        stored = preferences->getString(key);
-    } catch (const FormatException &) {
-        co_return StoredLayoutBase{};
-    }
-    if (!stored)
-        co_return StoredLayoutBase{};
+    const SealedPreference sealed = m_sealed;
+    co_await dropOlderForm(m_preferences, m_olderKey);
     StoredLayoutBase result;
     try {
-        const Json json = co_await recordKey.openJson(*stored);
-        result.base = baseFrom(json);
+        const std::optional<Json> json = co_await sealed.read();
+        if (json)
+            result.base = baseFrom(*json);
     } catch (const SecureStorageError &) {
         result.keyUnavailable = true;
     } catch (const std::exception &) {
-        // Sealed under another key, or damaged: no base.
+        // Of another kind, sealed under another key, or damaged: no base.
     }
     co_return result;
 }
 
 QCoro::Task<void> LayoutBaseStore::save(LayoutBase base) const
 {
-    const LocalRecordKey recordKey = m_recordKey;
+    const SealedPreference sealed = m_sealed;
     Preferences *preferences = m_preferences;
-    const QString key = m_key;
     const QString olderKey = m_olderKey;
     Json json = jsonOf(base);
-    WriteChain::Job write = [recordKey, preferences, key, json]() -> QCoro::Task<void> {
+    WriteChain::Job write = [sealed, json]() -> QCoro::Task<void> {
         try {
-            const QString sealed = co_await recordKey.sealJson(json);
-            co_await preferences->setString(key, sealed);
+            co_await sealed.write(json);
         } catch (const std::exception &) {
             // The previous base stays; the next sync merges against it.
         }
     };
-    co_await preferenceChain(key).run(std::move(write));
+    co_await preferenceChain(sealed.key()).run(std::move(write));
     co_await dropOlderForm(preferences, olderKey);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/chats/layout/chat_layout.h"
 #include "app/chats/layout/layout_merge.h"
+#include "app/chats/sealed_preference.h"
 #include "app/core/preferences.h"
 #include "app/core/secure_storage.h"
 #include "app/crypto/local_record_key.h"
@@ -42,17 +43,16 @@ public:
     LayoutBaseStore(const QString &accountId, SecureStorage storage = SecureStorage(),
                     Preferences &preferences = Preferences::shared());
 
-    const QString &key() const { return m_key; }
+    const QString &key() const { return m_sealed.key(); }
     // Never fails.
     QCoro::Task<StoredLayoutBase> load() const;
     // Through the preference's write chain; a failure leaves the previous base.
     QCoro::Task<void> save(LayoutBase base) const;
 
 private:
-    QString m_key;
     QString m_olderKey;
-    LocalRecordKey m_recordKey;
     Preferences *m_preferences;
+    SealedPreference m_sealed;
 };
 
 } // namespace kiveta
