@@ -264,7 +264,6 @@ QCoro::Task<GroupRecord> GroupsApi::uploadAvatar(QString groupId, QByteArray jpe
 {
     HttpRequest request = jsonRequest("POST", groupPath(groupId, "/avatar"));
     request.setHeader("Content-Type", "image/jpeg");
-    request.setHeader("Content-Length", QByteArray::number(jpeg.size()));
     request.bytes = std::move(jpeg);
     co_return co_await sendForGroup(std::move(request), false);
 }

@@ -8,7 +8,6 @@ AppGlyphIcon::AppGlyphIcon(AppGlyph glyph, bool filled, const QColor &colour, in
                            QWidget *parent)
     : QWidget(parent)
     , m_painter{glyph, filled, colour}
-    , m_size(size)
 {
     setFixedSize(size, size);
 }
@@ -24,7 +23,7 @@ void AppGlyphIcon::setGlyph(const AppGlyphPainter &painter)
 void AppGlyphIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_painter.paint(painter, QRectF(0, 0, m_size, m_size));
+    m_painter.paint(painter, QRectF(rect()));
 }
 
 } // namespace kiveta

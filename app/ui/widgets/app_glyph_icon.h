@@ -17,14 +17,13 @@ public:
     const AppGlyphPainter &glyph() const { return m_painter; }
     // Repaints only when the glyph, the fill or the colour changed.
     void setGlyph(const AppGlyphPainter &painter);
-    QSize sizeHint() const override { return QSize(m_size, m_size); }
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     AppGlyphPainter m_painter;
-    int m_size;
 };
 
 } // namespace kiveta

@@ -127,6 +127,26 @@ QPainterPath circle(QPointF centre, qreal radius)
     return path;
 }
 
+// The filled forms cut their holes once; the subtraction is too costly for every paint.
+const QPainterPath &filledMap()
+{
+    static const QPainterPath path = foldedMap().subtracted(mapSlits());
+    return path;
+}
+
+const QPainterPath &filledInfo()
+{
+    static const QPainterPath path =
+        circle({12, 12}, 8.6 + st.glyph.stroke / 2).subtracted(needle());
+    return path;
+}
+
+const QPainterPath &filledGear()
+{
+    static const QPainterPath path = gearContour().subtracted(circle({12, 12}, 3.1));
+    return path;
+}
+
 } // namespace
 
 void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
@@ -150,7 +170,7 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
         break;
     case AppGlyph::map:
         if (filled) {
-            painter.fillPath(foldedMap().subtracted(mapSlits()), colour);
+            painter.fillPath(filledMap(), colour);
         } else {
             painter.strokePath(foldedMap(), stroke);
             painter.strokePath(mapFolds(), stroke);
@@ -173,8 +193,7 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
         break;
     case AppGlyph::info:
         if (filled) {
-            painter.fillPath(circle({12, 12}, 8.6 + st.glyph.stroke / 2).subtracted(needle()),
-                             colour);
+            painter.fillPath(filledInfo(), colour);
         } else {
             painter.strokePath(circle({12, 12}, 8.6), stroke);
             painter.fillPath(needle(), colour);
@@ -182,7 +201,7 @@ void AppGlyphPainter::paint(QPainter &painter, const QRectF &box) const
         break;
     case AppGlyph::settings:
         if (filled) {
-            painter.fillPath(gearContour().subtracted(circle({12, 12}, 3.1)), colour);
+            painter.fillPath(filledGear(), colour);
         } else {
             painter.strokePath(gearContour(), stroke);
             painter.strokePath(circle({12, 12}, 3.1), stroke);
