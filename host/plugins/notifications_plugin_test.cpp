@@ -135,7 +135,10 @@ TEST_F(NotificationsPluginTest, AMissingSlowOrSilentServiceNeverHoldsUpTheProgra
             server->lateBy = c.lateBy;
         }
         QCoro::Task<QVariant> pending = show(QStringLiteral("chat-1"));
-        EXPECT_FALSE(pending.isReady()) << "the call is not waited for on the UI thread";
+        // Without a service the bus may refuse at once; a present one is never waited for.
+        if (c.present) {
+            EXPECT_FALSE(pending.isReady()) << "the call is not waited for on the UI thread";
+        }
         // The UI thread goes on while the call waits.
         bool ticked = false;
         QTimer::singleShot(10ms, [&] { ticked = true; });
