@@ -28,6 +28,7 @@ pyatspi = None
 
 PASSWORD = "Тропа к морю 2026"
 LIST_NAME = "Список чатов"
+ARCHIVE_NOTICE = "Сообщения сохраняются"
 UNREAD = "Непрочитанных: "
 # X key symbols, as the registry takes them.
 KEY_DOWN = 0xFF54
@@ -137,6 +138,17 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         except AssertionError:
             return False
 
+    def acknowledge_archive_notice(self, program):
+        """The notice that the archive keeps the messages may show at a start, over the page;
+        it is answered as a user would, once it came."""
+        try:
+            program.control(pyatspi.ROLE_DIALOG, ARCHIVE_NOTICE, timeout=3.0)
+        except AssertionError:
+            return
+        program.press("Понятно")
+        wait_for(lambda: ARCHIVE_NOTICE not in [name for _, name in program.names()],
+                 "the archive notice to close", timeout=10.0)
+
     def focus_list(self, program, chat_list):
         # Escape leaves the search field for the list. (Tab would not do: with no window manager
         # the window is never active, and Qt moves no focus by Tab in an inactive window.)
@@ -145,7 +157,7 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         self.press_key(KEY_ESCAPE)
         if not (self.moved_by(chat_list, KEY_DOWN) or self.moved_by(chat_list, KEY_UP)):
             raise AssertionError("Escape in the search field left the keyboard elsewhere than "
-                                 "in the chat list")
+                                 f"in the chat list; shown: {program.names()}")
 
     def move_to(self, chat_list, title):
         for _ in range(len(self.items(chat_list)) + 1):
@@ -186,6 +198,7 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         wait_for(every_chat_counted, "every chat listed with its unread count", timeout=60.0,
                  details=listed)
         self.assertEqual(len(listed()), len(chats), f"only the chats made: {listed()}")
+        self.acknowledge_archive_notice(program)
 
         # From the keyboard, as a screen reader's user moves: from the search field to the list,
         # Down or Up to the chat, Enter to open it. The list's current item reads as focused.
