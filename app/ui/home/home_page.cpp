@@ -28,6 +28,7 @@
 #include "app/ui/widgets/snack_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -136,6 +137,12 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
         spawnGuarded(saveChatListWidth(m_state->stores()->preferences, m_listWidth),
                      CrashSource::session);
     });
+    connect(m_handle, &PaneHandle::doubleClicked, this, [this] {
+        m_listWidth = PaneSizes::listDefault;
+        placePanes();
+        spawnGuarded(saveChatListWidth(m_state->stores()->preferences, m_listWidth),
+                     CrashSource::session);
+    });
 
     // The archive's notice shows over this page.
     ArchiveNoticeUi notices;
@@ -207,6 +214,9 @@ QWidget *HomePage::buildSection(AppTab tab)
 
 void HomePage::selectTab(AppTab tab)
 {
+    // Showing a section may hand it the focus; a choice made on the rail keeps it there.
+    const QPointer<QWidget> railFocus =
+        m_rail->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     const TabSwitch change = m_nav.selectTab(tab);
     if (change.clearSearch)
         m_search->clear();
@@ -217,6 +227,8 @@ void HomePage::selectTab(AppTab tab)
     if (change.reopenChat)
         openChat(*change.reopenChat);
     placePanes();
+    if (railFocus)
+        railFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void HomePage::openChat(const QString &chatId)

@@ -143,13 +143,16 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     HomeSearchField &search = page.search();
     search.edit()->setFocus();
     search.edit()->setText(QStringLiteral("ЁЖ"));
-    EXPECT_EQ(listedItems(page).size(), 1);
-    EXPECT_TRUE(listedItems(page).value(0).startsWith(QStringLiteral("Ежи. ")));
+    // A refresh may publish meanwhile; the list settles on the one match.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList items = listedItems(page);
+        return items.size() == 1 && items.first().startsWith(QStringLiteral("Ежи. "));
+    })) << listedItems(page).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(search.clearButton()->isVisible());
     sendEscape(search.edit());
     EXPECT_EQ(search.text(), QString());
     EXPECT_FALSE(search.clearButton()->isVisible());
-    EXPECT_EQ(listedItems(page).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return listedItems(page).size() == 2; }));
     EXPECT_TRUE(page.chatList().hasFocus());
 
     openByKeyboard(page, trip.id);
@@ -197,6 +200,21 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     EXPECT_EQ(order, (QStringList{QStringLiteral("Инфо"), QStringLiteral("Настройки"),
                                   QStringLiteral("Меню чатов"), QStringLiteral("Поиск"),
                                   QStringLiteral("Список чатов"), QStringLiteral("Поход")}));
+
+    // Up and Down move along the rail, Enter selects.
+    page.rail().item(AppTab::chats)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), page.rail().item(AppTab::info));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page.navigation().current(), AppTab::info);
+    EXPECT_EQ(QApplication::focusWidget(), page.rail().item(AppTab::info));
+    EXPECT_TRUE(page.rail().item(AppTab::info)->isChecked());
+    EXPECT_FALSE(page.rightPane().canPop()) << "the chat is kept aside";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), page.rail().item(AppTab::chats));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page.navigation().current(), AppTab::chats);
+    EXPECT_EQ(shownPage(page), QStringLiteral("Поход"));
     sendEscape(page.rightPane().top());
 
     // A screen not built yet opens in the right pane as a page that says so.
@@ -341,5 +359,11 @@ TEST(HomePageE2eTest, TheHandleDragsTheListWidthWithinItsBoundsAndTheNextPageKee
     page->resize(1280, 720);
     page->show();
     EXPECT_EQ(page->chatList().width(), 420);
-    handleOf(*page);
+    handle = handleOf(*page);
+
+    // A double click puts the default width back and keeps it.
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, handle->rect().center());
+    EXPECT_EQ(page->chatList().width(), 320);
+    EXPECT_TRUE(waitUntil(
+        [&] { return computer.preferences.getDouble(kChatListWidthKey) == 320.0; }, 10s));
 }

@@ -47,6 +47,12 @@ void PaneHandle::mouseMoveEvent(QMouseEvent *event)
         emit dragMoved(parentX(event));
 }
 
+void PaneHandle::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
 void PaneHandle::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_dragging || event->button() != Qt::LeftButton)
