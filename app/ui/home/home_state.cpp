@@ -330,11 +330,10 @@ void HomeState::followRealtime()
 
 void HomeState::onMessageArrived(const QString &groupId)
 {
-    if (m_chats->openChatId() == groupId) {
-        m_chats->restartOpenChatTimer();
-        return;
-    }
-    m_chats->noteNewMessage(groupId);
+    const bool open = m_chats->openChatId() == groupId;
+    if (!open)
+        m_chats->noteNewMessage(groupId);
+    // The open chat is fetched as well: its page and its row show what the history holds.
     if (const SessionBundlePtr bundle = m_bundle; bundle && !bundle->fromCache) {
         const std::optional<QList<GroupRecord>> &listed = m_chats->state().groups;
         if (const auto group = findById(listed ? *listed : bundle->groups, groupId)) {
@@ -343,7 +342,10 @@ void HomeState::onMessageArrived(const QString &groupId)
             m_context->work.spawn([sync, fetched] { return fetchQuietly(sync, fetched); });
         }
     }
-    m_chats->scheduleChatRefresh(groupId);
+    if (open)
+        m_chats->restartOpenChatTimer();
+    else
+        m_chats->scheduleChatRefresh(groupId);
 }
 
 void HomeState::onGroupEvent(const QString &groupId, bool removed)

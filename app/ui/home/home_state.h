@@ -85,8 +85,8 @@ private:
     std::shared_ptr<SessionContext> freshContext();
     HomeChatsSetup chatsSetup();
     void followRealtime();
-    // A new message for a chat that is not open: counted, fetched, and its read count
-    // refreshed a second after the last such message.
+    // A new message: fetched; for a chat that is not open also counted, and its read count
+    // refreshed a second after the last such message; the open chat refreshes on its own timer.
     void onMessageArrived(const QString &groupId);
     // An invitation, a change or a removal of a group; a removal first marks the group gone.
     void onGroupEvent(const QString &groupId, bool removed);

@@ -119,6 +119,16 @@ TEST(HomeStateChatsE2eTest, RealtimeEventsKeepTheChatListCurrent)
     EXPECT_EQ(chats.unreadCount(findById(*chats.state().groups, trip.id).value()), 1)
         << "the server's count in the listed group is still 0";
 
+    chats.setOpenChatId(trip.id);
+    MessagePayload next;
+    next.text = QStringLiteral("Встречаемся у моста");
+    runTask(borisSync.send(runTask(groupOf(boris.device().client(), trip.id)), next));
+    EXPECT_TRUE(waitUntil(
+        [&] { return chats.state().lastMessages.value(trip.id).payload.text == next.text; }, 30s))
+        << "the open chat was fetched and its row refreshed";
+    EXPECT_EQ(chats.state().newMessageCounts.value(trip.id), 1) << "the open chat counts nothing";
+    chats.setOpenChatId(std::nullopt);
+
     const GroupRecord current = runTask(groupOf(boris.device().client(), trip.id));
     QList<MemberRecord> computerLeaves;
     for (const MemberRecord &member : current.members)
