@@ -157,8 +157,11 @@ TEST(SessionE2eTest, StartingOverRegistersThisComputerAgainWithAFreshGroupState)
     const DeviceRecord first = computer.awaitPostStart()->device;
     runTask(computer.preferences.setString(QStringLiteral("read_cursor_") + account.session.userId,
                                            QStringLiteral("{\"chat-a\":3}")));
+    computer.home().chats().loadReadCursors();
+    ASSERT_TRUE(computer.home().chats().state().readCursors.contains(QStringLiteral("chat-a")));
 
     runTask(computer.home().startOver(), 60s);
+    EXPECT_TRUE(computer.home().chats().state().readCursors.isEmpty());
     const SessionBundlePtr again = computer.awaitPostStart();
     EXPECT_NE(again->device.signaturePublicKey, first.signaturePublicKey)
         << "the group state and its signature key are new";

@@ -535,7 +535,9 @@ QCoro::Task<void> HomeState::startOver()
         status->setPhase(SessionPhase::failed, failureText(failure), failure);
         co_return;
     }
-    startSession();
+    // The wiped read counts leave the list too; the new start brings the rest.
+    m_chats->loadReadCursors();
+    refreshAccount();
 }
 
 } // namespace kiveta
