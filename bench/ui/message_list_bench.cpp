@@ -36,9 +36,10 @@ const QStringList &sampleTexts()
         QStringLiteral("Купила билеты на субботу 🎉"),
         QStringLiteral("Напомни, пожалуйста, адрес. Я записывал, но листок куда-то делся"),
         QStringLiteral("Спасибо!"),
-        QStringLiteral("Сегодня в офисе отключат воду с 14:00 до 16:00, плановые работы. Кофемашина "
-                       "тоже не будет работать, так что запаситесь заранее. Завтра всё вернут как "
-                       "было, обещали не задерживать."),
+        QStringLiteral(
+            "Сегодня в офисе отключат воду с 14:00 до 16:00, плановые работы. Кофемашина "
+            "тоже не будет работать, так что запаситесь заранее. Завтра всё вернут как "
+            "было, обещали не задерживать."),
         QStringLiteral("Договорились, жду"),
         QStringLiteral("А что с отчётом за квартал? Бухгалтерия просит прислать до пятницы, иначе "
                        "не успеют свести цифры"),
@@ -92,8 +93,8 @@ public:
         }
         layout->endLayout();
         m_textWidths[index] = int(std::ceil(natural));
-        const int height = int(std::ceil(y)) + header(index) +
-                           QFontMetrics(m_timeFont).height() + 2 * kPadY + kGap;
+        const int height = int(std::ceil(y)) + header(index) + QFontMetrics(m_timeFont).height() +
+                           2 * kPadY + kGap;
         m_layouts[index] = std::move(layout);
         return height;
     }
@@ -118,9 +119,9 @@ public:
         if (header(index) > 0) {
             painter.setFont(m_nameFont);
             painter.setPen(m_colours.primary);
-            painter.drawText(QRect(bubble.left() + kPadX, y, bubble.width() - 2 * kPadX,
-                                   header(index)),
-                             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Анна Смирнова"));
+            painter.drawText(
+                QRect(bubble.left() + kPadX, y, bubble.width() - 2 * kPadX, header(index)),
+                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Анна Смирнова"));
             y += header(index);
         }
         painter.setPen(m_colours.text);

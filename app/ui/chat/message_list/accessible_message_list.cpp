@@ -8,8 +8,7 @@ namespace kiveta {
 
 AccessibleMessageList::AccessibleMessageList(MessageListView *view)
     : QAccessibleWidget(view, QAccessible::List)
-{
-}
+{}
 
 AccessibleMessageList::~AccessibleMessageList()
 {
@@ -36,7 +35,8 @@ QAccessibleInterface *AccessibleMessageList::rowInterface(const QString &key) co
             return row;
     }
     // Rows that went away are dropped once the cache outgrows the rows the list has.
-    for (auto it = m_rows.begin(); m_rows.size() > view()->layout().rowCount() && it != m_rows.end();) {
+    for (auto it = m_rows.begin();
+         m_rows.size() > view()->layout().rowCount() && it != m_rows.end();) {
         if (view()->layout().indexOfKey(it.key()) < 0) {
             QAccessible::deleteAccessibleInterface(it.value());
             it = m_rows.erase(it);

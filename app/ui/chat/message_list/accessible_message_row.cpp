@@ -8,8 +8,7 @@ namespace kiveta {
 AccessibleMessageRow::AccessibleMessageRow(MessageListView *view, QString key)
     : m_view(view)
     , m_key(std::move(key))
-{
-}
+{}
 
 int AccessibleMessageRow::index() const
 {

@@ -13,8 +13,14 @@ namespace {
 
 constexpr const auto &st = style::kMessageList;
 
-constexpr int diameter() { return st.buttonIcon + 2 * st.buttonPadding; }
-constexpr int overhang() { return st.badgeHeight / 2 + st.badgeOffset; }
+constexpr int diameter()
+{
+    return st.buttonIcon + 2 * st.buttonPadding;
+}
+constexpr int overhang()
+{
+    return st.badgeHeight / 2 + st.badgeOffset;
+}
 
 QAccessibleInterface *accessibleJumpButton(const QString &key, QObject *object)
 {
@@ -78,8 +84,8 @@ void JumpToLatestButton::paintEvent(QPaintEvent *)
     painter.drawEllipse(circle);
 
     // An arrow pointing down, on the icon grid of the button.
-    const QRectF icon = circle.adjusted(st.buttonPadding, st.buttonPadding, -st.buttonPadding,
-                                        -st.buttonPadding);
+    const QRectF icon =
+        circle.adjusted(st.buttonPadding, st.buttonPadding, -st.buttonPadding, -st.buttonPadding);
     const double unit = icon.width() / 24.0;
     QPainterPath arrow;
     arrow.moveTo(icon.center().x(), icon.top() + 4 * unit);
@@ -99,10 +105,9 @@ void JumpToLatestButton::paintEvent(QPaintEvent *)
     const QString text = QString::number(m_count);
     const int width =
         std::max(st.badgeHeight, QFontMetrics(font).horizontalAdvance(text) + 2 * st.badgePaddingX);
-    const QRectF badge(std::min<double>(circle.right() + st.badgeOffset - width / 2.0,
-                                        this->width() - width),
-                       circle.top() - st.badgeOffset - st.badgeHeight / 2.0, width,
-                       st.badgeHeight);
+    const QRectF badge(
+        std::min<double>(circle.right() + st.badgeOffset - width / 2.0, this->width() - width),
+        circle.top() - st.badgeOffset - st.badgeHeight / 2.0, width, st.badgeHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.primary);
     painter.drawRoundedRect(badge, st.badgeHeight / 2.0, st.badgeHeight / 2.0);

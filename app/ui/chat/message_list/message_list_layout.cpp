@@ -17,8 +17,7 @@ constexpr int kMaxSettlePasses = 64;
 
 MessageListLayout::MessageListLayout(MessageRowProvider *provider)
     : m_provider(provider)
-{
-}
+{}
 
 int MessageListLayout::rowWidth() const
 {

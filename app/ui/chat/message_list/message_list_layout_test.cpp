@@ -88,62 +88,61 @@ TEST_P(GeometryTest, ViewHoldsItsPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     MessageListLayout, GeometryTest,
-    ::testing::Values(
-        GeometryCase{"insertBelowAtLatest", 0,
-                     [](Fixture &f) {
-                         f.rows.append(2);
-                         f.layout.rowsInserted(200, 2);
-                     },
-                     Expect::staysAtLatest},
-        GeometryCase{"heightChangeAtLatest", 0,
-                     [](Fixture &f) {
-                         f.rows.rows[199].height += 70;
-                         f.layout.rowChanged(199);
-                     },
-                     Expect::staysAtLatest},
-        GeometryCase{"insertBelowScrolledUp", 900,
-                     [](Fixture &f) {
-                         f.rows.append(3);
-                         f.layout.rowsInserted(200, 3);
-                     },
-                     Expect::keepsFirstRow},
-        GeometryCase{"insertAboveScrolledUp", 900,
-                     [](Fixture &f) {
-                         const int at = f.firstVisible() - 1;
-                         f.rows.rows.insert(at, {QStringLiteral("x"), 120});
-                         f.layout.rowsInserted(at, 1);
-                     },
-                     Expect::keepsFirstRow},
-        GeometryCase{"heightChangeAboveView", 900,
-                     [](Fixture &f) {
-                         const int at = f.firstVisible() - 2;
-                         f.rows.rows[at].height += 200;
-                         f.layout.rowChanged(at);
-                         f.layout.scrollBy(-250); // brings the changed row into view
-                         f.layout.scrollBy(250);
-                     },
-                     Expect::keepsFirstRow},
-        GeometryCase{"heightChangeOfFirstVisibleRow", 900,
-                     [](Fixture &f) {
-                         f.rows.rows[f.firstVisible()].height += 90;
-                         f.layout.rowChanged(f.firstVisible());
-                     },
-                     Expect::keepsFirstRow},
-        GeometryCase{"removeBelowScrolledUp", 900,
-                     [](Fixture &f) {
-                         f.rows.rows.removeLast();
-                         f.layout.rowsRemoved(199, 1);
-                     },
-                     Expect::keepsFirstRow},
-        GeometryCase{"widthChange", 900,
-                     [](Fixture &f) { f.layout.setViewport(kWidth - 100, kHeight); },
-                     Expect::keepsFirstRow},
-        GeometryCase{"olderPageAtTheTop", 1'000'000,
-                     [](Fixture &f) {
-                         f.rows.prepend(50);
-                         f.layout.rowsInserted(0, 50);
-                     },
-                     Expect::keepsFirstRow}),
+    ::testing::Values(GeometryCase{"insertBelowAtLatest", 0,
+                                   [](Fixture &f) {
+                                       f.rows.append(2);
+                                       f.layout.rowsInserted(200, 2);
+                                   },
+                                   Expect::staysAtLatest},
+                      GeometryCase{"heightChangeAtLatest", 0,
+                                   [](Fixture &f) {
+                                       f.rows.rows[199].height += 70;
+                                       f.layout.rowChanged(199);
+                                   },
+                                   Expect::staysAtLatest},
+                      GeometryCase{"insertBelowScrolledUp", 900,
+                                   [](Fixture &f) {
+                                       f.rows.append(3);
+                                       f.layout.rowsInserted(200, 3);
+                                   },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"insertAboveScrolledUp", 900,
+                                   [](Fixture &f) {
+                                       const int at = f.firstVisible() - 1;
+                                       f.rows.rows.insert(at, {QStringLiteral("x"), 120});
+                                       f.layout.rowsInserted(at, 1);
+                                   },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"heightChangeAboveView", 900,
+                                   [](Fixture &f) {
+                                       const int at = f.firstVisible() - 2;
+                                       f.rows.rows[at].height += 200;
+                                       f.layout.rowChanged(at);
+                                       f.layout.scrollBy(-250); // brings the changed row into view
+                                       f.layout.scrollBy(250);
+                                   },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"heightChangeOfFirstVisibleRow", 900,
+                                   [](Fixture &f) {
+                                       f.rows.rows[f.firstVisible()].height += 90;
+                                       f.layout.rowChanged(f.firstVisible());
+                                   },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"removeBelowScrolledUp", 900,
+                                   [](Fixture &f) {
+                                       f.rows.rows.removeLast();
+                                       f.layout.rowsRemoved(199, 1);
+                                   },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"widthChange", 900,
+                                   [](Fixture &f) { f.layout.setViewport(kWidth - 100, kHeight); },
+                                   Expect::keepsFirstRow},
+                      GeometryCase{"olderPageAtTheTop", 1'000'000,
+                                   [](Fixture &f) {
+                                       f.rows.prepend(50);
+                                       f.layout.rowsInserted(0, 50);
+                                   },
+                                   Expect::keepsFirstRow}),
     [](const ::testing::TestParamInfo<GeometryCase> &info) { return info.param.name; });
 
 TEST(MessageListLayout, ShortContentRestsOnTheBottomEdge)

@@ -19,10 +19,11 @@ struct MessageListStyle
     int badgeHeight;
     int badgePaddingX;
     double badgePixels;
-    int lineStep;       // Up and Down
-    int pageOverlap;    // what Page Up and Page Down keep of the previous screen
+    int lineStep;         // Up and Down
+    int pageOverlap;      // what Page Up and Page Down keep of the previous screen
     double buttonScreens; // how far from the latest end the button shows by itself, in screens
     int highlightMs;
+    int latestAnimationMs;
     int olderRowsScreens; // how near the oldest row a scroll asks for older rows, in screens
 };
 
@@ -44,6 +45,7 @@ constexpr MessageListStyle messageListStyle(const BaseStyle &base)
             .pageOverlap = 40,
             .buttonScreens = 1.5,
             .highlightMs = 1500,
+            .latestAnimationMs = 300,
             .olderRowsScreens = 1};
 }
 

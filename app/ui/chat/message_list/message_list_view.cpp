@@ -41,7 +41,22 @@ MessageListView::MessageListView(MessageRowProvider *provider, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(st.lineStep);
     m_latestButton->hide();
-    connect(m_latestButton, &QAbstractButton::clicked, this, &MessageListView::scrollToLatest);
+    connect(m_latestButton, &QAbstractButton::clicked, this, [this] { scrollToLatest(true); });
+    m_latestAnimation.setDuration(st.latestAnimationMs);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_latestAnimation.setEasingCurve(easeOut);
+    connect(&m_latestAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) {
+                if (m_latestAnimation.state() != QAbstractAnimation::Running)
+                    return;
+                m_layout.scrollTo(value.toInt());
+                afterChange();
+            });
+    connect(&m_latestAnimation, &QVariantAnimation::finished, this, [this] {
+        m_layout.scrollToLatest();
+        afterChange();
+    });
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(st.highlightMs);
     connect(&m_highlightTimer, &QTimer::timeout, this, &MessageListView::endHighlight);
@@ -78,14 +93,22 @@ void MessageListView::rowChanged(int index)
     afterChange();
 }
 
-void MessageListView::scrollToLatest()
+void MessageListView::scrollToLatest(bool animated)
 {
-    m_layout.scrollToLatest();
-    afterChange();
+    m_latestAnimation.stop();
+    if (!animated || !isVisible() || m_layout.atLatest()) {
+        m_layout.scrollToLatest();
+        afterChange();
+        return;
+    }
+    m_latestAnimation.setStartValue(m_layout.scrollOffset());
+    m_latestAnimation.setEndValue(m_layout.maxScroll());
+    m_latestAnimation.start();
 }
 
 bool MessageListView::jumpToKey(const QString &key)
 {
+    m_latestAnimation.stop();
     if (!m_layout.jumpTo(key))
         return false;
     m_highlightedKey = key;
@@ -108,10 +131,9 @@ void MessageListView::endHighlight()
 void MessageListView::afterChange()
 {
     syncScrollBar();
-    const bool show =
-        !m_layout.atLatest() &&
-        (m_layout.rowsArrivedBelow() ||
-         m_layout.maxScroll() - m_layout.scrollOffset() > st.buttonScreens * m_layout.viewportHeight());
+    const bool show = !m_layout.atLatest() && (m_layout.rowsArrivedBelow() ||
+                                               m_layout.maxScroll() - m_layout.scrollOffset() >
+                                                   st.buttonScreens * m_layout.viewportHeight());
     m_latestButton->setVisible(show);
     if (!m_olderWanted && m_layout.rowCount() > 0 &&
         m_layout.scrollOffset() < st.olderRowsScreens * m_layout.viewportHeight() &&
@@ -136,8 +158,8 @@ void MessageListView::placeButton()
 {
     const QRect circle = m_latestButton->circleRect();
     m_latestButton->move(viewport()->geometry().right() + 1 - st.buttonMargin - circle.right() - 1,
-                         viewport()->geometry().bottom() + 1 - st.buttonMargin -
-                             circle.bottom() - 1);
+                         viewport()->geometry().bottom() + 1 - st.buttonMargin - circle.bottom() -
+                             1);
     m_latestButton->raise();
 }
 
@@ -153,6 +175,8 @@ void MessageListView::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
+    // The reader took over.
+    m_latestAnimation.stop();
     m_layout.scrollTo(verticalScrollBar()->value());
     afterChange();
 }
@@ -183,6 +207,7 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    m_latestAnimation.stop();
     event->accept();
     afterChange();
 }
@@ -199,8 +224,8 @@ void MessageListView::paintEvent(QPaintEvent *event)
         if (!row.rect.intersects(event->rect()))
             continue;
         MessageRowState state;
-        state.highlighted = !m_highlightedKey.isEmpty() &&
-                            m_layout.keyAt(row.index) == m_highlightedKey;
+        state.highlighted =
+            !m_highlightedKey.isEmpty() && m_layout.keyAt(row.index) == m_highlightedKey;
         painter.save();
         painter.setClipRect(row.rect, Qt::IntersectClip);
         m_provider->paint(painter, row.rect, row.index, state);

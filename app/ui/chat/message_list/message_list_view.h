@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace kiveta {
 
@@ -32,7 +33,9 @@ public:
     void rowsRemoved(int first, int count);
     void rowChanged(int index);
 
-    void scrollToLatest();
+    // Animated, it glides down and then holds the latest end, which rows laid out meanwhile
+    // may have moved.
+    void scrollToLatest(bool animated = false);
     // Brings the row into view and has the provider paint it highlighted for a while.
     bool jumpToKey(const QString &key);
     QString highlightedKey() const { return m_highlightedKey; }
@@ -62,6 +65,7 @@ private:
     MessageListLayout m_layout;
     JumpToLatestButton *m_latestButton;
     QTimer m_highlightTimer;
+    QVariantAnimation m_latestAnimation;
     QString m_highlightedKey;
     QStringList m_lastSeen;
     QList<int> m_lastVisible;

@@ -111,8 +111,16 @@ TEST(MessageListView, JumpButtonShowsWhenARowArrivesWhileScrolledUp)
     EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("К последним сообщениям"));
     EXPECT_EQ(named->text(QAccessible::Description), QStringLiteral("Непрочитанных: 3"));
 
+    // The button glides down to the latest row, and a row arriving on the way is reached too.
     QTest::mouseClick(button, Qt::LeftButton, {}, button->circleRect().center());
+    EXPECT_FALSE(f.view.layout().atLatest());
+    f.rows.append(1);
+    f.view.rowsInserted(201, 1);
+    for (int i = 0; i < 100 && !f.view.layout().followsLatest(); ++i)
+        QTest::qWait(10);
     EXPECT_TRUE(f.view.layout().atLatest());
+    EXPECT_EQ(f.view.layout().keyAt(f.view.layout().visibleRows().constLast().index),
+              QStringLiteral("m201"));
     EXPECT_FALSE(button->isVisible());
 
     // Far from the end the button shows without a new row.

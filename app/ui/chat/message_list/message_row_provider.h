@@ -10,8 +10,8 @@ namespace kiveta {
 // What a row is painted with beyond its own content.
 struct MessageRowState
 {
+    // The row a jump went to, for a moment.
     bool highlighted{};
-    bool hovered{};
 };
 
 // The rows of the message list, index 0 the oldest. The list asks only for the rows it lays out

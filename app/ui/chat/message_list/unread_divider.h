@@ -15,7 +15,8 @@ struct UnreadDivider
     static QString text();
     static QFont font(const QFont &base);
     static int height(const QFont &base);
-    static void paint(QPainter &painter, const QRect &rect, const QFont &base, const QColor &accent);
+    static void paint(QPainter &painter, const QRect &rect, const QFont &base,
+                      const QColor &accent);
 };
 
 } // namespace kiveta
