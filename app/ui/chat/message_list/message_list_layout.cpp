@@ -63,6 +63,10 @@ void MessageListLayout::setViewport(int width, int height)
     if (width == m_width && height == m_height)
         return;
     const bool widthChanged = width != m_width;
+    // A taller or shorter viewport (the composer grows, the window is resized) keeps the rows
+    // at their distance from the bottom edge, where the latest rows and the reader's eyes are.
+    if (!m_followLatest && !m_placeAtSplit)
+        m_anchorY += height - m_height;
     m_width = width;
     m_height = height;
     if (widthChanged && m_cache.setWidth(rowWidth())) {

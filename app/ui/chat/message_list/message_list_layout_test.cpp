@@ -52,7 +52,7 @@ void expectVisibleMeasured(const MessageListLayout &layout)
         EXPECT_TRUE(layout.isMeasured(row.index)) << row.index;
 }
 
-enum class Expect { staysAtLatest, keepsFirstRow };
+enum class Expect { staysAtLatest, keepsFirstRow, keepsBottomRows };
 
 struct GeometryCase
 {
@@ -61,6 +61,11 @@ struct GeometryCase
     std::function<void(Fixture &)> change;
     Expect expect;
 };
+
+void PrintTo(const GeometryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase>
 {
@@ -73,12 +78,17 @@ TEST_P(GeometryTest, ViewHoldsItsPlace)
     f.layout.scrollTo(f.layout.maxScroll() - c.scrolledUp);
     const QString key = f.firstVisibleKey();
     const int y = f.yOf(key);
+    const int lastOnScreen = f.layout.visibleRows().constLast().index;
+    const int fromBottom = kHeight - f.layout.rowRect(lastOnScreen).y();
 
     c.change(f);
 
     if (c.expect == Expect::staysAtLatest) {
         EXPECT_TRUE(f.layout.atLatest());
-        EXPECT_EQ(f.latestBottom(), kHeight - MessageListLayout::kBottomInset);
+        EXPECT_EQ(f.latestBottom(), f.layout.viewportHeight() - MessageListLayout::kBottomInset);
+    } else if (c.expect == Expect::keepsBottomRows) {
+        EXPECT_EQ(f.layout.viewportHeight() - f.layout.rowRect(lastOnScreen).y(), fromBottom);
+        EXPECT_FALSE(f.layout.atLatest());
     } else {
         EXPECT_EQ(f.yOf(key), y);
         EXPECT_FALSE(f.layout.atLatest());
@@ -137,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"widthChange", 900,
                                    [](Fixture &f) { f.layout.setViewport(kWidth - 100, kHeight); },
                                    Expect::keepsFirstRow},
+                      GeometryCase{"viewportShrinks", 900,
+                                   [](Fixture &f) { f.layout.setViewport(kWidth, kHeight - 60); },
+                                   Expect::keepsBottomRows},
+                      GeometryCase{"viewportShrinksAtLatest", 0,
+                                   [](Fixture &f) { f.layout.setViewport(kWidth, kHeight - 60); },
+                                   Expect::staysAtLatest},
                       GeometryCase{"olderPageAtTheTop", 1'000'000,
                                    [](Fixture &f) {
                                        f.rows.prepend(50);
