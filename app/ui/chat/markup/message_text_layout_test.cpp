@@ -191,6 +191,21 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
             const QString name = QStringLiteral("markup_%1_x%2").arg(dark ? "dark" : "light").arg(scale);
             hidden.save(QDir(folder).filePath(name + QStringLiteral("_hidden.png")));
             shown.save(QDir(folder).filePath(name + QStringLiteral("_shown.png")));
+
+            const QString blocks = QStringLiteral(
+                "Аня пишет:\nцитата в две строки, чтобы было видно полосу слева\nа вот код:\n"
+                "int main() { return 0; } // очень длинная строка кода без переноса\nи ссылка "
+                "https://example.org жирным");
+            layout.setContent(blocks,
+                              {{11, 50, FormatStyle::quote}, {73, 66, FormatStyle::code},
+                               {149, 19, FormatStyle::strike}, {149, 26, FormatStyle::bold}},
+                              {{QStringLiteral("u1"), 0, 3}});
+            render(layout, layout.measure(300), scale, background)
+                .save(QDir(folder).filePath(name + QStringLiteral("_blocks.png")));
+            layout.setContent(lines(13), {}, {});
+            layout.setCollapsed(true);
+            render(layout, layout.measure(300), scale, background)
+                .save(QDir(folder).filePath(name + QStringLiteral("_collapsed.png")));
         }
     }
 }
