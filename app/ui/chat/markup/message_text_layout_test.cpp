@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace kiveta;
@@ -187,6 +189,11 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
             for (qreal x = from + 1; x < to - 1; x += 0.5)
                 revealed.insert(shown.pixel(QPointF(x * scale, size.height() / 2 * scale).toPoint()));
             EXPECT_GT(revealed.size(), 3) << "the text and the emoji show once revealed";
+            const bool colourEmoji = std::any_of(revealed.cbegin(), revealed.cend(), [](QRgb rgb) {
+                const QColor colour = QColor::fromRgb(rgb);
+                return colour.hsvSaturation() > 150 && colour.hsvHue() > 30 && colour.hsvHue() < 60;
+            });
+            EXPECT_TRUE(colourEmoji) << "the emoji are drawn in the colour font";
 
             const QString name = QStringLiteral("markup_%1_x%2").arg(dark ? "dark" : "light").arg(scale);
             hidden.save(QDir(folder).filePath(name + QStringLiteral("_hidden.png")));
