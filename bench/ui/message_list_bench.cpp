@@ -133,6 +133,8 @@ public:
                          QStringLiteral("12:%1").arg(index % 60, 2, 10, QLatin1Char('0')));
     }
 
+    void click(int, const QPoint &, Qt::MouseButton) override {}
+
     QString accessibleName(int index) const override
     {
         return QStringLiteral("Анна Смирнова: ") + text(index);

@@ -21,6 +21,14 @@ MessageListView *AccessibleMessageList::view() const
     return static_cast<MessageListView *>(widget());
 }
 
+// An empty list reads the text that stands in for its rows.
+QString AccessibleMessageList::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Description && view()->layout().rowCount() == 0)
+        return view()->emptyText();
+    return QAccessibleWidget::text(t);
+}
+
 // Rows on screen first, then the jump button when it shows, so a reader can reach it in order.
 int AccessibleMessageList::childCount() const
 {

@@ -16,6 +16,7 @@ public:
     explicit AccessibleMessageList(MessageListView *view);
     ~AccessibleMessageList() override;
 
+    QString text(QAccessible::Text t) const override;
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPainter>
 
+#include <utility>
+
 namespace kiveta {
 
 // Rows of known heights that differ from their estimates, so a test sees whether the list
@@ -52,6 +54,10 @@ public:
             highlightedPaints.append(rows[index].key);
         painter.fillRect(rect, Qt::gray);
     }
+    void click(int index, const QPoint &position, Qt::MouseButton) override
+    {
+        clicks.append({rows[index].key, position});
+    }
     QString accessibleName(int index) const override
     {
         return QStringLiteral("Анна: сообщение ") + rows[index].key + QStringLiteral(", 12:00");
@@ -61,6 +67,7 @@ public:
     int measured{};
     QList<int> painted;
     QStringList highlightedPaints;
+    QList<std::pair<QString, QPoint>> clicks;
 
 private:
     FakeRow make()

@@ -19,6 +19,7 @@ struct MessageListStyle
     int badgeHeight;
     int badgePaddingX;
     double badgePixels;
+    int emptyTextMargin;  // on each side of the text that stands in for an empty list
     int lineStep;         // Up and Down
     int pageOverlap;      // what Page Up and Page Down keep of the previous screen
     double buttonScreens; // how far from the latest end the button shows by itself, in screens
@@ -41,6 +42,7 @@ constexpr MessageListStyle messageListStyle(const BaseStyle &base)
             .badgeHeight = 18,
             .badgePaddingX = 5,
             .badgePixels = 11,
+            .emptyTextMargin = 32,
             .lineStep = 40,
             .pageOverlap = 40,
             .buttonScreens = 1.5,

@@ -10,8 +10,11 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace kiveta {
 
@@ -122,6 +125,12 @@ void MessageListView::setUnreadCount(int count)
     m_latestButton->setCount(count);
 }
 
+void MessageListView::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
+}
+
 void MessageListView::endHighlight()
 {
     m_highlightedKey.clear();
@@ -212,11 +221,47 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
     afterChange();
 }
 
+std::optional<MessageListLayout::Row> MessageListView::rowAt(const QPoint &position) const
+{
+    for (const MessageListLayout::Row &row : m_layout.visibleRows())
+        if (row.rect.contains(position))
+            return row;
+    return std::nullopt;
+}
+
+void MessageListView::mousePressEvent(QMouseEvent *event)
+{
+    const auto row = rowAt(event->position().toPoint());
+    m_pressedKey = row ? m_layout.keyAt(row->index) : QString();
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+// A click is a press and a release on one row; a release elsewhere, after the rows moved
+// under the pointer, is none.
+void MessageListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    const QString pressed = std::exchange(m_pressedKey, QString());
+    const auto row = rowAt(position);
+    if (row && !pressed.isEmpty() && m_layout.keyAt(row->index) == pressed) {
+        m_provider->click(row->index, position - row->rect.topLeft(), event->button());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void MessageListView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const AppPalette colours = AppPalette::of(palette());
     painter.fillRect(event->rect(), colours.window);
+    if (m_layout.rowCount() == 0) {
+        painter.setPen(colours.secondaryText);
+        painter.drawText(viewport()->rect().adjusted(st.emptyTextMargin, 0, -st.emptyTextMargin, 0),
+                         Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+        return;
+    }
     const QRect divider = m_layout.dividerRect();
     if (divider.intersects(event->rect()))
         UnreadDivider::paint(painter, divider, font(), colours.primary);

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <optional>
+
 namespace kiveta {
 
 class JumpToLatestButton;
@@ -40,6 +42,9 @@ public:
     bool jumpToKey(const QString &key);
     QString highlightedKey() const { return m_highlightedKey; }
     void setUnreadCount(int count);
+    // Shown instead of the rows while there are none.
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
 
 signals:
     // After a paint: the keys of the rows the reader could see, oldest first; sent when they
@@ -53,6 +58,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void afterChange();
@@ -60,6 +67,7 @@ private:
     void placeButton();
     void reportSeen();
     void endHighlight();
+    std::optional<MessageListLayout::Row> rowAt(const QPoint &position) const;
 
     MessageRowProvider *m_provider;
     MessageListLayout m_layout;
@@ -67,6 +75,8 @@ private:
     QTimer m_highlightTimer;
     QVariantAnimation m_latestAnimation;
     QString m_highlightedKey;
+    QString m_emptyText;
+    QString m_pressedKey;
     QStringList m_lastSeen;
     QList<int> m_lastVisible;
     bool m_syncing{};

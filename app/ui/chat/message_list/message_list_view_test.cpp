@@ -138,6 +138,25 @@ TEST(MessageListView, JumpPaintsItsRowHighlighted)
     EXPECT_EQ(f.view.highlightedKey(), QStringLiteral("m30"));
 }
 
+TEST(MessageListView, ClicksReachTheRowUnderThem)
+{
+    Fixture f(200);
+    const MessageListLayout::Row row = f.view.layout().visibleRows().constLast();
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, row.rect.topLeft() + QPoint(5, 7));
+    ASSERT_EQ(f.rows.clicks.size(), 1);
+    EXPECT_EQ(f.rows.clicks[0].first, f.view.layout().keyAt(row.index));
+    EXPECT_EQ(f.rows.clicks[0].second, QPoint(5, 7));
+}
+
+TEST(MessageListView, AnEmptyListReadsItsText)
+{
+    Fixture f(0);
+    f.view.setEmptyText(QStringLiteral("Сообщений пока нет"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&f.view);
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(list->text(QAccessible::Description), QStringLiteral("Сообщений пока нет"));
+}
+
 TEST(MessageListView, ScreenReadersSeeTheRowsOnScreen)
 {
     Fixture f(200);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
     virtual int measure(int index, int width) = 0;
     virtual void paint(QPainter &painter, const QRect &rect, int index,
                        const MessageRowState &state) = 0;
+    // A click inside the row, at a point relative to the row's top left corner; a row that
+    // changes on it tells the list through its owner.
+    virtual void click(int index, const QPoint &position, Qt::MouseButton button) = 0;
     // Read by screen readers: the author, the text or what the message holds, the time, the state.
     virtual QString accessibleName(int index) const = 0;
 };
