@@ -10,6 +10,7 @@
 #include "app/session/session_e2e_test_support.h"
 #include "app/testing/accessible_tree.h"
 #include "app/testing/screenshot.h"
+#include "app/ui/home/archive_notices.h"
 #include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/desktop_nav_rail.h"
@@ -70,6 +71,33 @@ void sendEscape(QWidget *to)
     QTest::keyClick(to, Qt::Key_Escape);
 }
 
+QCoro::Task<std::optional<ArchiveNoticeChoice>> closedNotice()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<PasswordConfirmResult> declinedPrompt(QString)
+{
+    co_return PasswordConfirmResult::declined;
+}
+
+QCoro::Task<void> noNotice(QString)
+{
+    co_return;
+}
+
+// The archive's notice may show over the page at a start and take the keyboard; these tests
+// answer it without a dialog.
+void answerArchiveQuietly(HomeState &home)
+{
+    ArchiveNoticeUi ui;
+    ui.askNotice = closedNotice;
+    ui.askPassword = declinedPrompt;
+    ui.shortPasswordNotice = noNotice;
+    ui.showSnack = [](const QString &) {};
+    home.archiveNotices().setUi(std::move(ui));
+}
+
 } // namespace
 
 TEST(HomePageE2eTest, TheChatListShowsTheChatsByNameWithTheirUnreadCounts)
@@ -128,6 +156,7 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     const TestAccount account = backend.registerAccount();
     Computer computer(backend, account.session);
     HomePage &page = computer.showHome();
+    answerArchiveQuietly(computer.home());
     page.resize(1280, 720);
     page.show();
     QApplication::setActiveWindow(&page);
@@ -250,6 +279,7 @@ TEST(HomePageE2eTest, ScreenshotsOfAFullListInBothThemesAndScales)
     const TestAccount account = backend.registerAccount();
     Computer computer(backend, account.session);
     HomePage &page = computer.showHome();
+    answerArchiveQuietly(computer.home());
     page.resize(1280, 720);
     page.show();
     computer.awaitPostStart();
