@@ -385,14 +385,20 @@ QCoro::Task<void> pipelineSteps(Core core, SessionBundlePtr bundle, bool force)
         core->setup.mergeLayout();
 }
 
+QCoro::Task<SessionBundlePtr> bundleOrNone(Core core)
+{
+    try {
+        SessionBundlePtr bundle = co_await core->setup.sessionBundle();
+        co_return bundle;
+    } catch (...) {
+        // The start failed or is gone.
+    }
+    co_return SessionBundlePtr();
+}
+
 QCoro::Task<bool> runPipeline(Core core, bool force)
 {
-    SessionBundlePtr bundle;
-    try {
-        bundle = co_await core->setup.sessionBundle();
-    } catch (...) {
-        // No session: nothing to refresh.
-    }
+    const SessionBundlePtr bundle = co_await bundleOrNone(core);
     if (!bundle)
         co_return false;
     bool done = false;
@@ -434,12 +440,7 @@ QCoro::Task<bool> refreshOnce(Core core)
 
 QCoro::Task<void> flushQuietly(Core core)
 {
-    SessionBundlePtr bundle;
-    try {
-        bundle = co_await core->setup.sessionBundle();
-    } catch (...) {
-        // No session, no outbox to flush.
-    }
+    const SessionBundlePtr bundle = co_await bundleOrNone(core);
     if (!bundle)
         co_return;
     try {
@@ -447,17 +448,6 @@ QCoro::Task<void> flushQuietly(Core core)
     } catch (...) {
         // What stays in the outbox goes with the next flush.
     }
-}
-
-QCoro::Task<SessionBundlePtr> bundleOrNone(Core core)
-{
-    try {
-        SessionBundlePtr bundle = co_await core->setup.sessionBundle();
-        co_return bundle;
-    } catch (...) {
-        // The start failed or is gone: there is nothing to load.
-    }
-    co_return SessionBundlePtr();
 }
 
 // The list's chats as the chat list shows them: the refreshed list, else the session's own,
