@@ -13,6 +13,8 @@
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace kiveta {
 
 namespace {
@@ -170,9 +172,17 @@ HomeState::HomeState(QString accountId, ApiClient &apiClient, SessionStore &sess
     spawnRefresh(true);
     m_profileLoad = SharedResult<std::optional<UserRecord>>::start(
         loadOwnProfile(QPointer<HomeState>(this)));
+    // Only a return counts: the window's first activation comes with the start's own refresh.
+    m_inFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
+                if (state != Qt::ApplicationActive) {
+                    m_leftFront = m_leftFront || m_inFront;
+                    m_inFront = false;
+                    return;
+                }
+                m_inFront = true;
+                if (std::exchange(m_leftFront, false))
                     onForeground();
             });
     m_hourlyRefresh.setInterval(std::chrono::hours(1));

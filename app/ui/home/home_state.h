@@ -120,6 +120,9 @@ private:
     std::shared_ptr<SharedResult<std::optional<UserRecord>>> m_profileLoad;
     HomeChats *m_chats = nullptr;
     QTimer m_hourlyRefresh;
+    // The window is in front; it was in front and has left it since.
+    bool m_inFront = false;
+    bool m_leftFront = false;
     // Merges the layout after local edits and other devices' announcements; only while a
     // network session runs.
     std::unique_ptr<LayoutMergeScheduler> m_layoutMerge;

@@ -229,6 +229,11 @@ TEST(HomeStateChatsE2eTest, TheReturnToTheFrontAndANewStartBringTheListUpToDate)
         boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
     pause(1s);
     ASSERT_FALSE(listed(chats, trip.id));
+    // The window in front, behind another program's, and back.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    pause(1s);
+    EXPECT_FALSE(listed(chats, trip.id)) << "only a return to the front refreshes";
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(waitUntil([&] { return listed(chats, trip.id); }, 30s))
         << "the window back in front refreshed the list";
