@@ -261,7 +261,8 @@ QList<QTextLayout::FormatRange> MessageTextLayout::formatsFor(const Block &block
     return ranges;
 }
 
-qreal MessageTextLayout::layoutBlock(Block &block, qreal width, qreal y, int maxLines)
+qreal MessageTextLayout::layoutBlock(Block &block, qreal width, qreal y, int maxLines,
+                                     bool ellipsis)
 {
     QTextLayout &layout = *block.layout;
     qreal x = 0;
@@ -287,7 +288,8 @@ qreal MessageTextLayout::layoutBlock(Block &block, qreal width, qreal y, int max
         if (!line.isValid())
             break;
         const bool last = maxLines > 0 && lines + 1 == maxLines;
-        line.setLineWidth(last ? std::max<qreal>(1, lineWidth - m_ellipsisWidth) : lineWidth);
+        line.setLineWidth(last && ellipsis ? std::max<qreal>(1, lineWidth - m_ellipsisWidth)
+                                           : lineWidth);
         const qreal step = std::max(m_lineStep, line.height());
         line.setPosition(QPointF(0, lineY + (step - line.height()) / 2));
         lineY += step;
@@ -321,16 +323,18 @@ void MessageTextLayout::layOut(qreal width)
 
     qreal y = 0;
     qreal right = 0;
-    for (Block &block : m_blocks)
-        y = layoutBlock(block, width, y, 0);
-
+    // A collapsed plain text is laid out only far enough to tell whether it is long.
     const bool plainSingle = m_blocks.size() == 1 && !m_blocks.front().style;
+    const int probe = plainSingle && m_collapsed && width > 0 ? kCollapseAbove + 1 : 0;
+    for (Block &block : m_blocks)
+        y = layoutBlock(block, width, y, probe, false);
+
     if (plainSingle && width > 0 && m_lines > kCollapseAbove) {
         m_collapsible = true;
         if (m_collapsed) {
             m_lines = 0;
             m_shortened = true;
-            y = layoutBlock(m_blocks.front(), width, 0, kCollapsedLines);
+            y = layoutBlock(m_blocks.front(), width, 0, kCollapsedLines, true);
         }
         const QFontMetricsF metrics(toggleFont(m_style.font));
         const qreal label = metrics.horizontalAdvance(m_collapsed ? kShowAll : kShowLess);

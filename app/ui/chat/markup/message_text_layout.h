@@ -101,7 +101,7 @@ private:
     void buildBlocks();
     void appendPieces(int blockStart, int at, int length, int mention, int link);
     QList<QTextLayout::FormatRange> formatsFor(const Block &block) const;
-    qreal layoutBlock(Block &block, qreal width, qreal y, int maxLines);
+    qreal layoutBlock(Block &block, qreal width, qreal y, int maxLines, bool ellipsis);
     void layOut(qreal width);
     const Piece *pieceAt(int offset) const;
     QTextLayout *takeLayout();
