@@ -180,6 +180,15 @@ void MessageListView::resizeEvent(QResizeEvent *event)
     afterChange();
 }
 
+void MessageListView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_layout.setDividerHeight(UnreadDivider::height(font()));
+        afterChange();
+    }
+}
+
 void MessageListView::scrollContentsBy(int, int)
 {
     if (m_syncing)
