@@ -4,6 +4,7 @@
 #include "app/bridge/native_panics.h"
 #include "app/shell/app_run.h"
 #include "app/shell/app_services.h"
+#include "app/shell/chat_list_paint_marker.h"
 #include "app/core/crash_log.h"
 #include "app/shell/desktop_color_scheme.h"
 #include "app/core/guarded_task.h"
@@ -19,6 +20,7 @@
 #include "app/server/session_store.h"
 #include "app/ui/entry/key_store_gate.h"
 #include "app/ui/entry/login_screen.h"
+#include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/home_page.h"
 #include "app/ui/home/home_state.h"
 #include "app/ui/widgets/text_warm_up.h"
@@ -59,7 +61,9 @@ RootScreens realScreens(IncomingRequests &incoming)
             new NewMessageAlerts(
                 *services.realtimeClient, incoming, services.preferences,
                 [state] { return state->chats().openChatId(); }, state);
-        return new HomePage(state);
+        auto *page = new HomePage(state);
+        markChatListPaint(page->chatList());
+        return page;
     };
     screens.signIn = [](AppServices &services) -> QWidget * {
         return new LoginScreen(services.accountAuth, services.sessionStore);

@@ -28,6 +28,22 @@ namespace {
 constexpr int kChats = 500;
 constexpr int kRuns = 15;
 
+// Counts the paints of a widget.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct FirstPaint
 {
     double ms = 0;
@@ -46,19 +62,25 @@ FirstPaint firstPaint(CachedChatsAccount &account, Observable<AppTheme> &theme)
         AppRoot root(account.store, account.api, account.services, account.realtime, theme,
                      homeScreens());
         result.buildMs = double(clock.nsecsElapsed()) / 1e6;
-        root.resize(1280, 720);
-        root.show();
         auto *page = qobject_cast<HomePage *>(root.currentPage());
         if (!page)
             throw std::runtime_error("the root shows no home page");
+        PaintCount listPaints(page->chatList().viewport());
+        root.resize(1280, 720);
+        root.show();
         const QAbstractItemModel *rows = page->chatList().model();
         // The kept chats come with the page; this waits only if they did not.
         while (rows->rowCount() == 0 && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         result.rowsMs = double(clock.nsecsElapsed()) / 1e6;
-        root.repaint();
+        // The window paints once it is exposed; the list's first paint with its rows ends the run.
+        const int paintsBefore = listPaints.paints;
+        while (listPaints.paints == paintsBefore && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         result.ms = double(clock.nsecsElapsed()) / 1e6;
         result.rows = rows->rowCount();
+        if (listPaints.paints == paintsBefore)
+            throw std::runtime_error("the chat list was not painted");
     }
     account.awaitSessionEnd();
     return result;
