@@ -33,7 +33,6 @@ struct Fixture
                 return row.index;
         return -1;
     }
-    QString firstVisibleKey() const { return layout.keyAt(firstVisible()); }
     int yOf(const QString &key) const { return layout.rowRect(layout.indexOfKey(key)).y(); }
     int latestBottom() const
     {
@@ -52,7 +51,7 @@ void expectVisibleMeasured(const MessageListLayout &layout)
         EXPECT_TRUE(layout.isMeasured(row.index)) << row.index;
 }
 
-enum class Expect { staysAtLatest, keepsFirstRow, keepsBottomRows };
+enum class Expect { staysAtLatest, keepsFirstRow, keepsBottomRows, nextRowTakesItsPlace };
 
 struct GeometryCase
 {
@@ -76,7 +75,8 @@ TEST_P(GeometryTest, ViewHoldsItsPlace)
     const GeometryCase &c = GetParam();
     Fixture f(200);
     f.layout.scrollTo(f.layout.maxScroll() - c.scrolledUp);
-    const QString key = f.firstVisibleKey();
+    const int index = f.firstVisible();
+    const QString key = f.layout.keyAt(index);
     const int y = f.yOf(key);
     const int lastOnScreen = f.layout.visibleRows().constLast().index;
     const int fromBottom = kHeight - f.layout.rowRect(lastOnScreen).y();
@@ -86,6 +86,9 @@ TEST_P(GeometryTest, ViewHoldsItsPlace)
     if (c.expect == Expect::staysAtLatest) {
         EXPECT_TRUE(f.layout.atLatest());
         EXPECT_EQ(f.latestBottom(), f.layout.viewportHeight() - MessageListLayout::kBottomInset);
+    } else if (c.expect == Expect::nextRowTakesItsPlace) {
+        EXPECT_EQ(f.layout.indexOfKey(key), -1);
+        EXPECT_EQ(f.layout.rowRect(index).y(), y);
     } else if (c.expect == Expect::keepsBottomRows) {
         EXPECT_EQ(f.layout.viewportHeight() - f.layout.rowRect(lastOnScreen).y(), fromBottom);
         EXPECT_FALSE(f.layout.atLatest());
@@ -144,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        f.layout.rowsRemoved(199, 1);
                                    },
                                    Expect::keepsFirstRow},
+                      GeometryCase{"removeFirstVisibleRow", 900,
+                                   [](Fixture &f) {
+                                       const int at = f.firstVisible();
+                                       f.rows.rows.removeAt(at);
+                                       f.layout.rowsRemoved(at, 1);
+                                   },
+                                   Expect::nextRowTakesItsPlace},
                       GeometryCase{"widthChange", 900,
                                    [](Fixture &f) { f.layout.setViewport(kWidth - 100, kHeight); },
                                    Expect::keepsFirstRow},
