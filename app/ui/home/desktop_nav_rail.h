@@ -20,7 +20,6 @@ public:
     explicit DesktopNavRail(QWidget *parent = nullptr);
 
     void setCurrent(AppTab tab);
-    AppTab current() const { return m_current; }
     QAbstractButton *item(AppTab tab) const;
 
 signals:

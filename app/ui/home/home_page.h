@@ -67,8 +67,6 @@ public:
     RightPaneStack &rightPane() const { return *m_rightPane; }
     // None until the section was first shown.
     QWidget *section(AppTab tab) const;
-    // The menu item of the island of chats for yourself.
-    QAction *soloIslandAction() const { return m_soloIsland; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

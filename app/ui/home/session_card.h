@@ -28,7 +28,6 @@ public:
     // Retry: the "Повторить" button shows.
     void setSession(const QString &accountId, const SessionStatus &status,
                     const SessionSteps &steps, bool retry);
-    QPushButton *retryButton() const { return m_retry; }
 
 signals:
     void retryAsked();
