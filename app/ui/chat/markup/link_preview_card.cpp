@@ -112,13 +112,15 @@ void LinkPreviewCard::paintImage(QPainter &painter, const QRectF &rect, qreal ra
     if (m_scaled.size() != pixels) {
         // Cropped to cover, then scaled once with smoothing, not on every paint.
         const QSizeF source = m_image.size();
-        const qreal fit = std::max(pixels.width() / source.width(), pixels.height() / source.height());
+        const qreal fit =
+            std::max(pixels.width() / source.width(), pixels.height() / source.height());
         const QSizeF crop(pixels.width() / fit, pixels.height() / fit);
-        const QRect cropped(QPointF((source.width() - crop.width()) / 2,
-                                    (source.height() - crop.height()) / 2).toPoint(),
-                            crop.toSize());
-        m_scaled = QPixmap::fromImage(m_image.copy(cropped).scaled(
-            pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QRect cropped(
+            QPointF((source.width() - crop.width()) / 2, (source.height() - crop.height()) / 2)
+                .toPoint(),
+            crop.toSize());
+        m_scaled = QPixmap::fromImage(
+            m_image.copy(cropped).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(scale);
     }
     QPainterPath clip;
@@ -149,8 +151,8 @@ void LinkPreviewCard::paint(QPainter &painter, QPointF topLeft) const
 QString LinkPreviewCard::accessibleText() const
 {
     QStringList parts;
-    for (const QString &part : {m_preview.site, m_preview.title,
-                                m_compact ? QString() : m_preview.description}) {
+    for (const QString &part :
+         {m_preview.site, m_preview.title, m_compact ? QString() : m_preview.description}) {
         if (!part.isEmpty())
             parts.append(part);
     }

@@ -17,8 +17,8 @@ LinkCardStyle cardStyle()
     font.setPixelSize(14);
     QFont small = font;
     small.setPixelSize(12);
-    return LinkCardStyle{small, font, small, QColor(20, 20, 20), QColor(90, 90, 90),
-                         QColor(59, 95, 138)};
+    return LinkCardStyle{
+        small, font, small, QColor(20, 20, 20), QColor(90, 90, 90), QColor(59, 95, 138)};
 }
 
 QByteArray png(QSize size)
@@ -32,8 +32,8 @@ QByteArray png(QSize size)
     return bytes;
 }
 
-const QString kLong = QStringLiteral("очень длинный текст, который никак не помещается в одну строку ")
-                          .repeated(6);
+const QString kLong =
+    QStringLiteral("очень длинный текст, который никак не помещается в одну строку ").repeated(6);
 
 } // namespace
 
@@ -41,8 +41,8 @@ TEST(LinkPreviewCardTest, TheLargePictureIsSixteenByNineAndTheCompactFormAThumbn
 {
     LinkPreviewCard card;
     card.setStyle(cardStyle());
-    const LinkPreview onlyImage{QUrl(QStringLiteral("https://a.example/1")), {}, {}, {},
-                                png(QSize(64, 48))};
+    const LinkPreview onlyImage{
+        QUrl(QStringLiteral("https://a.example/1")), {}, {}, {}, png(QSize(64, 48))};
 
     card.setPreview(onlyImage, false);
     EXPECT_DOUBLE_EQ(card.measure(300), 6 + 289 * 0.5625);
@@ -52,8 +52,11 @@ TEST(LinkPreviewCardTest, TheLargePictureIsSixteenByNineAndTheCompactFormAThumbn
     EXPECT_DOUBLE_EQ(card.measure(300), 40);
     EXPECT_EQ(card.imageRect(), QRectF(11, 0, 40, 40));
 
-    const LinkPreview broken{QUrl(QStringLiteral("https://a.example/2")), QStringLiteral("Сайт"),
-                             QStringLiteral("Заголовок"), {}, QByteArray("not a picture")};
+    const LinkPreview broken{QUrl(QStringLiteral("https://a.example/2")),
+                             QStringLiteral("Сайт"),
+                             QStringLiteral("Заголовок"),
+                             {},
+                             QByteArray("not a picture")};
     for (const bool compact : {false, true}) {
         card.setPreview(broken, compact);
         const qreal height = card.measure(300);
@@ -82,7 +85,8 @@ TEST(LinkPreviewCardTest, LongTextsAreCutWithAnEllipsisAndTheCompactFormDropsThe
     EXPECT_EQ(card.description().lineCount(), 0);
     EXPECT_EQ(card.accessibleText(), QStringLiteral("Сайт. ") + kLong);
 
-    const LinkPreview shortTitle{preview.url, {}, QStringLiteral("Коротко"), {}, png(QSize(300, 100))};
+    const LinkPreview shortTitle{
+        preview.url, {}, QStringLiteral("Коротко"), {}, png(QSize(300, 100))};
     card.setPreview(shortTitle, true);
     card.measure(260);
     EXPECT_EQ(card.title().lineCount(), 1);
@@ -93,8 +97,8 @@ TEST(LinkPreviewCardTest, LongTextsAreCutWithAnEllipsisAndTheCompactFormDropsThe
     const QString folder = qEnvironmentVariable("KIVETA_ARTIFACTS_DIR", QDir::tempPath());
     QDir().mkpath(folder);
     for (const bool compact : {false, true}) {
-        card.setPreview(LinkPreview{QUrl(QStringLiteral("https://a.example/4")), QStringLiteral("Сайт"),
-                                    kLong, kLong, png(QSize(320, 200))},
+        card.setPreview(LinkPreview{QUrl(QStringLiteral("https://a.example/4")),
+                                    QStringLiteral("Сайт"), kLong, kLong, png(QSize(320, 200))},
                         compact);
         const qreal height = card.measure(260);
         QImage image(QSize(260, int(std::ceil(height))) * 2, QImage::Format_ARGB32_Premultiplied);

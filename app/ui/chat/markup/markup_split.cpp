@@ -21,8 +21,7 @@ class GraphemeSnap
 public:
     explicit GraphemeSnap(const QString &text)
         : m_text(text)
-    {
-    }
+    {}
 
     int down(int at)
     {
@@ -50,9 +49,7 @@ private:
     {
         const QChar before = m_text.at(at - 1);
         const QChar after = m_text.at(at);
-        const auto plain = [](QChar c) {
-            return c.unicode() < 0x0300 && c != QLatin1Char('\r');
-        };
+        const auto plain = [](QChar c) { return c.unicode() < 0x0300 && c != QLatin1Char('\r'); };
         return plain(before) && plain(after);
     }
 

@@ -86,7 +86,8 @@ void MessageTextLayout::setStyle(const MarkupStyle &style)
 {
     m_style = style;
     const QFontMetricsF metrics(style.font);
-    m_lineStep = std::max<qreal>(metrics.height(), QFontInfo(style.font).pixelSize() * style.lineHeight);
+    m_lineStep =
+        std::max<qreal>(metrics.height(), QFontInfo(style.font).pixelSize() * style.lineHeight);
     m_ellipsisWidth = metrics.horizontalAdvance(kEllipsis);
     m_built = false;
     m_width = -1;
@@ -144,7 +145,8 @@ void MessageTextLayout::appendPieces(int blockStart, int at, int length, int men
 {
     const QList<FormatSpan> within = spansWithin(m_formats, blockStart + at, length);
     for (const StyleRun &run : splitIntoStyleRuns(length, within))
-        m_pieces.push_back(Piece{blockStart + at + run.start, run.length, run.styles, mention, link});
+        m_pieces.push_back(
+            Piece{blockStart + at + run.start, run.length, run.styles, mention, link});
 }
 
 void MessageTextLayout::buildBlocks()
@@ -161,8 +163,8 @@ void MessageTextLayout::buildBlocks()
             ++block.start;
             --block.length;
         }
-        if (i + 1 < blocks.size() && blocks[i + 1].style && block.length > 0
-            && m_text.at(block.start + block.length - 1) == u'\n')
+        if (i + 1 < blocks.size() && blocks[i + 1].style && block.length > 0 &&
+            m_text.at(block.start + block.length - 1) == u'\n')
             --block.length;
         if (block.length == 0)
             continue;
@@ -171,8 +173,9 @@ void MessageTextLayout::buildBlocks()
         for (const MentionSegment &segment : splitByMentions(block.length, mentions)) {
             if (segment.mention >= 0) {
                 const QString &userId = mentions[segment.mention].userId;
-                const auto found = std::find_if(m_mentions.cbegin(), m_mentions.cend(),
-                                                [&](const MentionSpan &m) { return m.userId == userId; });
+                const auto found =
+                    std::find_if(m_mentions.cbegin(), m_mentions.cend(),
+                                 [&](const MentionSpan &m) { return m.userId == userId; });
                 appendPieces(block.start, segment.start, segment.length,
                              int(found - m_mentions.cbegin()), -1);
                 continue;
@@ -199,8 +202,9 @@ void MessageTextLayout::buildBlocks()
             font.setFamilies({kMonospace});
         block.layout->setFont(font);
         QTextOption option;
-        option.setWrapMode(block.style == FormatStyle::code ? QTextOption::NoWrap
-                                                            : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(block.style == FormatStyle::code
+                               ? QTextOption::NoWrap
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setUseDesignMetrics(true);
         block.layout->setTextOption(option);
         block.layout->setText(m_shown.mid(block.start, block.length));
@@ -213,8 +217,9 @@ void MessageTextLayout::buildBlocks()
 QList<QTextLayout::FormatRange> MessageTextLayout::formatsFor(const Block &block) const
 {
     QList<QTextLayout::FormatRange> ranges;
-    const auto first = std::lower_bound(m_pieces.cbegin(), m_pieces.cend(), block.start,
-                                        [](const Piece &p, int at) { return p.start + p.length <= at; });
+    const auto first =
+        std::lower_bound(m_pieces.cbegin(), m_pieces.cend(), block.start,
+                         [](const Piece &p, int at) { return p.start + p.length <= at; });
     for (auto piece = first; piece != m_pieces.cend() && piece->start < block.start + block.length;
          ++piece) {
         if (piece->styles == 0 && piece->mention < 0 && piece->link < 0)
@@ -299,6 +304,13 @@ qreal MessageTextLayout::layoutBlock(Block &block, qreal width, qreal y, int max
     }
     layout.endLayout();
     m_lines += lines;
+    if (block.style == FormatStyle::code) {
+        block.contentWidth = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            block.contentWidth = std::max(block.contentWidth, layout.lineAt(i).naturalTextWidth());
+        block.scroll = std::clamp<qreal>(block.scroll, 0,
+                                         std::max<qreal>(0, block.contentWidth - block.clipWidth));
+    }
 
     qreal bottom = top + lineY;
     if (block.style == FormatStyle::quote) {
@@ -376,10 +388,29 @@ bool MessageTextLayout::isCollapsible(qreal width)
     return m_collapsible;
 }
 
+QPointF MessageTextLayout::textAt(const Block &block)
+{
+    return block.origin - QPointF(block.scroll, 0);
+}
+
+bool MessageTextLayout::scrollCode(int codeBlock, qreal dx)
+{
+    if (codeBlock < 0 || codeBlock >= int(m_blocks.size()))
+        return false;
+    Block &block = m_blocks[size_t(codeBlock)];
+    const qreal scroll = std::clamp<qreal>(
+        block.scroll + dx, 0, std::max<qreal>(0, block.contentWidth - block.clipWidth));
+    if (scroll == block.scroll)
+        return false;
+    block.scroll = scroll;
+    return true;
+}
+
 const MessageTextLayout::Piece *MessageTextLayout::pieceAt(int offset) const
 {
-    const auto found = std::lower_bound(m_pieces.cbegin(), m_pieces.cend(), offset,
-                                        [](const Piece &p, int at) { return p.start + p.length <= at; });
+    const auto found =
+        std::lower_bound(m_pieces.cbegin(), m_pieces.cend(), offset,
+                         [](const Piece &p, int at) { return p.start + p.length <= at; });
     if (found == m_pieces.cend() || found->start > offset)
         return nullptr;
     return &*found;
@@ -389,13 +420,20 @@ MarkupHit MessageTextLayout::hitTest(QPointF point) const
 {
     if (m_width < 0)
         return {};
-    if (m_toggle.isValid() && point.y() >= m_toggle.top() && point.y() < m_toggle.bottom()
-        && point.x() >= 0 && point.x() < m_width)
+    if (m_toggle.isValid() && point.y() >= m_toggle.top() && point.y() < m_toggle.bottom() &&
+        point.x() >= 0 && point.x() < m_width)
         return MarkupHit{MarkupHit::Kind::toggle};
-    for (const Block &block : m_blocks) {
-        const QPointF local = point - block.origin;
-        if (block.clipWidth > 0 && (local.x() < 0 || local.x() > block.clipWidth))
+    for (qsizetype index = 0; index < qsizetype(m_blocks.size()); ++index) {
+        const Block &block = m_blocks[size_t(index)];
+        const int code =
+            block.style == FormatStyle::code && block.box.contains(point) ? int(index) : -1;
+        if (block.clipWidth > 0 &&
+            (point.x() < block.origin.x() || point.x() > block.origin.x() + block.clipWidth)) {
+            if (code >= 0)
+                return MarkupHit{MarkupHit::Kind::none, {}, {}, -1, code};
             continue;
+        }
+        const QPointF local = point - textAt(block);
         for (int i = 0; i < block.layout->lineCount(); ++i) {
             const QTextLine line = block.layout->lineAt(i);
             const QRectF rect(line.x(), line.y(), line.naturalTextWidth(), line.height());
@@ -404,14 +442,17 @@ MarkupHit MessageTextLayout::hitTest(QPointF point) const
             const int at = block.start + line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
             const int spoiler = hiddenSpoilerAt(at);
             if (spoiler >= 0)
-                return MarkupHit{MarkupHit::Kind::spoiler, {}, {}, spoiler};
+                return MarkupHit{MarkupHit::Kind::spoiler, {}, {}, spoiler, code};
             const Piece *piece = pieceAt(at);
             if (piece && piece->link >= 0)
-                return MarkupHit{MarkupHit::Kind::link, m_links[piece->link]};
+                return MarkupHit{MarkupHit::Kind::link, m_links[piece->link], {}, -1, code};
             if (piece && piece->mention >= 0)
-                return MarkupHit{MarkupHit::Kind::mention, {}, m_mentions[piece->mention].userId};
-            return {};
+                return MarkupHit{
+                    MarkupHit::Kind::mention, {}, m_mentions[piece->mention].userId, -1, code};
+            break;
         }
+        if (code >= 0)
+            return MarkupHit{MarkupHit::Kind::none, {}, {}, -1, code};
     }
     return {};
 }
@@ -452,9 +493,10 @@ void MessageTextLayout::paint(QPainter &painter, QPointF topLeft) const
                 const qreal x1 = line.cursorToX(a);
                 const qreal x2 = line.cursorToX(b);
                 // Whole pixels, so the clip below and the block cover exactly the same area.
-                covers.append(QRectF(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height())
-                                         .translated(block.origin)
-                                         .toAlignedRect()));
+                covers.append(
+                    QRectF(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height())
+                               .translated(textAt(block))
+                               .toAlignedRect()));
             }
         }
 
@@ -462,17 +504,16 @@ void MessageTextLayout::paint(QPainter &painter, QPointF topLeft) const
         QRegion clip;
         const bool clipped = block.clipWidth > 0 || !covers.isEmpty();
         if (clipped) {
-            const QRectF area = block.clipWidth > 0
-                                    ? QRectF(block.origin.x(), block.box.top(), block.clipWidth,
-                                             block.box.height())
-                                    : QRectF(0, -1e5, 2e6, 2e5);
+            const QRectF area = block.clipWidth > 0 ? QRectF(block.origin.x(), block.box.top(),
+                                                             block.clipWidth, block.box.height())
+                                                    : QRectF(0, -1e5, 2e6, 2e5);
             clip = QRegion(area.toAlignedRect());
             for (const QRectF &cover : std::as_const(covers))
                 clip -= QRegion(cover.toRect());
             painter.setClipRegion(clip, Qt::IntersectClip);
         }
         painter.setPen(m_style.textColor);
-        block.layout->draw(&painter, block.origin);
+        block.layout->draw(&painter, textAt(block));
         painter.restore();
         for (const QRectF &cover : std::as_const(covers))
             painter.fillRect(cover, hidden);
@@ -493,10 +534,12 @@ void MessageTextLayout::paint(QPainter &painter, QPointF topLeft) const
         painter.setFont(font);
         painter.setPen(m_style.linkColor);
         const QString label = m_collapsed ? kShowAll : kShowLess;
-        const qreal baseline = m_toggle.top() + (m_toggle.height() + metrics.ascent() - metrics.descent()) / 2;
+        const qreal baseline =
+            m_toggle.top() + (m_toggle.height() + metrics.ascent() - metrics.descent()) / 2;
         painter.drawText(QPointF(m_toggle.left(), baseline), label);
         const QRectF chevron(m_toggle.left() + metrics.horizontalAdvance(label),
-                             m_toggle.top() + (m_toggle.height() - kChevron) / 2, kChevron, kChevron);
+                             m_toggle.top() + (m_toggle.height() - kChevron) / 2, kChevron,
+                             kChevron);
         painter.save();
         painter.translate(chevron.center());
         painter.rotate(m_collapsed ? 90 : -90);

@@ -37,9 +37,10 @@ struct MarkupHit
 {
     enum class Kind { none, link, mention, spoiler, toggle };
     Kind kind = Kind::none;
-    QString address{};      // a link's text as written
-    QString userId{};       // a mention's person
-    int spoilerStart = -1;  // the hidden spoiler's start in the whole text
+    QString address{};     // a link's text as written
+    QString userId{};      // a mention's person
+    int spoilerStart = -1; // the hidden spoiler's start in the whole text
+    int codeBlock = -1;    // the code box under the point, whatever else it hits
 };
 
 class MessageTextLayout
@@ -71,6 +72,9 @@ public:
 
     // In the coordinates of the last measured width, the text's top left at 0, 0.
     MarkupHit hitTest(QPointF point) const;
+    // Code lines do not wrap: their box scrolls sideways by dx, within its lines' width. False
+    // when it is already at that end.
+    bool scrollCode(int codeBlock, qreal dx);
     void paint(QPainter &painter, QPointF topLeft) const;
 
     // The text as a screen reader reads it: spoilers still hidden are dots.
@@ -93,9 +97,11 @@ private:
         int length = 0;
         std::optional<FormatStyle> style{};
         QTextLayout *layout = nullptr;
-        QPointF origin{}; // of the text inside the laid-out whole
-        qreal clipWidth = 0; // the code box's inner width, 0 for no clip
-        QRectF box{};   // the quote bar's or code box's rectangle
+        QPointF origin{};       // of the text inside the laid-out whole
+        qreal clipWidth = 0;    // the code box's inner width, 0 for no clip
+        qreal contentWidth = 0; // of the code box's longest line
+        qreal scroll = 0;
+        QRectF box{}; // the quote bar's or code box's rectangle
     };
 
     void buildBlocks();
@@ -104,6 +110,7 @@ private:
     qreal layoutBlock(Block &block, qreal width, qreal y, int maxLines, bool ellipsis);
     void layOut(qreal width);
     const Piece *pieceAt(int offset) const;
+    static QPointF textAt(const Block &block);
     QTextLayout *takeLayout();
 
     QString m_text;

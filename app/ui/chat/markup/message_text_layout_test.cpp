@@ -69,12 +69,24 @@ TEST(MessageTextLayoutTest, OnlyALongPlainTextIsShortenedToEightLinesBehindTheTo
     } cases[] = {
         {"twelve lines are shown whole", lines(12), {}, 300, false, 12},
         {"thirteen lines are cut to eight", lines(13), {}, 300, true, 13},
-        {"a wrapped paragraph counts its wrapped lines", lines(4).replace(u'\n', u' ').repeated(5),
-         {}, 60, true, 0},
-        {"a code block is never shortened", lines(40), {{0, int(lines(40).size()), FormatStyle::code}},
-         300, false, 40},
-        {"bold spans do not stop the shortening", lines(13), {{0, 20, FormatStyle::bold}}, 300,
-         true, 13},
+        {"a wrapped paragraph counts its wrapped lines",
+         lines(4).replace(u'\n', u' ').repeated(5),
+         {},
+         60,
+         true,
+         0},
+        {"a code block is never shortened",
+         lines(40),
+         {{0, int(lines(40).size()), FormatStyle::code}},
+         300,
+         false,
+         40},
+        {"bold spans do not stop the shortening",
+         lines(13),
+         {{0, 20, FormatStyle::bold}},
+         300,
+         true,
+         13},
         {"no width never shortens", lines(13), {}, 0, false, 0},
     };
     MessageTextLayout layout;
@@ -109,8 +121,8 @@ TEST(MessageTextLayoutTest, ABreakBetweenAQuoteAndACodeBlockIsTheirEdgeNotAnEmpt
     MessageTextLayout layout;
     const MarkupStyle style = markupStyle();
     layout.setStyle(style);
-    layout.setContent(QStringLiteral("a\nb"), {{0, 1, FormatStyle::quote}, {2, 1, FormatStyle::code}},
-                      {});
+    layout.setContent(QStringLiteral("a\nb"),
+                      {{0, 1, FormatStyle::quote}, {2, 1, FormatStyle::code}}, {});
     const int oneLine = [&] {
         MessageTextLayout plain;
         plain.setStyle(style);
@@ -156,8 +168,8 @@ TEST(MessageTextLayoutTest, TapsFindLinksMentionsAndRevealAHiddenSpoilerBeforeIt
 TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRevealed)
 {
     const QString text = QStringLiteral("до тайна \U0001F600\U0001F600 после");
-    const QList<FormatSpan> formats{{3, 9, FormatStyle::spoiler}, {0, 2, FormatStyle::bold},
-                                    {17, 5, FormatStyle::strike}};
+    const QList<FormatSpan> formats{
+        {3, 9, FormatStyle::spoiler}, {0, 2, FormatStyle::bold}, {17, 5, FormatStyle::strike}};
     const QString folder = qEnvironmentVariable("KIVETA_ARTIFACTS_DIR", QDir::tempPath());
     QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
@@ -180,14 +192,16 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
                 to += 1;
             QSet<QRgb> colours;
             for (qreal x = from + 1; x < to - 1; x += 0.5)
-                colours.insert(hidden.pixel(QPointF(x * scale, size.height() / 2 * scale).toPoint()));
+                colours.insert(
+                    hidden.pixel(QPointF(x * scale, size.height() / 2 * scale).toPoint()));
             EXPECT_EQ(colours.size(), 1);
 
             layout.reveal(3);
             const QImage shown = render(layout, size, scale, background);
             QSet<QRgb> revealed;
             for (qreal x = from + 1; x < to - 1; x += 0.5)
-                revealed.insert(shown.pixel(QPointF(x * scale, size.height() / 2 * scale).toPoint()));
+                revealed.insert(
+                    shown.pixel(QPointF(x * scale, size.height() / 2 * scale).toPoint()));
             EXPECT_GT(revealed.size(), 3) << "the text and the emoji show once revealed";
             const bool colourEmoji = std::any_of(revealed.cbegin(), revealed.cend(), [](QRgb rgb) {
                 const QColor colour = QColor::fromRgb(rgb);
@@ -195,7 +209,8 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
             });
             EXPECT_TRUE(colourEmoji) << "the emoji are drawn in the colour font";
 
-            const QString name = QStringLiteral("markup_%1_x%2").arg(dark ? "dark" : "light").arg(scale);
+            const QString name =
+                QStringLiteral("markup_%1_x%2").arg(dark ? "dark" : "light").arg(scale);
             hidden.save(QDir(folder).filePath(name + QStringLiteral("_hidden.png")));
             shown.save(QDir(folder).filePath(name + QStringLiteral("_shown.png")));
 
@@ -204,8 +219,10 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
                 "int main() { return 0; } // очень длинная строка кода без переноса\nи ссылка "
                 "https://example.org жирным");
             layout.setContent(blocks,
-                              {{11, 50, FormatStyle::quote}, {73, 66, FormatStyle::code},
-                               {149, 19, FormatStyle::strike}, {149, 26, FormatStyle::bold}},
+                              {{11, 50, FormatStyle::quote},
+                               {73, 66, FormatStyle::code},
+                               {149, 19, FormatStyle::strike},
+                               {149, 26, FormatStyle::bold}},
                               {{QStringLiteral("u1"), 0, 3}});
             render(layout, layout.measure(300), scale, background)
                 .save(QDir(folder).filePath(name + QStringLiteral("_blocks.png")));
@@ -215,4 +232,28 @@ TEST(MessageTextLayoutTest, AHiddenSpoilerPaintsASolidBlockEvenOverEmojiUntilRev
                 .save(QDir(folder).filePath(name + QStringLiteral("_collapsed.png")));
         }
     }
+}
+
+TEST(MessageTextLayoutTest, ACodeLineDoesNotWrapAndItsBoxScrollsToWhatIsCutOff)
+{
+    MessageTextLayout layout;
+    layout.setStyle(markupStyle());
+    const QString text =
+        QStringLiteral("x").repeated(80) + QStringLiteral(" https://example.org/end");
+    layout.setContent(text, {{0, int(text.size()), FormatStyle::code}}, {});
+    const QSizeF size = layout.measure(300);
+    EXPECT_EQ(layout.lineCount(300), 1);
+    const qreal y = size.height() / 2;
+
+    const MarkupHit inBox = layout.hitTest(QPointF(150, y));
+    ASSERT_GE(inBox.codeBlock, 0);
+    EXPECT_FALSE(kindsAlongFirstLine(layout, 300, y).contains(Kind::link));
+    EXPECT_FALSE(layout.scrollCode(inBox.codeBlock, -10)) << "already at the start";
+
+    EXPECT_TRUE(layout.scrollCode(inBox.codeBlock, 1e4));
+    EXPECT_FALSE(layout.scrollCode(inBox.codeBlock, 1)) << "stops at the end of the line";
+    EXPECT_TRUE(kindsAlongFirstLine(layout, 300, y).contains(Kind::link));
+    layout.measure(400);
+    EXPECT_TRUE(layout.scrollCode(inBox.codeBlock, -1e4));
+    EXPECT_FALSE(kindsAlongFirstLine(layout, 400, y).contains(Kind::link));
 }
