@@ -20,10 +20,11 @@ constexpr qreal kImageAspect = 0.5625;
 constexpr qreal kDescriptionGap = 2;
 
 // Decoded pictures by the preview's address: a card rebuilt for the same link does not decode
-// again. A picture that does not decode is kept as a null image for the same reason.
+// again. A picture that does not decode is kept as a null image for the same reason. The cache
+// counts kilobytes of decoded pixels, so a few large pictures cannot grow it without bound.
 QImage decodedImage(const LinkPreview &preview)
 {
-    static QCache<QString, QImage> cache(64);
+    static QCache<QString, QImage> cache(32 * 1024);
     if (!preview.image)
         return {};
     const QString key = preview.url.toString();
@@ -31,7 +32,7 @@ QImage decodedImage(const LinkPreview &preview)
         return *found;
     auto *image = new QImage(QImage::fromData(*preview.image));
     const QImage result = *image;
-    cache.insert(key, image);
+    cache.insert(key, image, std::max<qsizetype>(1, image->sizeInBytes() / 1024));
     return result;
 }
 

@@ -239,7 +239,8 @@ QList<QTextLayout::FormatRange> MessageTextLayout::formatsFor(const Block &block
         if (hasStyle(piece->styles, FormatStyle::strike))
             format.setFontStrikeOut(true);
         if (hasStyle(piece->styles, FormatStyle::spoiler))
-            format.setBackground(withAlpha(m_style.textColor, 0.16));
+            format.setBackground(
+                withAlpha(piece->link >= 0 ? m_style.linkColor : m_style.textColor, 0.16));
         ranges.append({piece->start - block.start, piece->length, format});
     }
 
