@@ -23,6 +23,7 @@ void ElidedText::set(const QString &text, const QFont &font, qreal lineHeight, i
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_layout.setText(shown);
+    m_layout.setCacheEnabled(true);
     m_layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -136,8 +136,11 @@ QString MessageTextLayout::accessibleText() const
 
 QTextLayout *MessageTextLayout::takeLayout()
 {
-    if (m_layoutsUsed == int(m_layouts.size()))
+    if (m_layoutsUsed == int(m_layouts.size())) {
         m_layouts.push_back(std::make_unique<QTextLayout>());
+        // Keeps the shaped glyphs after the layout, so a paint does not shape the text again.
+        m_layouts.back()->setCacheEnabled(true);
+    }
     return m_layouts[size_t(m_layoutsUsed++)].get();
 }
 
