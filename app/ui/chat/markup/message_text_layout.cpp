@@ -157,6 +157,7 @@ void MessageTextLayout::buildBlocks()
     m_pieces.clear();
     m_blocks.clear();
     m_links.clear();
+    m_mentionUsers.clear();
     m_layoutsUsed = 0;
     const QList<TextBlock> blocks = splitIntoBlocks(int(m_text.size()), m_formats);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -175,12 +176,9 @@ void MessageTextLayout::buildBlocks()
         const QList<MentionSpan> mentions = mentionsWithin(m_mentions, block.start, block.length);
         for (const MentionSegment &segment : splitByMentions(block.length, mentions)) {
             if (segment.mention >= 0) {
-                const QString &userId = mentions[segment.mention].userId;
-                const auto found =
-                    std::find_if(m_mentions.cbegin(), m_mentions.cend(),
-                                 [&](const MentionSpan &m) { return m.userId == userId; });
+                m_mentionUsers.append(mentions[segment.mention].userId);
                 appendPieces(block.start, segment.start, segment.length,
-                             int(found - m_mentions.cbegin()), -1);
+                             int(m_mentionUsers.size() - 1), -1);
                 continue;
             }
             int at = segment.start;
@@ -452,7 +450,7 @@ MarkupHit MessageTextLayout::hitTest(QPointF point) const
                 return MarkupHit{MarkupHit::Kind::link, m_links[piece->link], {}, -1, code};
             if (piece && piece->mention >= 0)
                 return MarkupHit{
-                    MarkupHit::Kind::mention, {}, m_mentions[piece->mention].userId, -1, code};
+                    MarkupHit::Kind::mention, {}, m_mentionUsers[piece->mention], -1, code};
             break;
         }
         if (code >= 0)

@@ -88,8 +88,8 @@ private:
         int start = 0; // in the whole text
         int length = 0;
         StyleSet styles = 0;
-        int mention = -1;
-        int link = -1;
+        int mention = -1; // into m_mentionUsers
+        int link = -1;    // into m_links
     };
     struct Block
     {
@@ -118,7 +118,8 @@ private:
     QList<FormatSpan> m_formats;
     QList<FormatSpan> m_spoilers;
     QList<MentionSpan> m_mentions;
-    QStringList m_links;
+    QStringList m_links;        // the addresses of the links' pieces
+    QStringList m_mentionUsers; // the people of the mentions' pieces
     MarkupStyle m_style;
     qreal m_lineStep = 0;
     qreal m_ellipsisWidth = 0;
