@@ -148,21 +148,12 @@ SessionCard::SessionCard(QWidget *parent)
 void SessionCard::setSession(const QString &accountId, const SessionStatus &status,
                              const SessionSteps &steps, bool retry)
 {
-    const AppPalette colours = AppPalette::of(palette());
-    switch (status.phase()) {
-    case SessionPhase::running:
-        m_mark = QColor(QRgb(status.runningFromCache() ? st.cacheMark : st.runningMark));
-        break;
-    case SessionPhase::failed:
-        m_mark = colours.error;
-        break;
-    case SessionPhase::starting:
-        m_mark = colours.primary;
-        break;
-    case SessionPhase::ended:
-        m_mark = colours.secondaryText;
-        break;
-    }
+    // The home state reports every change of the chat list too; the card follows only its own.
+    const QString description = describeSession(accountId, status, steps);
+    if (description == accessibleDescription() && retry == m_retry->isVisibleTo(this))
+        return;
+    m_phase = status.phase();
+    m_fromCache = status.runningFromCache();
     m_state->setText(capitalised(phaseText(status)));
     m_account->setText(QStringLiteral("Аккаунт ") + accountId);
     const QStringList notes = sessionNotes(status);
@@ -181,7 +172,7 @@ void SessionCard::setSession(const QString &accountId, const SessionStatus &stat
         time->setAlignment(Qt::AlignRight | Qt::AlignTop);
         if (step.state == StepState::failed) {
             QPalette failed = time->palette();
-            failed.setColor(QPalette::WindowText, colours.error);
+            failed.setColor(QPalette::WindowText, AppPalette::of(palette()).error);
             time->setPalette(failed);
         } else {
             time->setForegroundRole(QPalette::PlaceholderText);
@@ -202,7 +193,7 @@ void SessionCard::setSession(const QString &accountId, const SessionStatus &stat
     }
     m_steps->setVisible(row > 0);
     m_retry->setVisible(retry);
-    setAccessibleDescription(describeSession(accountId, status, steps));
+    setAccessibleDescription(description);
     update();
 }
 
@@ -214,7 +205,20 @@ void SessionCard::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.container);
     painter.drawRoundedRect(QRectF(rect()), st.radius, st.radius);
-    painter.setBrush(m_mark);
+    switch (m_phase) {
+    case SessionPhase::running:
+        painter.setBrush(QColor(QRgb(m_fromCache ? st.cacheMark : st.runningMark)));
+        break;
+    case SessionPhase::failed:
+        painter.setBrush(colours.error);
+        break;
+    case SessionPhase::starting:
+        painter.setBrush(colours.primary);
+        break;
+    case SessionPhase::ended:
+        painter.setBrush(colours.secondaryText);
+        break;
+    }
     const qreal y = st.padding + m_state->fontMetrics().height() / 2.0;
     painter.drawEllipse(QPointF(st.padding + st.dotSize / 2.0, y), st.dotSize / 2.0,
                         st.dotSize / 2.0);

@@ -3,6 +3,8 @@
 // what it needs from the user, its start steps with their states and times, and a new try after
 // a failed start.
 
+#include "app/session/session_status.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,6 @@ class QPushButton;
 
 namespace kiveta {
 
-class SessionStatus;
 class SessionSteps;
 
 // The session as one text (the card's accessible description).
@@ -36,7 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor m_mark;
+    SessionPhase m_phase = SessionPhase::starting;
+    bool m_fromCache = false;
     QLabel *m_state;
     QLabel *m_account;
     QLabel *m_notes;
