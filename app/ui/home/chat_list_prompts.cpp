@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kiveta {
@@ -80,11 +81,12 @@ QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString text,
         layout->addWidget(heading);
         layout->addWidget(body);
         layout->addLayout(buttons);
+        content->setMinimumWidth(st.menuSheet.questionWidth);
         dialog.setAccessibleName(title);
         dialog.setAccessibleDescription(text);
         dialog.setWindowTitle(title);
-        // The safe answer has the focus: Enter alone removes nothing.
-        cancel->setFocus();
+        // The safe answer has the focus once shown: Enter alone removes nothing.
+        QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(Qt::OtherFocusReason); });
         return content;
     };
     const std::optional<QVariant> answer = co_await showAppDialog(std::move(builder), context);

@@ -172,8 +172,9 @@ QCoro::Task<bool> deleteEverywhere(Core core, SessionBundlePtr bundle, QString c
     const std::optional<GroupRecord> chat = findById(listedGroups(*core->state), chatId);
     if (!chat)
         co_return false;
-    const bool deleted = co_await core->actions.deleteChatEverywhere(*chat, quiet,
-                                                                     removalOf(core, bundle));
+    // Named, not temporaries of the awaited call: this compiler may destroy those twice.
+    ChatRemoval removal = removalOf(core, bundle);
+    const bool deleted = co_await core->actions.deleteChatEverywhere(*chat, quiet, std::move(removal));
     co_return deleted && core->live();
 }
 
@@ -352,8 +353,10 @@ QCoro::Task<void> HomeChatActions::removeIsland(QString islandId)
     if (!core->live())
         co_return;
     const Island *island = core->state->chats().state().islands.islandById(islandId);
-    if (island)
-        co_await m_editing->removeIsland(*island, islandChats(*island).chats.size());
+    if (!island)
+        co_return;
+    const qsizetype count = islandChats(*island).chats.size();
+    co_await m_editing->removeIsland(*island, count);
 }
 
 QCoro::Task<void> HomeChatActions::leaveChat(QString chatId)
@@ -369,8 +372,9 @@ QCoro::Task<void> HomeChatActions::leaveChat(QString chatId)
     const bool peerGone = isPeerGone(*chat, bundle->device.id);
     const HomeChatsState &state = core->state->chats().state();
     const qint64 lastSeq = chat->messageCount + state.newMessageCounts.value(chatId);
+    ChatRemoval removal = removalOf(core, bundle);
     const bool left =
-        co_await core->actions.leaveChat(*chat, title, peerGone, lastSeq, removalOf(core, bundle));
+        co_await core->actions.leaveChat(*chat, title, peerGone, lastSeq, std::move(removal));
     if (left && chat->isDirect) {
         const QList<ChatRecord> known = core->live() ? core->state->stores()->knownChats.load()
                                                      : QList<ChatRecord>();
@@ -409,8 +413,10 @@ QCoro::Task<void> HomeChatActions::deleteSoloChat(QString chatId)
     const SessionBundlePtr bundle = co_await bundleOf(core);
     if (!bundle)
         co_return;
+    DeleteSoloChatEverywhere deleter = deleterOf(core, bundle);
+    std::function<void()> refresh = [core] { refreshList(core); };
     const std::optional<IslandLayout> layout = co_await core->actions.deleteSoloChat(
-        count, std::move(chatId), title, deleterOf(core, bundle), [core] { refreshList(core); });
+        count, std::move(chatId), title, std::move(deleter), std::move(refresh));
     publishLayout(core, layout);
 }
 
@@ -434,7 +440,8 @@ QCoro::Task<void> HomeChatActions::addSoloChat()
     const SessionBundlePtr bundle = co_await bundleOf(core);
     if (!bundle)
         co_return;
-    co_await creationOf(core, bundle).addSoloChat();
+    const ChatCreation creation = creationOf(core, bundle);
+    co_await creation.addSoloChat();
 }
 
 QCoro::Task<std::optional<GroupRecord>> HomeChatActions::createSoloChatCore()
@@ -443,7 +450,8 @@ QCoro::Task<std::optional<GroupRecord>> HomeChatActions::createSoloChatCore()
     const SessionBundlePtr bundle = co_await bundleOf(core);
     if (!bundle)
         co_return std::nullopt;
-    std::optional<GroupRecord> created = co_await creationOf(core, bundle).createSoloChatGroup();
+    const ChatCreation creation = creationOf(core, bundle);
+    std::optional<GroupRecord> created = co_await creation.createSoloChatGroup();
     co_return created;
 }
 
@@ -464,8 +472,10 @@ QCoro::Task<void> HomeChatActions::turnOffSoloIsland()
     if (!bundle)
         co_return;
     const QStringList solo = idsOf(soloChats());
+    DeleteSoloChatEverywhere deleter = deleterOf(core, bundle);
+    std::function<void()> refresh = [core] { refreshList(core); };
     const std::optional<IslandLayout> layout = co_await core->actions.turnOffSoloIsland(
-        solo, deleterOf(core, bundle), [core] { refreshList(core); });
+        solo, std::move(deleter), std::move(refresh));
     publishLayout(core, layout);
 }
 

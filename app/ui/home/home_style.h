@@ -63,6 +63,7 @@ struct ChatListStyle
 struct MenuSheetStyle
 {
     int width;
+    int questionWidth; // of the yes/no questions the actions ask
     int avatarSize;
     int islandGlyphSize;
     int headerPaddingX;
@@ -229,6 +230,7 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                   .emphasisedTint = 10,
                   .peerGoneTint = 8};
     s.menuSheet = {.width = 340,
+                   .questionWidth = 400,
                    .avatarSize = 40,
                    .islandGlyphSize = 22,
                    .headerPaddingX = 16,
