@@ -172,6 +172,7 @@ QCoro::Task<bool> deleteEverywhere(Core core, SessionBundlePtr bundle, QString c
     const std::optional<GroupRecord> chat = findById(listedGroups(*core->state), chatId);
     if (!chat)
         co_return false;
+    core->state->chats().noteSoloChatDeleting(chatId);
     // Named, not temporaries of the awaited call: this compiler may destroy those twice.
     ChatRemoval removal = removalOf(core, bundle);
     const bool deleted = co_await core->actions.deleteChatEverywhere(*chat, quiet, std::move(removal));

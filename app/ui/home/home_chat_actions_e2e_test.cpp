@@ -83,6 +83,18 @@ protected:
     HomeState &home() { return computer.home(); }
     HomeChats &chats() { return computer.home().chats(); }
     void refresh() { ASSERT_TRUE(runTask(chats().refreshChatListOnce(), 60s)); }
+    // A refresh already running when the server changed may list what it had before: forced
+    // ones follow until the list holds.
+    bool refreshedUntil(const std::function<bool()> &condition)
+    {
+        return waitUntil(
+            [&] {
+                if (!condition())
+                    runTask(chats().refreshChatList(), 60s);
+                return condition();
+            },
+            60s);
+    }
     void fault(const QString &path, nlohmann::json details)
     {
         details["path"] = path.toStdString();
@@ -214,13 +226,7 @@ TEST_F(HomeChatActionsTest, TurningTheSoloIslandOffKeepsItAndTheChatThatCouldNot
     ASSERT_TRUE(chats().state().islands.soloIsland()) << answers.snacks.join(QLatin1Char(' ')).toStdString();
     runTask(actions.addSoloChat(), 60s);
     runTask(actions.addSoloChat(), 60s);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (actions.soloChats().size() < 3)
-                refresh();
-            return actions.soloChats().size() == 3;
-        },
-        60s));
+    ASSERT_TRUE(refreshedUntil([&] { return actions.soloChats().size() == 3; }));
     const QString stuck = actions.soloChats()[1].id;
     fault(QStringLiteral("/groups/") + stuck + QStringLiteral("/leave"), {{"status", 500}});
 
@@ -228,8 +234,7 @@ TEST_F(HomeChatActionsTest, TurningTheSoloIslandOffKeepsItAndTheChatThatCouldNot
     EXPECT_EQ(answers.snacks,
               QStringList{QStringLiteral("Не удалось удалить чатов: 1. Попробуйте ещё раз")});
     EXPECT_TRUE(chats().state().islands.soloIsland());
-    refresh();
-    ASSERT_EQ(actions.soloChats().size(), 1);
+    ASSERT_TRUE(refreshedUntil([&] { return actions.soloChats().size() == 1; }));
     EXPECT_EQ(actions.soloChats()[0].id, stuck);
     EXPECT_TRUE(home().stores()->islands.load().soloChats.contains(stuck));
 
@@ -239,8 +244,7 @@ TEST_F(HomeChatActionsTest, TurningTheSoloIslandOffKeepsItAndTheChatThatCouldNot
               QStringLiteral("Последний чат острова не удалить — только выключить остров"));
     runTask(actions.turnOffSoloIsland(), 60s);
     EXPECT_FALSE(chats().state().islands.soloIsland());
-    refresh();
-    EXPECT_TRUE(actions.soloChats().isEmpty());
+    EXPECT_TRUE(refreshedUntil([&] { return actions.soloChats().isEmpty(); }));
 }
 
 TEST_F(HomeChatActionsTest, AScreenClosedBeforeTheServerAnswersChangesNothingAndTellsNothing)

@@ -723,6 +723,11 @@ void HomeChats::publish(const std::function<void(HomeChatsState &)> &change)
     m_core->publish(change);
 }
 
+void HomeChats::noteSoloChatDeleting(const QString &chatId)
+{
+    m_core->notesChatsTried.insert(chatId);
+}
+
 void HomeChats::startChatTimer(const QString &chatId, std::chrono::milliseconds delay, int attempt)
 {
     if (QTimer *pending = m_chatTimers.take(chatId))

@@ -154,6 +154,9 @@ public:
     void replaceGroup(const GroupRecord &group);
     // A change the chat list's actions made, shown at once; nothing once the home screen is gone.
     void publish(const std::function<void(HomeChatsState &)> &change);
+    // A chat for yourself being deleted here: a refresh that read the layout before its entry
+    // went must not take the chat's absence from the server's list for a lost chat to settle again.
+    void noteSoloChatDeleting(const QString &chatId);
 
 signals:
     void changed();
