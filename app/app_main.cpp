@@ -48,11 +48,11 @@ void recordToolkitMessage(QtMsgType type, const QMessageLogContext &context, con
         g_previousHandler(type, context, text);
 }
 
-RootScreens realScreens(IncomingRequests &incoming)
+RootScreens realScreens(IncomingRequests &incoming, engine::EngineView &view)
 {
     RootScreens screens;
     screens.keyStoreGate = [](SessionStore &store) -> QWidget * { return new KeyStoreGate(store); };
-    screens.home = [&incoming](AppServices &services, const QString &userId) -> QWidget * {
+    screens.home = [&incoming, &view](AppServices &services, const QString &userId) -> QWidget * {
         auto *state = new HomeState(userId, services.apiClient, services.sessionStore,
                                     services.preferences, services.storage,
                                     services.realtimeClient, services.pushProvider);
@@ -62,7 +62,7 @@ RootScreens realScreens(IncomingRequests &incoming)
                 *services.realtimeClient, incoming, services.preferences,
                 [state] { return state->chats().openChatId(); }, state);
         auto *page = new HomePage(state);
-        markChatListPaint(page->chatList());
+        markChatListPaint(page->chatList(), view);
         return page;
     };
     screens.signIn = [](AppServices &services) -> QWidget * {
@@ -145,7 +145,7 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
         engine->channels(), *toasts,
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, engine);
     auto *run = new AppRun(*engine->view(), Preferences::shared(), SecureStorage(),
-                           realSteps(*engine), realScreens(*incoming), engine);
+                           realSteps(*engine), realScreens(*incoming, *engine->view()), engine);
     // Links, a launching notification and shared files are asked for after the first frame.
     QObject::connect(
         run, &AppRun::firstFrameTimed, incoming, [incoming] { spawnGuarded(incoming->start()); },

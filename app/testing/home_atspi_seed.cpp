@@ -3,8 +3,8 @@
 // second person, and once asked makes real chats between the two with messages from that person.
 //
 // It talks in lines. Out: "api <base url>", then "account <email>" once both people exist; after
-// "chats" comes in, "chats <json>" naming each chat with the number of messages it got. The backend stops
-// and the tool ends when its input closes.
+// "chats" comes in, "chats <json>" naming each chat with the number of messages it got. The backend
+// stops and the tool ends when its input closes.
 
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
@@ -63,7 +63,7 @@ QString registerAccount(BackendFixture &backend, const QString &email, const QSt
 
 // Retries while the account has no device with key packages: the program publishes them a
 // moment after its sign-in.
-template <typename Make>
+template<typename Make>
 auto whenTheDeviceIsUp(Make make)
 {
     QElapsedTimer clock;

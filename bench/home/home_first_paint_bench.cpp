@@ -119,8 +119,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < kRuns; ++i) {
             const FirstPaint run = firstPaint(anna, theme);
             if (run.rows < kChats) {
-                std::fprintf(stderr, "the first paint showed %d rows, not the %d chats\n",
-                             run.rows, kChats);
+                std::fprintf(stderr, "the first paint showed %d rows, not the %d chats\n", run.rows,
+                             kChats);
                 return 1;
             }
             runs.push_back(run.ms);

@@ -47,13 +47,14 @@ QProcessEnvironment foldersUnder(const QString &root)
 }
 
 // Start to the marker line, in milliseconds.
-double startToMarker(const QProcessEnvironment &computer, const QString &apiBase,
-                     const char *probe, const QByteArray &marker)
+double startToMarker(const QProcessEnvironment &computer, const QString &apiBase, const char *probe,
+                     const QByteArray &marker)
 {
     // A desktop session's runtime folder lives in memory.
-    QTemporaryDir runtime(QDir(QStringLiteral("/dev/shm")).exists()
-                              ? QStringLiteral("/dev/shm/kiveta-bench-XXXXXX")
-                              : QDir(QDir::tempPath()).filePath(QStringLiteral("kiveta-bench-XXXXXX")));
+    QTemporaryDir runtime(
+        QDir(QStringLiteral("/dev/shm")).exists()
+            ? QStringLiteral("/dev/shm/kiveta-bench-XXXXXX")
+            : QDir(QDir::tempPath()).filePath(QStringLiteral("kiveta-bench-XXXXXX")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(computer);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
