@@ -8,7 +8,15 @@
 #include "app/crypto/groups_api.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/session/session_e2e_test_support.h"
+#include "app/testing/accessible_tree.h"
+#include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/home_chat_actions.h"
+#include "app/ui/home/home_chat_menus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +62,21 @@ bool shown(const HomeChats &chats, const QString &chatId)
     const std::optional<QList<GroupRecord>> &groups = chats.state().groups;
     const std::optional<GroupRecord> group = groups ? findById(*groups, chatId) : std::nullopt;
     return group && !chats.isChatHidden(*group);
+}
+
+QDialog *awaitDialog(const QString &name)
+{
+    QDialog *found = nullptr;
+    static_cast<void>(waitUntil(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(widget);
+                    dialog && dialog->isVisible() && dialog->accessibleName() == name)
+                    found = dialog;
+            return found != nullptr;
+        },
+        5s));
+    return found;
 }
 
 void pause(std::chrono::milliseconds time)
@@ -108,6 +131,39 @@ protected:
     Computer computer{backend, account.session};
     Answers answers;
 };
+
+TEST_F(HomeChatActionsTest, TheListsMenuRequestOpensTheChatsMenuWhoseEntryRunsItsAction)
+{
+    TestPerson boris(backend);
+    const GroupRecord trip = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
+    refresh();
+    HomePage &page = computer.page();
+    page.resize(1280, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    emit page.chatList().chatMenuRequested(trip.id, QPoint());
+    // Closed dialogs delete themselves.
+    QPointer<QDialog> menu = awaitDialog(QStringLiteral("Поход"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Выйти из группы")));
+    QAccessibleInterface *pin = findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Закрепить"));
+    ASSERT_TRUE(pin);
+    pressAccessible(pin);
+    EXPECT_TRUE(waitUntil([&] { return chats().state().pinnedMuted.isPinned(trip.id); }));
+    EXPECT_FALSE(menu && menu->isVisible()) << "the entry closed its menu first";
+
+    // The menu now offers the other way; Escape closes it and changes nothing.
+    emit page.chatList().chatMenuRequested(trip.id, QPoint());
+    menu = awaitDialog(QStringLiteral("Поход"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Открепить")));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : menu,
+                    Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
+    EXPECT_TRUE(chats().state().pinnedMuted.isPinned(trip.id));
+}
 
 TEST_F(HomeChatActionsTest, AtFivePinsASixthIsRefusedWithTheNoticeAndUnpinningMakesRoom)
 {
