@@ -132,7 +132,7 @@ protected:
     Answers answers;
 };
 
-TEST_F(HomeChatActionsTest, TheListsMenuRequestOpensTheChatsMenuWhoseEntryRunsItsAction)
+TEST_F(HomeChatActionsTest, TheListsRequestsOpenAChatsMenuThatRunsItsEntryAndFoldAnIsland)
 {
     TestPerson boris(backend);
     const GroupRecord trip = runTask(
@@ -163,6 +163,21 @@ TEST_F(HomeChatActionsTest, TheListsMenuRequestOpensTheChatsMenuWhoseEntryRunsIt
                     Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
     EXPECT_TRUE(chats().state().pinnedMuted.isPinned(trip.id));
+
+    // A click on an island's header folds it, and the next one opens it.
+    const IslandLayout layout =
+        runTask(home().stores()->islands.addIsland(QStringLiteral("Работа"), std::nullopt));
+    const QString island = layout.islands.last().id;
+    chats().publish([&](HomeChatsState &state) { state.islands = layout; });
+    const auto folded = [&] {
+        const Island *shown = chats().state().islands.islandById(island);
+        return shown && shown->collapsed;
+    };
+    emit page.chatList().islandToggled(island);
+    EXPECT_TRUE(waitUntil(folded));
+    EXPECT_TRUE(home().stores()->islands.load().islandById(island)->collapsed);
+    emit page.chatList().islandToggled(island);
+    EXPECT_TRUE(waitUntil([&] { return !folded(); }));
 }
 
 TEST_F(HomeChatActionsTest, AtFivePinsASixthIsRefusedWithTheNoticeAndUnpinningMakesRoom)
