@@ -70,6 +70,51 @@ void ChatListModel::removeMissing(const QList<ChatListRow> &rows)
 
 void ChatListModel::setRows(const QList<ChatListRow> &rows)
 {
+    m_wanted = rows;
+    apply(m_keepFolding ? withFoldingRows(rows) : rows);
+}
+
+void ChatListModel::finishFolding(const QString &islandKey)
+{
+    if (m_folding.remove(islandKey))
+        apply(withFoldingRows(m_wanted));
+}
+
+QList<ChatListRow> ChatListModel::withFoldingRows(const QList<ChatListRow> &rows)
+{
+    QHash<QString, bool> wasCollapsed;
+    QHash<QString, QList<ChatListRow>> shownChats;
+    for (const ChatListRow &row : std::as_const(m_rows)) {
+        if (row.kind == ChatListRow::Kind::island)
+            wasCollapsed.insert(row.key, row.island.collapsed);
+        else if (!row.islandKey.isEmpty())
+            shownChats[row.islandKey].append(row);
+    }
+    QSet<QString> listed;
+    for (const ChatListRow &row : rows)
+        listed.insert(row.key);
+    QList<ChatListRow> merged;
+    QSet<QString> folding;
+    for (const ChatListRow &row : rows) {
+        merged.append(row);
+        if (row.kind != ChatListRow::Kind::island || !row.island.collapsed)
+            continue;
+        const auto was = wasCollapsed.constFind(row.key);
+        const bool startsFolding = was != wasCollapsed.cend() && !*was;
+        if ((startsFolding || m_folding.contains(row.key)) && shownChats.contains(row.key)) {
+            folding.insert(row.key);
+            // A chat that moved elsewhere meanwhile is shown there only.
+            for (const ChatListRow &chat : shownChats.value(row.key))
+                if (!listed.contains(chat.key))
+                    merged.append(chat);
+        }
+    }
+    m_folding = folding;
+    return merged;
+}
+
+void ChatListModel::apply(const QList<ChatListRow> &rows)
+{
     removeMissing(rows);
     QHash<QString, int> target;
     for (int i = 0; i < rows.size(); ++i)

@@ -1,11 +1,13 @@
 #pragma once
 // The chat list's rows for its list view. A new set of rows is brought in by removing, moving,
 // inserting and changing rows matched by their key (the chat or the island), never by a reset,
-// so the view keeps its scroll position, its current row and its running animations.
+// so the view keeps its scroll position, its current row and its running animations. While the
+// view folds an island away, the island's chats may stay in the list until the fold is done.
 
 #include "app/ui/home/chat_list_rows.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 
 namespace kiveta {
 
@@ -31,11 +33,24 @@ public:
     int rowOfKey(const QString &key) const;
     void setRows(const QList<ChatListRow> &rows);
 
+    // When on, an island that folds keeps its chats' rows (as they were) after its header until
+    // finishFolding is called for it.
+    void setKeepFoldingRows(bool keep) { m_keepFolding = keep; }
+    bool isFolding(const QString &islandKey) const { return m_folding.contains(islandKey); }
+    // The island's kept rows go; the list becomes the rows last set.
+    void finishFolding(const QString &islandKey);
+
 private:
+    // The rows with the chats of the islands still folding kept after their headers.
+    QList<ChatListRow> withFoldingRows(const QList<ChatListRow> &rows);
+    void apply(const QList<ChatListRow> &rows);
     int find(const QString &key, int from) const;
     void removeMissing(const QList<ChatListRow> &rows);
 
     QList<ChatListRow> m_rows;
+    QList<ChatListRow> m_wanted;
+    bool m_keepFolding = false;
+    QSet<QString> m_folding;
 };
 
 } // namespace kiveta

@@ -36,8 +36,8 @@ ChatListPaneLayout chatListPaneLayout(const ChatListPaneInput &in)
     if (in.ownUser && in.ownUser->emailVerified == false && !in.emailNoticeHidden)
         layout.notices.append({ChatListNoticeKind::email, kEmailNoticeText, false, true});
 
-    // A new start shows its progress even while the previous start's bundle is still held.
-    if (in.phase != SessionPhase::running || !in.bundle) {
+    // A new start keeps showing what the previous one brought until it ends.
+    if (in.phase == SessionPhase::failed || !in.bundle) {
         if (in.phase != SessionPhase::failed)
             layout.body = ChatListBody::progress;
         else if (in.unlinked)

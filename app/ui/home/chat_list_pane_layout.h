@@ -56,7 +56,7 @@ struct ChatListPaneInput
     std::exception_ptr failure{};
     QString failureText{};
     bool unlinked = false;
-    // The finished start's bundle; used while the phase is running.
+    // The last finished start's bundle, kept while a new start runs.
     SessionBundlePtr bundle{};
     // The chats after the search; only whether there are any counts.
     bool hasChats = false;

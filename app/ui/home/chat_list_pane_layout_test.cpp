@@ -77,6 +77,9 @@ QList<Case> cases()
     restarting.ownUser = ownUser(false);
     restarting.emailNoticeHidden = false;
 
+    ChatListPaneInput firstStart = restarting;
+    firstStart.bundle = nullptr;
+
     ChatListPaneInput unlinked = failed(std::make_exception_ptr(SessionGone()));
     unlinked.unlinked = true;
 
@@ -106,7 +109,9 @@ QList<Case> cases()
           {Kind::keyUpdates, true}}},
         {"a new device is no warning", newDevice, ChatListBody::list,
          {{Kind::registrationReset, false}}},
-        {"a new start shows progress and only the e-mail notice", restarting,
+        {"a new start keeps the list of the start before", restarting, ChatListBody::list,
+         {{Kind::email, false}, {Kind::registrationReset, true}}},
+        {"the first start shows progress and only the e-mail notice", firstStart,
          ChatListBody::progress, {{Kind::email, false}}},
         {"unlinked", unlinked, ChatListBody::nothing, {}},
         {"state key lost",

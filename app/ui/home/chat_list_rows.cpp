@@ -158,6 +158,7 @@ QList<ChatListRow> chatListRows(const QList<ChatListEntry> &entries, const ChatR
         for (const GroupRecord &chat : island.chats) {
             ChatListRow row = chatRow(chat, context);
             row.inIsland = true;
+            row.islandKey = header.key;
             rows.append(row);
         }
     }

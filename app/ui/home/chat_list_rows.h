@@ -48,6 +48,8 @@ struct ChatListRow
     bool peerGone = false;
     bool livePlace = false;
     bool inIsland = false;
+    // The key of the island's header the chat sits under; empty outside islands.
+    QString islandKey;
     std::optional<QString> soloEmoji;
 
     // An island header.

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -121,12 +122,13 @@ TEST(ChatListViewTest, TheBadgeShowsOnlyForUnreadChatsAndIsSubduedWhenMuted)
     }
 }
 
-TEST(ChatListViewTest, AClickOnAnIslandHeaderFoldsItsChatsAway)
+TEST(ChatListViewTest, AClickOnAnIslandHeaderFoldsItsChatsAwayOverTheAnimation)
 {
     const QList<ChatListRow> expanded = [] {
         ChatListRow a = chatRow(QStringLiteral("c-a"), QStringLiteral("Работа"));
         ChatListRow b = chatRow(QStringLiteral("c-b"), QStringLiteral("Дом"));
         a.inIsland = b.inIsland = true;
+        a.islandKey = b.islandKey = QStringLiteral("island:i-1");
         return QList<ChatListRow>{
             chatRow(QStringLiteral("c-0"), QStringLiteral("Заметки")),
             islandRow(QStringLiteral("i-1"), QStringLiteral("Семья"), 2, false), a, b};
@@ -146,12 +148,35 @@ TEST(ChatListViewTest, AClickOnAnIslandHeaderFoldsItsChatsAway)
 
     QSignalSpy opened(&f.view, &ChatListView::chatOpened);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.rowRect(1).center());
-    EXPECT_EQ(f.model.rowCount(), 2);
     EXPECT_TRUE(opened.isEmpty());
+    // The body shrinks from the bottom: the island's rows stay while it folds.
+    QList<int> bodyHeights;
+    const qint64 foldMs = st.arrowTurnMs;
+    QElapsedTimer clock;
+    clock.start();
+    while (f.model.rowCount() == 4 && clock.elapsed() < 4 * foldMs) {
+        QTest::qWait(15);
+        if (f.model.rowCount() == 4)
+            bodyHeights.append(f.rowRect(2).height() + f.rowRect(3).height());
+    }
+    EXPECT_EQ(f.model.rowCount(), 2);
+    EXPECT_GE(clock.elapsed(), foldMs * 95 / 100);
+    EXPECT_TRUE(std::any_of(bodyHeights.cbegin(), bodyHeights.cend(),
+                            [](int h) { return h > 0 && h < 2 * st.rowHeight; }))
+        << "the body passes through heights between";
+    EXPECT_TRUE(std::is_sorted(bodyHeights.crbegin(), bodyHeights.crend())) << "it only shrinks";
     const QImage after = f.render();
     EXPECT_EQ(f.pixelsNear(after, firstChild, f.colours.window),
               firstChild.width() * firstChild.height())
         << "the folded chats leave the list";
+
+    // Opening again grows the body from nothing to its full height.
+    f.model.setRows(expanded);
+    QTest::qWait(10);
+    EXPECT_LT(f.rowRect(2).height() + f.rowRect(3).height(), st.rowHeight);
+    QTest::qWait(2 * foldMs);
+    EXPECT_EQ(f.rowRect(2).height(), st.rowHeight);
+    EXPECT_EQ(f.rowRect(3).height(), st.rowHeight + st.bottomPadding);
 }
 
 TEST(ChatListViewTest, TheKeyboardMovesThroughRowsOpensChatsAndFoldsIslands)

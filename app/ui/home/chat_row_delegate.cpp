@@ -178,13 +178,14 @@ void paintEmoji(QPainter &painter, const QFont &base, const QString &emoji, cons
 
 } // namespace
 
-ChatRowDelegate::ChatRowDelegate(const ChatListModel *model, AvatarCache *avatars,
+ChatRowDelegate::ChatRowDelegate(ChatListModel *model, AvatarCache *avatars,
                                  QString ownDeviceId, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_avatars(avatars)
     , m_ownDeviceId(std::move(ownDeviceId))
 {
+    model->setKeepFoldingRows(true);
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { seeIslands(first, last, false); });
     connect(model, &QAbstractItemModel::dataChanged, this,
@@ -222,8 +223,14 @@ void ChatRowDelegate::seeIslands(int first, int last, bool animate)
             curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
             turn->setEasingCurve(curve);
             const QString key = row.key;
-            connect(turn, &QVariantAnimation::valueChanged, this,
-                    [this, key] { emit rowChanged(key); });
+            connect(turn, &QVariantAnimation::valueChanged, this, [this, key] {
+                emit rowChanged(key);
+                islandMoved(key);
+            });
+            connect(turn, &QVariantAnimation::finished, this, [this, key] {
+                if (m_folded.value(key))
+                    m_model->finishFolding(key);
+            });
             m_turns.insert(row.key, turn);
         }
         turn->stop();
@@ -235,17 +242,52 @@ void ChatRowDelegate::seeIslands(int first, int last, bool animate)
 
 qreal ChatRowDelegate::arrowTurn(const ChatListRow &row) const
 {
+    return openness(row.key);
+}
+
+qreal ChatRowDelegate::openness(const QString &islandKey) const
+{
     // Every fold since the header came in ran through its animation, so a finished one rests on
     // the header's state; before its first frame it holds where the turn starts.
-    if (const QVariantAnimation *turn = m_turns.value(row.key))
+    if (const QVariantAnimation *turn = m_turns.value(islandKey))
         return turn->currentValue().toReal();
-    return row.island.collapsed ? 0.0 : 1.0;
+    return m_folded.value(islandKey, false) ? 0.0 : 1.0;
+}
+
+void ChatRowDelegate::islandMoved(const QString &key)
+{
+    const int header = m_model->rowOfKey(key);
+    if (header < 0)
+        return;
+    for (int i = header + 1; i < m_model->rowCount() && m_model->rowAt(i).islandKey == key; ++i)
+        emit sizeHintChanged(m_model->index(i));
+}
+
+int ChatRowDelegate::rowHeight(int index) const
+{
+    const ChatListRow &row = m_model->rowAt(index);
+    if (row.kind == ChatListRow::Kind::island)
+        return st.headerHeight;
+    if (row.islandKey.isEmpty())
+        return st.rowHeight;
+    const qreal open = openness(row.islandKey);
+    if (open >= 1)
+        return st.rowHeight;
+    // The island's body is a box of its chats cut to the open share of its height from the top.
+    int first = index;
+    while (first > 0 && m_model->rowAt(first - 1).islandKey == row.islandKey)
+        --first;
+    int end = index + 1;
+    while (end < m_model->rowCount() && m_model->rowAt(end).islandKey == row.islandKey)
+        ++end;
+    const qreal shown = open * (end - first) * st.rowHeight;
+    const qreal above = (index - first) * st.rowHeight;
+    return int(std::lround(std::clamp<qreal>(shown - above, 0, st.rowHeight)));
 }
 
 QSize ChatRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ChatListRow &row = m_model->rowAt(index.row());
-    const int height = row.kind == ChatListRow::Kind::island ? st.headerHeight : st.rowHeight;
+    const int height = rowHeight(index.row());
     const bool last = index.row() == m_model->rowCount() - 1;
     return QSize(option.rect.width(), height + (last ? st.bottomPadding : 0));
 }
@@ -260,9 +302,15 @@ void ChatRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         rect.setBottom(rect.bottom() - st.bottomPadding);
 
     painter->save();
+    const int shown = rowHeight(index.row());
+    if (row.kind == ChatListRow::Kind::chat && shown < st.rowHeight) {
+        // A row of a folding island: drawn whole, showing its top part.
+        painter->setClipRect(QRect(option.rect.topLeft(), QSize(option.rect.width(), shown)));
+        rect.setHeight(st.rowHeight);
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->fillRect(option.rect, colours.window);
+    painter->fillRect(option.rect.united(rect), colours.window);
     if (row.kind == ChatListRow::Kind::island)
         paintIsland(*painter, option, rect, row);
     else

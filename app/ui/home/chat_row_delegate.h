@@ -20,7 +20,9 @@ class ChatRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    ChatRowDelegate(const ChatListModel *model, AvatarCache *avatars, QString ownDeviceId,
+    // The delegate folds islands away over its animation: it has the model keep a folding
+    // island's rows until the fold is done.
+    ChatRowDelegate(ChatListModel *model, AvatarCache *avatars, QString ownDeviceId,
                     QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -30,6 +32,11 @@ public:
     // How far an island header's arrow has turned from pointing right (0, folded) to pointing
     // down (1, open): it turns over a short animation when the island folds or opens.
     qreal arrowTurn(const ChatListRow &row) const;
+    // How open the island with the header key is, 0 to 1: its arrow's turn and the share of its
+    // chats' height that shows, from the top.
+    qreal openness(const QString &islandKey) const;
+    // The height of the row as it shows now; an island's chat is cut while the island folds.
+    int rowHeight(int row) const;
     // This device's id, which tells a direct chat's peer; it is known once the session started.
     void setOwnDeviceId(const QString &deviceId) { m_ownDeviceId = deviceId; }
 
@@ -39,6 +46,8 @@ signals:
 
 private:
     void seeIslands(int first, int last, bool animate);
+    // The island's chats change height with its openness.
+    void islandMoved(const QString &key);
 
     void paintChat(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect,
                    const ChatListRow &row) const;
@@ -51,7 +60,7 @@ private:
     void paintBaseAvatar(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &box,
                          const ChatListRow &row) const;
 
-    const ChatListModel *m_model;
+    ChatListModel *m_model;
     QPointer<AvatarCache> m_avatars;
     QString m_ownDeviceId;
     // Folded or not, as last seen, per island key.

@@ -142,10 +142,23 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         """The notice that the archive keeps the messages may show at a start, over the page;
         it is answered as a user would, once it came."""
         try:
-            program.control(pyatspi.ROLE_DIALOG, ARCHIVE_NOTICE, timeout=3.0)
+            dialog = program.control(pyatspi.ROLE_DIALOG, ARCHIVE_NOTICE, timeout=3.0)
         except AssertionError:
             return
-        program.press("Понятно")
+
+        # The dialog's own "Понятно": the chat list's notices have buttons of that name too.
+        def buttons(node):
+            for index in range(node.childCount):
+                child = node.getChildAtIndex(index)
+                if child is None:
+                    continue
+                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                    yield child
+                yield from buttons(child)
+
+        for button in buttons(dialog):
+            if button.name == "Понятно":
+                button.queryAction().doAction(0)
         wait_for(lambda: ARCHIVE_NOTICE not in [name for _, name in program.names()],
                  "the archive notice to close", timeout=10.0)
 
@@ -178,7 +191,8 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         first.fill("Email", self.email)
         first.fill("Пароль", PASSWORD)
         first.press("Войти")
-        first.control(pyatspi.ROLE_LIST, LIST_NAME, timeout=60.0)
+        # Signed in: an account without chats shows the ready panel in the list's place.
+        first.control(pyatspi.ROLE_LABEL, "Всё готово — можно общаться", timeout=60.0)
         # The other person writes while this computer is off; the next start finds it all.
         chats = self.seed.make_chats()
         stop(first.process)

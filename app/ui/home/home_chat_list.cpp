@@ -87,6 +87,9 @@ void HomeChatList::rebuild()
     context.shownChatId = chats.openChatId();
     context.now = QDateTime::currentDateTime();
     m_model->setRows(chatListRows(list.entries, context));
+    m_hasChats = !list.chats.isEmpty();
+    m_searching = list.searching;
+    emit rebuilt();
 }
 
 } // namespace kiveta

@@ -26,6 +26,12 @@ public:
     // The list shows the chats that match; an empty text shows them all.
     void setSearchText(const QString &text);
     void rebuild();
+    // After the search, as of the last rebuild.
+    bool hasChats() const { return m_hasChats; }
+    bool searching() const { return m_searching; }
+
+signals:
+    void rebuilt();
 
 private:
     QCoro::Task<void> loadDrafts();
@@ -37,6 +43,8 @@ private:
     QString m_searchText;
     // Loads that started; only the last one's result is taken.
     int m_draftLoads = 0;
+    bool m_hasChats = false;
+    bool m_searching = false;
 };
 
 } // namespace kiveta

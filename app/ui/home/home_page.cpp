@@ -5,6 +5,7 @@
 #include "app/core/guarded_task.h"
 #include "app/ui/home/ask_archive_notice.h"
 #include "app/ui/home/ask_logout_choice.h"
+#include "app/ui/home/chat_list_pane.h"
 #include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/chat_page_placeholder.h"
@@ -103,8 +104,10 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     m_chatMenus = new HomeChatMenus(*m_state, m_list, this, m_avatars);
     listLayout->addWidget(m_chatsBar);
     listLayout->addWidget(m_search);
-    listLayout->addWidget(m_list, 1);
+    m_pane = new ChatListPane(*m_state, *m_chatList, m_list, m_listPage);
+    listLayout->addWidget(m_pane, 1);
     buildChatsMenu();
+    connect(m_pane, &ChatListPane::findPersonRequested, m_findPerson, &QAction::trigger);
     styleScrollBar();
     connect(m_search, &HomeSearchField::textChanged, this, [this](const QString &text) {
         m_nav.setSearchText(text);

@@ -23,6 +23,7 @@ class QStackedWidget;
 namespace kiveta {
 
 class AvatarCache;
+class ChatListPane;
 class ChatListView;
 class DesktopNavRail;
 class HomeAppBar;
@@ -62,6 +63,7 @@ public:
     HomeAppBar &chatsBar() const { return *m_chatsBar; }
     HomeSearchField &search() const { return *m_search; }
     ChatListView &chatList() const { return *m_list; }
+    ChatListPane &chatListPane() const { return *m_pane; }
     // The chat list's menus and the actions they run.
     HomeChatMenus &chatMenus() const { return *m_chatMenus; }
     RightPaneStack &rightPane() const { return *m_rightPane; }
@@ -103,6 +105,7 @@ private:
     HomeAppBar *m_chatsBar;
     HomeSearchField *m_search;
     ChatListView *m_list;
+    ChatListPane *m_pane;
     HomeChatMenus *m_chatMenus;
     RightPaneStack *m_rightPane;
     PaneHandle *m_handle;

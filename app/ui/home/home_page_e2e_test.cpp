@@ -155,6 +155,8 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     BackendFixture backend;
     const TestAccount account = backend.registerAccount();
     Computer computer(backend, account.session);
+    // The new account's e-mail notice would stand in the keyboard's way below.
+    runTask(computer.preferences.setBool(HomeState::kEmailNoticeHiddenKey, true));
     HomePage &page = computer.showHome();
     answerArchiveQuietly(computer.home());
     page.resize(1280, 720);

@@ -269,12 +269,40 @@ void HomeState::startArchiveNotice()
     spawnGuarded(m_notices->turnArchiveOffFromNotice(), CrashSource::session);
 }
 
+void HomeState::hideEmailNotice()
+{
+    if (!m_emailNoticeHidden) {
+        m_emailNoticeHidden = true;
+        emit changed();
+    }
+    spawnGuarded(
+        [](std::shared_ptr<AccountStores> stores) -> QCoro::Task<void> {
+            try {
+                co_await stores->preferences.setBool(kEmailNoticeHiddenKey, true);
+            } catch (const std::exception &) {
+                // The notice comes back at the next start; nothing else is lost.
+            }
+        }(m_stores),
+        CrashSource::session);
+}
+
+void HomeState::reloadOwnProfile()
+{
+    m_profileLoad = SharedResult<std::optional<UserRecord>>::start(
+        loadOwnProfile(QPointer<HomeState>(this)));
+}
+
 QCoro::Task<std::optional<UserRecord>> HomeState::loadOwnProfile(QPointer<HomeState> self)
 {
     if (!self)
         co_return std::nullopt;
-    self->m_emailNoticeHidden =
-        self->m_stores->preferences.getBool(QStringLiteral("email_notice_hidden")).value_or(false);
+    try {
+        self->m_emailNoticeHidden =
+            self->m_stores->preferences.getBool(kEmailNoticeHiddenKey).value_or(false);
+    } catch (const FormatException &) {
+        // An unreadable value counts as not hidden.
+        self->m_emailNoticeHidden = false;
+    }
     UsersApi users(self->m_apiClient);
     std::optional<UserRecord> user;
     try {
@@ -432,6 +460,20 @@ void HomeState::refreshAccount()
     const std::shared_ptr<SharedResult<SessionBundlePtr>> ready = m_ready;
     const QPointer<HomeChats> chats(m_chats);
     m_context->work.spawn([ready, chats] { return reloadAfterStart(ready, chats); });
+}
+
+void HomeState::dismissRegistrationReset()
+{
+    m_status->setRegistrationReset(RegistrationReset::none);
+    spawnGuarded(
+        [](std::shared_ptr<AccountStores> stores) -> QCoro::Task<void> {
+            try {
+                co_await stores->preferences.remove(stores->registrationReset.key());
+            } catch (const std::exception &) {
+                // The notice shows again at the next start; nothing else depends on it.
+            }
+        }(m_stores),
+        CrashSource::session);
 }
 
 QCoro::Task<SessionBundlePtr> HomeState::runStart(QPointer<HomeState> self,

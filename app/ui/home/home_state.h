@@ -38,6 +38,7 @@ class HomeState : public QObject
 {
     Q_OBJECT
 public:
+    static inline const QString kEmailNoticeHiddenKey = QStringLiteral("email_notice_hidden");
     static inline const QString kSignOutFailedPrefix = QStringLiteral("Не удалось выйти: ");
 
     // Everything given must outlive the state; the realtime client may be none.
@@ -63,6 +64,10 @@ public:
     // The account's own record once loaded, else none.
     const std::optional<UserRecord> &ownProfile() const { return m_ownProfile; }
     bool emailNoticeHidden() const { return m_emailNoticeHidden; }
+    // The e-mail notice goes, now and at later starts.
+    void hideEmailNotice();
+    // The own record again, as after the e-mail was confirmed.
+    void reloadOwnProfile();
     // What the last sign-out that failed left to tell, else empty.
     const QString &signOutError() const { return m_signOutError; }
 
@@ -73,6 +78,8 @@ public:
     void refreshAccount();
     QCoro::Task<void> signOut(LogoutChoice choice);
     QCoro::Task<void> startOver();
+    // The registration-reset notice goes, and its preference with it.
+    void dismissRegistrationReset();
 
 signals:
     void changed();

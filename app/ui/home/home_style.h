@@ -171,6 +171,28 @@ struct SessionCardStyle
     unsigned cacheMark;
 };
 
+// A notice band above the chat list.
+struct ChatListNoticeStyle
+{
+    int padding;
+    int closePadding; // on the right, beside the close button
+    int closeIconSize;
+    int focusWidth;
+};
+
+// The chat list's centred panels: empty, failed start, lost state, and the start's progress.
+struct ChatListPanelStyle
+{
+    int padding;
+    int iconSize;
+    int iconGap; // below the icon
+    int titleGap; // below the title
+    int actionGap; // above the button
+    int maxTextWidth;
+    int progressSize;
+    double progressStroke;
+};
+
 struct HomeStyle
 {
     SessionPageStyle sessionPage;
@@ -184,6 +206,8 @@ struct HomeStyle
     ScrollBarStyle scrollBar;
     SessionCardStyle sessionCard;
     GlyphGrid glyph;
+    ChatListNoticeStyle notice;
+    ChatListPanelStyle panel;
 };
 
 constexpr HomeStyle homeStyle(const BaseStyle &base)
@@ -295,6 +319,18 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                      .runningMark = 0x43A047,
                      .cacheMark = 0xF9A825};
     s.glyph = base.glyph;
+    s.notice = {.padding = base.spacing.regular,
+                .closePadding = base.spacing.small,
+                .closeIconSize = 18,
+                .focusWidth = base.focusWidth};
+    s.panel = {.padding = base.spacing.page,
+               .iconSize = 48,
+               .iconGap = 16,
+               .titleGap = 8,
+               .actionGap = 16,
+               .maxTextWidth = 340,
+               .progressSize = 32,
+               .progressStroke = 3};
     return s;
 }
 

@@ -184,6 +184,50 @@ void agenda(QPainter &p)
     p.drawLine(QPointF(8, 16), QPointF(13, 16));
 }
 
+void magnifier(QPainter &p, const QPointF &centre, qreal radius, qreal handle)
+{
+    p.drawEllipse(centre, radius, radius);
+    const qreal reach = radius * 0.7071;
+    p.drawLine(centre + QPointF(reach, reach), centre + QPointF(reach + handle, reach + handle));
+}
+
+void personSearch(QPainter &p)
+{
+    p.drawEllipse(QPointF(9.5, 7.5), 3.6, 3.6);
+    QPainterPath shoulders;
+    shoulders.moveTo(3, 20);
+    shoulders.cubicTo(3, 15.5, 6, 13.5, 9.5, 13.5);
+    shoulders.cubicTo(10.6, 13.5, 11.6, 13.7, 12.4, 14.1);
+    p.drawPath(shoulders);
+    magnifier(p, QPointF(16.6, 16.2), 2.9, 2.8);
+}
+
+void verifiedUser(QPainter &p)
+{
+    QPainterPath shield;
+    shield.moveTo(12, 2.8);
+    shield.lineTo(19.5, 5.8);
+    shield.cubicTo(19.5, 13, 16.6, 18.4, 12, 21.2);
+    shield.cubicTo(7.4, 18.4, 4.5, 13, 4.5, 5.8);
+    shield.closeSubpath();
+    p.drawPath(shield);
+    p.drawPolyline(QPolygonF({QPointF(8.6, 12), QPointF(11, 14.4), QPointF(15.6, 9.6)}));
+}
+
+void cloud(QPainter &p)
+{
+    QPainterPath outline;
+    outline.moveTo(7, 19);
+    outline.cubicTo(4.2, 19, 2.5, 17, 2.5, 14.7);
+    outline.cubicTo(2.5, 12.4, 4.3, 10.6, 6.6, 10.5);
+    outline.cubicTo(7.3, 7.4, 9.6, 5.2, 12.6, 5.2);
+    outline.cubicTo(15.9, 5.2, 18.3, 7.7, 18.6, 10.8);
+    outline.cubicTo(20.4, 11.2, 21.6, 12.8, 21.6, 14.8);
+    outline.cubicTo(21.6, 17.1, 19.8, 19, 17.4, 19);
+    outline.closeSubpath();
+    p.drawPath(outline);
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -248,6 +292,25 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::agenda:
         agenda(painter);
+        break;
+    case LineIcon::searchOff:
+        magnifier(painter, QPointF(10, 10), 6, 6.5);
+        painter.drawLine(QPointF(7.2, 12.8), QPointF(12.8, 7.2));
+        break;
+    case LineIcon::personSearch:
+        personSearch(painter);
+        break;
+    case LineIcon::verifiedUser:
+        verifiedUser(painter);
+        break;
+    case LineIcon::cloudOff:
+        cloud(painter);
+        painter.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+        break;
+    case LineIcon::errorOutline:
+        painter.drawEllipse(QPointF(12, 12), 9, 9);
+        painter.drawLine(QPointF(12, 7.4), QPointF(12, 12.8));
+        painter.drawPoint(QPointF(12, 16.4));
         break;
     }
     painter.restore();

@@ -23,6 +23,11 @@ enum class LineIcon {
     bookmark,
     group,
     place,
+    searchOff,
+    personSearch,
+    verifiedUser,
+    cloudOff,
+    errorOutline,
     notInterested, // a circle crossed by a slash
     addReaction,   // a smiling face with a plus
     agenda,        // a card of lines: everything in one feed
