@@ -55,7 +55,6 @@ ChatListPanel::ChatListPanel(QWidget *parent)
     m_text = new QLabel(this);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setMaximumWidth(st.maxTextWidth);
     m_text->setForegroundRole(QPalette::PlaceholderText);
     m_button = new FilledButton(QString(), this);
     connect(m_button, &QPushButton::clicked, this, &ChatListPanel::actionClicked);
@@ -68,7 +67,8 @@ ChatListPanel::ChatListPanel(QWidget *parent)
     layout->addSpacing(st.iconGap);
     layout->addWidget(m_title);
     layout->addSpacing(st.titleGap);
-    layout->addWidget(m_text, 0, Qt::AlignHCenter);
+    // Full width: a wrapped label given an alignment here would be laid out at its narrowest.
+    layout->addWidget(m_text);
     layout->addSpacing(st.actionGap);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -188,7 +188,6 @@ struct ChatListPanelStyle
     int iconGap; // below the icon
     int titleGap; // below the title
     int actionGap; // above the button
-    int maxTextWidth;
     int progressSize;
     double progressStroke;
 };
@@ -328,7 +327,6 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                .iconGap = 16,
                .titleGap = 8,
                .actionGap = 16,
-               .maxTextWidth = 340,
                .progressSize = 32,
                .progressStroke = 3};
     return s;
