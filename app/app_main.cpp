@@ -62,6 +62,11 @@ RootScreens realScreens(IncomingRequests &incoming, engine::EngineView &view)
                 *services.realtimeClient, incoming, services.preferences,
                 [state] { return state->chats().openChatId(); }, state);
         auto *page = new HomePage(state);
+        OpenHandlers open;
+        open.openChat = [page](const QString &chatId) { page->openRequestedChat(chatId); };
+        open.openPerson = [page](const QString &userId) { page->openRequestedPerson(userId); };
+        // Nothing on this desktop shares files with the program, so none ever arrive here.
+        incoming.attach(page, std::move(open));
         markChatListPaint(page->chatList(), view);
         return page;
     };

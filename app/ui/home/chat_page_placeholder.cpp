@@ -48,6 +48,15 @@ void ChatPagePlaceholder::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+void ChatPagePlaceholder::setRow(const ChatListRow &row)
+{
+    if (row.title == m_row.title && row.chat.avatarUrl == m_row.chat.avatarUrl)
+        return;
+    m_row = row;
+    setAccessibleName(row.title);
+    update();
+}
+
 void ChatPagePlaceholder::paintEvent(QPaintEvent *)
 {
     const AppPalette colours = AppPalette::of(palette());
@@ -77,23 +86,22 @@ void ChatPagePlaceholder::paintEvent(QPaintEvent *)
     painter.setPen(colours.text);
     const int textLeft = int(avatar.right()) + st.avatarGap;
     const QRect titleBox(textLeft, 0, width() - textLeft - st.paddingX, st.headerHeight);
-    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_row.title, Qt::ElideRight,
-                                                      titleBox.width()));
+    painter.drawText(
+        titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(m_row.title, Qt::ElideRight, titleBox.width()));
 
     // A calm empty state: the chats glyph above the line, both centred below the header.
     painter.setFont(font());
     const int bodyWidth = std::min(st.bodyMaxWidth, width() - 2 * st.paddingX);
-    const QRect text = painter.fontMetrics().boundingRect(QRect(0, 0, bodyWidth, height()),
-                                                          Qt::AlignHCenter | Qt::TextWordWrap,
-                                                          kNotShown);
+    const QRect text = painter.fontMetrics().boundingRect(
+        QRect(0, 0, bodyWidth, height()), Qt::AlignHCenter | Qt::TextWordWrap, kNotShown);
     const int block = st.emptyGlyphSize + st.emptyGap + text.height();
     const int top = st.headerHeight + (height() - st.headerHeight - block) / 2;
     QColor glyphInk = colours.secondaryText;
     glyphInk.setAlphaF(st.emptyGlyphOpacity);
     AppGlyphPainter{AppGlyph::chats, false, glyphInk}.paint(
-        painter, QRectF((width() - st.emptyGlyphSize) / 2.0, top, st.emptyGlyphSize,
-                        st.emptyGlyphSize));
+        painter,
+        QRectF((width() - st.emptyGlyphSize) / 2.0, top, st.emptyGlyphSize, st.emptyGlyphSize));
     painter.setPen(colours.secondaryText);
     painter.drawText(QRect((width() - bodyWidth) / 2, top + st.emptyGlyphSize + st.emptyGap,
                            bodyWidth, text.height()),

@@ -19,6 +19,8 @@ public:
                         QWidget *parent = nullptr);
 
     const QString &chatId() const { return m_row.chat.id; }
+    // The chat's row as the list now shows it (a new title, a new picture).
+    void setRow(const ChatListRow &row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -152,6 +152,9 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     notices.askNotice = [this] { return askArchiveNotice(this); };
     notices.showSnack = [this](const QString &text) { showSnackText(this, text); };
     m_state->archiveNotices().setUi(std::move(notices));
+    // Queued: opening a chat rebuilds the list, which the model's own signal must not see.
+    connect(m_chatList->model(), &QAbstractItemModel::rowsInserted, this,
+            &HomePage::openRequestedWhenListed, Qt::QueuedConnection);
     connect(m_state, &HomeState::changed, this, &HomePage::refresh);
     connect(m_state, &HomeState::changed, this,
             [this] { m_list->setOwnDeviceId(m_chatList->ownDeviceId()); });
@@ -167,10 +170,7 @@ void HomePage::buildChatsMenu()
     connect(refresh, &QAction::triggered, this, [this] { m_state->refreshAccount(); });
     m_findPerson =
         m_chatsBar->addMenuItem(HomeIcon::personSearch, QStringLiteral("Найти собеседника"));
-    connect(m_findPerson, &QAction::triggered, this, [this] {
-        pushPlaceholder(QStringLiteral("Найти собеседника"),
-                        QStringLiteral("Поиск людей по нику здесь ещё не сделан."));
-    });
+    connect(m_findPerson, &QAction::triggered, this, &HomePage::pushFindPerson);
     m_newGroup = m_chatsBar->addMenuItem(HomeIcon::groupAdd, QStringLiteral("Новая группа"));
     connect(m_newGroup, &QAction::triggered, this, [this] {
         pushPlaceholder(QStringLiteral("Новая группа"),
@@ -234,8 +234,36 @@ void HomePage::selectTab(AppTab tab)
         railFocus->setFocus(Qt::OtherFocusReason);
 }
 
+void HomePage::openRequestedChat(const QString &chatId)
+{
+    selectTab(AppTab::chats);
+    m_requestedChat = chatId;
+    openRequestedWhenListed();
+}
+
+void HomePage::openRequestedWhenListed()
+{
+    if (m_requestedChat && m_chatList->model()->rowOfKey(*m_requestedChat) >= 0)
+        openChat(*std::exchange(m_requestedChat, std::nullopt));
+}
+
+void HomePage::openRequestedPerson(const QString &)
+{
+    // The person is looked up on the find-person screen, which is not built yet.
+    selectTab(AppTab::chats);
+    pushFindPerson();
+}
+
+void HomePage::pushFindPerson()
+{
+    pushPlaceholder(QStringLiteral("Найти собеседника"),
+                    QStringLiteral("Поиск людей по нику здесь ещё не сделан."));
+}
+
 void HomePage::openChat(const QString &chatId)
 {
+    if (m_requestedChat != chatId)
+        m_requestedChat.reset();
     const int row = m_chatList->model()->rowOfKey(chatId);
     if (row < 0 || !m_nav.openChat(chatId))
         return;
@@ -373,8 +401,25 @@ QCoro::Task<void> HomePage::signOut()
         showSnackText(this, m_state->signOutError());
 }
 
+void HomePage::followShownChat()
+{
+    auto *chat = qobject_cast<ChatPagePlaceholder *>(m_rightPane->top());
+    if (!chat)
+        return;
+    const std::optional<QList<GroupRecord>> &listed = m_state->chats().state().groups;
+    const QString id = chat->chatId();
+    if (listed && std::none_of(listed->cbegin(), listed->cend(),
+                               [&id](const GroupRecord &group) { return group.id == id; })) {
+        m_rightPane->popToFirst();
+        return;
+    }
+    if (const int row = m_chatList->model()->rowOfKey(id); row >= 0)
+        chat->setRow(m_chatList->model()->rowAt(row));
+}
+
 void HomePage::refresh()
 {
+    followShownChat();
     const SessionStatus &status = m_state->status();
     const bool fromCache = status.runningFromCache();
     m_findPerson->setEnabled(!fromCache);

@@ -57,6 +57,11 @@ public:
     void selectTab(AppTab tab);
     // Opens the chat in the right pane; the chat shown already stays as it is.
     void openChat(const QString &chatId);
+    // A chat asked for from outside (a clicked notification): the chats section opens it as soon
+    // as the list holds it, unless the user opens another one first.
+    void openRequestedChat(const QString &chatId);
+    // A person named by a link: the chats section shows where the person would be found.
+    void openRequestedPerson(const QString &userId);
 
     const HomeNavigation &navigation() const { return m_nav; }
     DesktopNavRail &rail() const { return *m_rail; }
@@ -82,6 +87,10 @@ private:
     void styleScrollBar();
     QWidget *buildSection(AppTab tab);
     void pushPlaceholder(const QString &heading, const QString &text);
+    void pushFindPerson();
+    void openRequestedWhenListed();
+    // The chat page follows its chat: a new title, and closed once the chat is left or deleted.
+    void followShownChat();
     void onPagePopped(QWidget *page);
     void refresh();
     void placePanes();
@@ -109,6 +118,7 @@ private:
     HomeChatMenus *m_chatMenus;
     RightPaneStack *m_rightPane;
     PaneHandle *m_handle;
+    std::optional<QString> m_requestedChat;
     QAction *m_findPerson = nullptr;
     QAction *m_newGroup = nullptr;
     QAction *m_soloIsland = nullptr;

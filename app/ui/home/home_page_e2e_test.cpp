@@ -275,6 +275,33 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     EXPECT_FALSE(page.rightPane().isVisible());
 }
 
+TEST(HomePageE2eTest, AChatAskedForFromOutsideOpensInTheChatsOnceTheListHoldsIt)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage &page = computer.showHome();
+    answerArchiveQuietly(computer.home());
+    page.resize(1280, 720);
+    page.show();
+    const SessionBundlePtr bundle = computer.awaitPostStart();
+    page.rail().item(AppTab::settings)->click();
+    TestPerson boris(backend);
+    const GroupRecord trip = runTask(
+        boris.device().engine().createGroupChat(QStringLiteral("Поход"), {account.session.userId}));
+    // Asked for before the list has heard of the chat, as a notification's click may be.
+    page.openRequestedChat(trip.id);
+    EXPECT_TRUE(page.section(AppTab::chats)->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return shownPage(page) == QStringLiteral("Поход"); }, 60s));
+    EXPECT_EQ(computer.home().chats().openChatId(), trip.id);
+
+    // Once the chat is left, its page goes with it.
+    runTask(bundle->groupEngine->leaveGroup(trip));
+    runTask(computer.home().chats().refreshChatListOnce());
+    EXPECT_TRUE(waitUntil([&] { return !page.rightPane().canPop(); }));
+    EXPECT_EQ(computer.home().chats().openChatId(), std::nullopt);
+}
+
 TEST(HomePageE2eTest, ScreenshotsOfAFullListInBothThemesAndScales)
 {
     BackendFixture backend;
