@@ -205,8 +205,8 @@ TEST_F(RealtimeClientTest, EveryNoticeOfTheBackendArrivesAsItsRecord)
                   201);
     }
     ASSERT_TRUE(seen.waitFor<MessageArrived>(2));
-    EXPECT_EQ(seen.all<MessageArrived>()[0], (MessageArrived{{groupId}, false}));
-    EXPECT_EQ(seen.all<MessageArrived>()[1], (MessageArrived{{groupId}, true}));
+    EXPECT_EQ(seen.all<MessageArrived>()[0], (MessageArrived{{groupId}, false, 1}));
+    EXPECT_EQ(seen.all<MessageArrived>()[1], (MessageArrived{{groupId}, true, 2}));
 
     ASSERT_EQ(backend.call("DELETE", groupPath + QStringLiteral("/messages/2"), nullptr, aliceToken)
                   .status,
@@ -462,7 +462,7 @@ TEST_F(RealtimeClientTest, RenewalNoticesStartOneRefreshAtATimeAndBadPayloadsSta
     server.emitEvent("message:new", object({{"groupId", "g2"}, {"seq", 4}}));
     ASSERT_TRUE(seen.waitFor<MessageArrived>());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(seen.records, (std::vector<RealtimeRecord>{MessageArrived{{"g2"}, false}}));
+    EXPECT_EQ(seen.records, (std::vector<RealtimeRecord>{MessageArrived{{"g2"}, false, 4}}));
     const auto failures = ringLines(CrashSource::async);
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("FormatException")});
 

@@ -20,6 +20,7 @@ struct RealtimeEvent
 struct MessageArrived : RealtimeEvent
 {
     bool silent = false;
+    qint64 seq = 0; // 0 when the server did not say
     bool operator==(const MessageArrived &) const = default;
 };
 

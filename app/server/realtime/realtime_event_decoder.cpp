@@ -125,8 +125,7 @@ std::optional<RealtimeRecord> messageArrived(const Members &m)
     auto groupId = m.text("groupId");
     if (!groupId)
         return std::nullopt;
-    m.checkOptionalNumber("seq");
-    return MessageArrived{{std::move(*groupId)}, m.isTrue("silent")};
+    return MessageArrived{{std::move(*groupId)}, m.isTrue("silent"), m.optionalInteger("seq")};
 }
 
 std::optional<RealtimeRecord> messageDeleted(const Members &m)

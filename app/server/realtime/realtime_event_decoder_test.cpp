@@ -39,7 +39,7 @@ RealtimeRecord receiptRead(qint64 epoch, bool accountMode)
     R"("groupId":"g1","deviceId":"d2","sealed":"c2VhbGVk","sentAt":"2026-12-31T09:00:00.000Z")"
 
 const Case kCases[] = {
-    {"message:new", R"({"groupId":"g1","seq":4})", Outcome::record, MessageArrived{{"g1"}, false}},
+    {"message:new", R"({"groupId":"g1","seq":4})", Outcome::record, MessageArrived{{"g1"}, false, 4}},
     {"message:new", R"({"groupId":"g1","silent":true})", Outcome::record,
      MessageArrived{{"g1"}, true}},
     {"message:new", R"({"groupId":"g1","silent":"true"})", Outcome::record,

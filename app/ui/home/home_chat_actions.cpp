@@ -130,6 +130,7 @@ QCoro::Task<void> forgetIn(Core core, SessionBundlePtr bundle, QString chatId)
             state.groups->removeIf([&chatId](const GroupRecord &group) { return group.id == chatId; });
         state.lastMessages.remove(chatId);
         state.newMessageCounts.remove(chatId);
+        state.newMessageSeqs.remove(chatId);
         state.activityTimes.remove(chatId);
     });
 }

@@ -84,6 +84,24 @@ QHash<QString, QDateTime> lastMessageTimes(const HomeChatsState &state)
 
 namespace {
 
+// Events counted while the list was being fetched for messages the list holds already.
+void dropListedEvents(HomeChatsState &state)
+{
+    for (const GroupRecord &group : *state.groups) {
+        const auto seqs = state.newMessageSeqs.find(group.id);
+        if (seqs == state.newMessageSeqs.end() || !group.messageSeq)
+            continue;
+        const qint64 listedSeq = *group.messageSeq;
+        const qsizetype dropped =
+            seqs->removeIf([listedSeq](qint64 seq) { return seq <= listedSeq; });
+        const qint64 left = state.newMessageCounts.value(group.id) - dropped;
+        if (left < 1)
+            state.newMessageCounts.remove(group.id);
+        else
+            state.newMessageCounts.insert(group.id, left);
+    }
+}
+
 using Core = std::shared_ptr<HomeChatsCore>;
 
 // What the per-group work of one refresh collects.
@@ -337,6 +355,7 @@ QCoro::Task<void> pipelineSteps(Core core, SessionBundlePtr bundle, bool force)
 
     core->publish([](HomeChatsState &state) {
         state.newMessageCounts.clear();
+        state.newMessageSeqs.clear();
         state.activityTimes.clear();
     });
 
@@ -372,6 +391,7 @@ QCoro::Task<void> pipelineSteps(Core core, SessionBundlePtr bundle, bool force)
     const QSet<QString> refused = pass->refused;
     core->publish([groups, reads, pinned, upkeep, force, refused](HomeChatsState &state) {
         state.groups = groups;
+        dropListedEvents(state);
         state.readCursors = reads;
         state.pinnedMuted = pinned;
         state.islands = upkeep.layout;
@@ -680,13 +700,21 @@ QCoro::Task<void> HomeChats::refreshOpenChat(QString chatId)
     co_await loadLastMessagesIn(core, bundle, shownChats(*core, *bundle));
 }
 
-void HomeChats::noteNewMessage(const QString &chatId)
+void HomeChats::noteNewMessage(const QString &chatId, qint64 seq)
 {
     if (m_core->openChatId == chatId)
         return;
+    // The event may come after a list that was fetched with the message in it.
+    if (const std::optional<QList<GroupRecord>> &listed = m_core->state.groups; listed && seq > 0) {
+        for (const GroupRecord &group : *listed)
+            if (group.id == chatId && group.messageSeq && *group.messageSeq >= seq)
+                return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
-    m_core->publish([chatId, now](HomeChatsState &state) {
+    m_core->publish([chatId, now, seq](HomeChatsState &state) {
         state.newMessageCounts[chatId] += 1;
+        if (seq > 0)
+            state.newMessageSeqs[chatId].append(seq);
         if (!state.activityTimes.contains(chatId))
             state.activityTimes.insert(chatId, now);
     });
@@ -787,10 +815,16 @@ QCoro::Task<void> HomeChats::refreshChatIn(std::shared_ptr<HomeChatsCore> core, 
         replaceGroupIn(*core, group);
         core->publish([chatId, noted](HomeChatsState &state) {
             const qint64 left = state.newMessageCounts.value(chatId) - noted;
-            if (left < 1)
+            if (left < 1) {
                 state.newMessageCounts.remove(chatId);
-            else
-                state.newMessageCounts.insert(chatId, left);
+                state.newMessageSeqs.remove(chatId);
+                return;
+            }
+            state.newMessageCounts.insert(chatId, left);
+            // The events the read count took in came first.
+            QList<qint64> &seqs = state.newMessageSeqs[chatId];
+            while (seqs.size() > left)
+                seqs.removeFirst();
         });
     } catch (...) {
         // A chat refresh fails quietly; the next event or refresh tries again.

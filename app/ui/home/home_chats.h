@@ -48,6 +48,9 @@ struct HomeChatsState
     IslandLayout islands{};
     // New-message events per chat since the list was last loaded, and when the first came.
     QHash<QString, qint64> newMessageCounts{};
+    // The seqs of the counted events that named one, so a list fetched with those messages in
+    // it takes them out of the count again.
+    QHash<QString, QList<qint64>> newMessageSeqs{};
     QHash<QString, QDateTime> activityTimes{};
     QHash<QString, Message> lastMessages{};
     // Groups whose own-key update the server refused (forced refreshes only).
@@ -145,7 +148,8 @@ public:
     // The open chat's read count and the list's last messages, while the chat is still open.
     QCoro::Task<void> refreshOpenChat(QString chatId);
     // A "message:new" for a chat that is not open: one more new message, its first activity.
-    void noteNewMessage(const QString &chatId);
+    // A message the listed chat counts already (its seq within the list's) is not counted again.
+    void noteNewMessage(const QString &chatId, qint64 seq = 0);
     // Not for the open chat.
     void scheduleChatRefresh(const QString &chatId);
     void restartChatRefreshTimer(const QString &chatId);

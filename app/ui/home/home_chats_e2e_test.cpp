@@ -125,7 +125,11 @@ TEST(HomeChatsE2eTest, TheChatListFollowsTheServerAndTheOtherDevices)
     // A new message announced before this computer holds it: counted, then waiting for the
     // history, then counted from the history once the fetch of the group is announced.
     borisWriter.send(direct.id, QStringLiteral("Ау"));
-    home.chats->noteNewMessage(direct.id);
+    const qint64 listedSeq = home.listed(direct.id).messageSeq.value_or(0);
+    home.chats->noteNewMessage(direct.id, listedSeq);
+    EXPECT_EQ(home.chats->unreadCount(home.listed(direct.id)), 1)
+        << "a message the list holds already is not counted twice";
+    home.chats->noteNewMessage(direct.id, listedSeq + 1);
     EXPECT_EQ(home.chats->unreadCount(home.listed(direct.id)), 2);
     runTask(home.chats->refreshChat(direct.id));
     EXPECT_TRUE(state.waitingChats.contains(direct.id));

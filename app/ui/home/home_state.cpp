@@ -354,7 +354,7 @@ void HomeState::followRealtime()
     // A silent message (a reaction, an edit, a service line) is no new message.
     connect(m_realtime, &RealtimeClient::messageArrived, this, [this](const MessageArrived &event) {
         if (!event.silent)
-            onMessageArrived(event.groupId);
+            onMessageArrived(event.groupId, event.seq);
     });
     connect(m_realtime, &RealtimeClient::groupInvited, this,
             [this](const GroupInvited &event) { onGroupEvent(event.groupId, false); });
@@ -366,11 +366,11 @@ void HomeState::followRealtime()
             [this](const GroupRemoved &event) { onGroupEvent(event.groupId, true); });
 }
 
-void HomeState::onMessageArrived(const QString &groupId)
+void HomeState::onMessageArrived(const QString &groupId, qint64 seq)
 {
     const bool open = m_chats->openChatId() == groupId;
     if (!open)
-        m_chats->noteNewMessage(groupId);
+        m_chats->noteNewMessage(groupId, seq);
     // The open chat is fetched as well: its page and its row show what the history holds.
     if (const SessionBundlePtr bundle = m_bundle; bundle && !bundle->fromCache) {
         const std::optional<QList<GroupRecord>> &listed = m_chats->state().groups;

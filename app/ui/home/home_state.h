@@ -94,7 +94,7 @@ private:
     void followRealtime();
     // A new message: fetched; for a chat that is not open also counted, and its read count
     // refreshed a second after the last such message; the open chat refreshes on its own timer.
-    void onMessageArrived(const QString &groupId);
+    void onMessageArrived(const QString &groupId, qint64 seq);
     // An invitation, a change or a removal of a group; a removal first marks the group gone.
     void onGroupEvent(const QString &groupId, bool removed);
     // The layout merge; when it changed the layout stores, the list and the names follow.
