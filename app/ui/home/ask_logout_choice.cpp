@@ -6,6 +6,7 @@
 #include "app/ui/widgets/text_button.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,13 +28,17 @@ QCoro::Task<std::optional<LogoutChoice>> askLogoutChoice(QWidget *context)
         QFont font = title->font();
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        auto *text = new QLabel(QStringLiteral("Чаты, история и ключи аккаунта можно оставить на "
-                                               "этом компьютере до следующего входа или стереть."),
-                                content);
+        auto *text = new QLabel(
+            QStringLiteral("Сообщения останутся здесь зашифрованными и вернутся при входе.\n\n"
+                           "Устройство чужое — выберите «Выйти и стереть»."),
+            content);
         text->setWordWrap(true);
-        auto *keep = new FilledButton(QStringLiteral("Выйти и сохранить данные"), content);
-        auto *wipe = new TextButton(QStringLiteral("Выйти и стереть"), content);
         auto *cancel = new TextButton(QStringLiteral("Отмена"), content);
+        auto *keep = new FilledButton(QStringLiteral("Выйти"), content);
+        auto *wipe = new TextButton(QStringLiteral("Выйти и стереть"), content);
+        wipe->setWarning(true);
+        keep->setAccessibleDescription(
+            QStringLiteral("Данные аккаунта остаются на этом компьютере зашифрованными"));
         wipe->setAccessibleDescription(
             QStringLiteral("Стирает всё, что аккаунт хранит на этом компьютере"));
         QObject::connect(keep, &QPushButton::clicked, content,
@@ -41,11 +46,15 @@ QCoro::Task<std::optional<LogoutChoice>> askLogoutChoice(QWidget *context)
         QObject::connect(wipe, &QPushButton::clicked, content,
                          [content] { popWith(content, int(LogoutChoice::wipeData)); });
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(st.sessionPage.actionSpacing);
+        buttons->addStretch(1);
+        buttons->addWidget(cancel);
+        buttons->addWidget(keep);
+        buttons->addWidget(wipe);
         layout->addWidget(title);
         layout->addWidget(text);
-        layout->addWidget(keep);
-        layout->addWidget(wipe);
-        layout->addWidget(cancel);
+        layout->addLayout(buttons);
         dialog.setAccessibleName(title->text());
         return content;
     };

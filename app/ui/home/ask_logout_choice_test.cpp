@@ -30,7 +30,7 @@ TEST(AskLogoutChoiceTest, EachButtonOverTheAccessibilityInterfaceGivesItsAnswerA
         std::optional<LogoutChoice> answer;
     };
     const Case cases[] = {
-        {QStringLiteral("Выйти и сохранить данные"), LogoutChoice::keepData},
+        {QStringLiteral("Выйти"), LogoutChoice::keepData},
         {QStringLiteral("Выйти и стереть"), LogoutChoice::wipeData},
         {QStringLiteral("Отмена"), std::nullopt},
     };

@@ -24,14 +24,21 @@ void TextButton::changeEvent(QEvent *event)
         applyColours();
 }
 
+void TextButton::setWarning(bool warning)
+{
+    m_warning = warning;
+    applyColours();
+}
+
 void TextButton::applyColours()
 {
     const AppPalette colours = AppPalette::of(palette());
-    if (palette().color(QPalette::Active, QPalette::ButtonText) == colours.primary)
+    const QColor label = m_warning ? colours.error : colours.primary;
+    if (palette().color(QPalette::Active, QPalette::ButtonText) == label)
         return;
     QPalette own = palette();
-    own.setColor(QPalette::Active, QPalette::ButtonText, colours.primary);
-    own.setColor(QPalette::Inactive, QPalette::ButtonText, colours.primary);
+    own.setColor(QPalette::Active, QPalette::ButtonText, label);
+    own.setColor(QPalette::Inactive, QPalette::ButtonText, label);
     setPalette(own);
 }
 

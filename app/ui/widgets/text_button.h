@@ -1,5 +1,6 @@
 #pragma once
-// A borderless button whose label is drawn in the primary colour, for links inside a form.
+// A borderless button whose label is drawn in the primary colour, for links inside a form, or in
+// the warning colour for an action that cannot be taken back.
 
 #include <QPushButton>
 
@@ -11,11 +12,15 @@ class TextButton : public QPushButton
 public:
     explicit TextButton(const QString &text, QWidget *parent = nullptr);
 
+    void setWarning(bool warning);
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void applyColours();
+
+    bool m_warning = false;
 };
 
 } // namespace kiveta
