@@ -299,6 +299,10 @@ TEST_F(GroupEngineTest, RefusedCommitsDropThePendingCommitTransientFailuresKeepI
     runTask(boris.device().engine().processInvites());
     // Never updated since it was made.
     EXPECT_TRUE(runTask(engine.keyUpdateDue(group)));
+    // A group this device does not hold has no keys here to update, and asking is no failure.
+    GroupRecord notHeld = group;
+    notHeld.mlsGroupId = QByteArray(16, '\x07');
+    EXPECT_FALSE(runTask(engine.keyUpdateDue(notHeld)));
     const auto fault = [&](int status) {
         backend.call("POST", QStringLiteral("/_test/faults"),
                      {{"path", (QStringLiteral("/groups/") + group.id + "/commits").toStdString()},
