@@ -17,8 +17,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kiveta {
@@ -206,7 +206,7 @@ void ChatListPane::refresh()
     }
 }
 
-void ChatListPane::showNotices(const QList<ChatListNoticeSpec> &notices)
+void ChatListPane::showNotices(const QList<ChatListNoticeItem> &notices)
 {
     // A notice may be going away from inside its own button's click.
     for (ChatListNotice *notice : std::as_const(m_notices)) {
@@ -215,10 +215,11 @@ void ChatListPane::showNotices(const QList<ChatListNoticeSpec> &notices)
         notice->deleteLater();
     }
     m_notices.clear();
-    for (const ChatListNoticeSpec &spec : notices) {
-        const bool email = spec.kind == ChatListNoticeKind::email;
-        auto *notice = new ChatListNotice(spec.text, spec.warning, spec.closable, email, m_noticeBox);
-        if (spec.kind == ChatListNoticeKind::registrationReset) {
+    for (const ChatListNoticeItem &item : notices) {
+        const bool email = item.kind == ChatListNoticeKind::email;
+        auto *notice =
+            new ChatListNotice(item.text, item.warning, item.closable, email, m_noticeBox);
+        if (item.kind == ChatListNoticeKind::registrationReset) {
             connect(notice, &ChatListNotice::closeClicked, this,
                     [this] { m_state.dismissRegistrationReset(); });
         } else if (email) {

@@ -47,7 +47,7 @@ private:
     void showBody(QWidget *body);
     void refresh();
     ChatListPaneInput input() const;
-    void showNotices(const QList<ChatListNoticeSpec> &notices);
+    void showNotices(const QList<ChatListNoticeItem> &notices);
     void onPanelAction();
     QCoro::Task<void> pullToRefresh();
 

@@ -20,7 +20,7 @@ namespace {
 
 ChatListNotice *noticeOf(ChatListPane &pane, ChatListNoticeKind kind)
 {
-    const QList<ChatListNoticeSpec> &specs = pane.shown().notices;
+    const QList<ChatListNoticeItem> &specs = pane.shown().notices;
     for (int i = 0; i < specs.size(); ++i)
         if (specs[i].kind == kind)
             return pane.notices().value(i);

@@ -4,7 +4,7 @@ namespace kiveta {
 
 namespace {
 
-void addSessionNotices(const ChatListPaneInput &in, QList<ChatListNoticeSpec> &notices)
+void addSessionNotices(const ChatListPaneInput &in, QList<ChatListNoticeItem> &notices)
 {
     const SessionBundle &bundle = *in.bundle;
     if (bundle.fromCache)

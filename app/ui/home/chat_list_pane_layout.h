@@ -27,14 +27,14 @@ enum class ChatListNoticeKind {
     keyUpdates,
 };
 
-struct ChatListNoticeSpec
+struct ChatListNoticeItem
 {
     ChatListNoticeKind kind = ChatListNoticeKind::offline;
     QString text;
     bool warning = false;
     // Shows the close button "Понятно".
     bool closable = false;
-    bool operator==(const ChatListNoticeSpec &) const = default;
+    bool operator==(const ChatListNoticeItem &) const = default;
 };
 
 enum class ChatListBody {
@@ -73,7 +73,7 @@ struct ChatListPaneInput
 
 struct ChatListPaneLayout
 {
-    QList<ChatListNoticeSpec> notices{};
+    QList<ChatListNoticeItem> notices{};
     ChatListBody body = ChatListBody::progress;
     // The error panel's texts.
     ChatListErrorTexts error{};

@@ -145,7 +145,7 @@ TEST(ChatListPaneLayoutTest, NoticesAndBodyFollowTheSession)
         const ChatListPaneLayout layout = chatListPaneLayout(c.input);
         EXPECT_EQ(layout.body, c.body);
         QList<std::pair<Kind, bool>> notices;
-        for (const ChatListNoticeSpec &notice : layout.notices)
+        for (const ChatListNoticeItem &notice : layout.notices)
             notices.append({notice.kind, notice.warning});
         EXPECT_EQ(notices, c.notices);
         EXPECT_EQ(layout.findPerson, c.findPerson);
@@ -160,7 +160,7 @@ TEST(ChatListPaneLayoutTest, OnlyTheRegistrationAndEmailNoticesClose)
     in.keyUpdateFailures = 1;
     in.ownUser = ownUser(false);
     in.emailNoticeHidden = false;
-    for (const ChatListNoticeSpec &notice : chatListPaneLayout(in).notices) {
+    for (const ChatListNoticeItem &notice : chatListPaneLayout(in).notices) {
         SCOPED_TRACE(int(notice.kind));
         EXPECT_EQ(notice.closable,
                   notice.kind == Kind::registrationReset || notice.kind == Kind::email);
