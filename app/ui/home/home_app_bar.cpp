@@ -1,6 +1,5 @@
 #include "app/ui/home/home_app_bar.h"
 
-#include "app/ui/home/home_icons.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/style/app_palette.h"
 
@@ -20,7 +19,6 @@ constexpr const auto &st = style::kHome.appBar;
 constexpr const auto &menuSt = style::kHome.menu;
 
 const char *const kIconProperty = "homeIcon";
-const char *const kFilledProperty = "homeIconFilled";
 const char *const kColourProperty = "homeIconColour";
 
 // The menu's icons at the menu style's size (style sheets cannot size them).
@@ -89,7 +87,7 @@ protected:
             painter.drawEllipse(round);
         }
         const QRectF icon(0, 0, st.menuIconSize, st.menuIconSize);
-        paintHomeIcon(painter, HomeIcon::more, icon.translated(round.center() - icon.center()),
+        paintLineIcon(painter, LineIcon::more, icon.translated(round.center() - icon.center()),
                       colours.secondaryText);
     }
 };
@@ -124,16 +122,16 @@ QSize HomeAppBar::sizeHint() const
     return QSize(QWidget::sizeHint().width(), st.height);
 }
 
-QAction *HomeAppBar::addMenuItem(HomeIcon icon, const QString &text)
+QAction *HomeAppBar::addMenuItem(LineIcon icon, const QString &text)
 {
     QAction *item = m_menu->addAction(text);
     item->setProperty(kIconProperty, int(icon));
     return item;
 }
 
-void HomeAppBar::setItemLook(QAction *item, bool filled, std::optional<QColor> colour)
+void HomeAppBar::setItemLook(QAction *item, LineIcon icon, std::optional<QColor> colour)
 {
-    item->setProperty(kFilledProperty, filled);
+    item->setProperty(kIconProperty, int(icon));
     item->setProperty(kColourProperty, colour ? QVariant(*colour) : QVariant());
 }
 
@@ -142,9 +140,9 @@ void HomeAppBar::openMenu()
     const AppPalette colours = AppPalette::of(palette());
     for (QAction *item : m_menu->actions()) {
         const QVariant colour = item->property(kColourProperty);
-        item->setIcon(homeIcon(HomeIcon(item->property(kIconProperty).toInt()),
-                               colour.isValid() ? colour.value<QColor>() : colours.secondaryText,
-                               menuSt.iconSize, item->property(kFilledProperty).toBool()));
+        item->setIcon(lineIconSet(LineIcon(item->property(kIconProperty).toInt()),
+                                  colour.isValid() ? colour.value<QColor>() : colours.secondaryText,
+                                  menuSt.iconSize));
     }
     // Styled when it opens, so a theme changed since still applies.
     m_menu->setStyleSheet(

@@ -2,7 +2,7 @@
 // A section's bar: the section's title and, when the section has one, a menu button that opens
 // a list of items, each an icon and a label.
 
-#include "app/ui/home/home_icons.h"
+#include "app/ui/widgets/line_icon.h"
 
 #include <QWidget>
 
@@ -24,9 +24,9 @@ public:
     // None without a menu name.
     QMenu *menu() const { return m_menu; }
     // An item of the menu; its icon is drawn in the theme's colours when the menu opens.
-    QAction *addMenuItem(HomeIcon icon, const QString &text);
-    // The item's icon filled, or in its own colour instead of the muted one.
-    static void setItemLook(QAction *item, bool filled, std::optional<QColor> colour);
+    QAction *addMenuItem(LineIcon icon, const QString &text);
+    // Another icon for the item, or its own colour instead of the muted one.
+    static void setItemLook(QAction *item, LineIcon icon, std::optional<QColor> colour);
     QAbstractButton *menuButton() const { return m_menuButton; }
     QSize sizeHint() const override;
 

@@ -5,15 +5,14 @@
 #include "app/core/guarded_task.h"
 #include "app/ui/home/ask_archive_notice.h"
 #include "app/ui/home/ask_logout_choice.h"
-#include "app/ui/home/chat_list_pane.h"
 #include "app/ui/home/chat_list_model.h"
+#include "app/ui/home/chat_list_pane.h"
 #include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/chat_page_placeholder.h"
 #include "app/ui/home/desktop_nav_rail.h"
 #include "app/ui/home/home_app_bar.h"
 #include "app/ui/home/home_chat_list.h"
 #include "app/ui/home/home_chat_menus.h"
-#include "app/ui/home/home_icons.h"
 #include "app/ui/home/home_search_field.h"
 #include "app/ui/home/home_state.h"
 #include "app/ui/home/home_style.h"
@@ -98,7 +97,8 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     m_chatsBar =
         new HomeAppBar(appTabLabel(AppTab::chats), QStringLiteral("Меню чатов"), m_listPage);
     m_search = new HomeSearchField(m_listPage);
-    m_list = new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), m_listPage);
+    m_list =
+        new ChatListView(m_chatList->model(), m_avatars, m_chatList->ownDeviceId(), m_listPage);
     // The rows are painted over the window colour; the list's empty end matches them.
     m_list->viewport()->setBackgroundRole(QPalette::Window);
     m_chatMenus = new HomeChatMenus(*m_state, m_list, this, m_avatars);
@@ -166,17 +166,17 @@ HomePage::~HomePage() = default;
 
 void HomePage::buildChatsMenu()
 {
-    QAction *refresh = m_chatsBar->addMenuItem(HomeIcon::refresh, QStringLiteral("Обновить"));
+    QAction *refresh = m_chatsBar->addMenuItem(LineIcon::refresh, QStringLiteral("Обновить"));
     connect(refresh, &QAction::triggered, this, [this] { m_state->refreshAccount(); });
     m_findPerson =
-        m_chatsBar->addMenuItem(HomeIcon::personSearch, QStringLiteral("Найти собеседника"));
+        m_chatsBar->addMenuItem(LineIcon::personSearch, QStringLiteral("Найти собеседника"));
     connect(m_findPerson, &QAction::triggered, this, &HomePage::pushFindPerson);
-    m_newGroup = m_chatsBar->addMenuItem(HomeIcon::groupAdd, QStringLiteral("Новая группа"));
+    m_newGroup = m_chatsBar->addMenuItem(LineIcon::groupAdd, QStringLiteral("Новая группа"));
     connect(m_newGroup, &QAction::triggered, this, [this] {
         pushPlaceholder(QStringLiteral("Новая группа"),
                         QStringLiteral("Создание группы здесь ещё не сделано."));
     });
-    m_soloIsland = m_chatsBar->addMenuItem(HomeIcon::beach, IslandLayout::kSoloTitle);
+    m_soloIsland = m_chatsBar->addMenuItem(LineIcon::beach, IslandLayout::kSoloTitle);
     connect(m_soloIsland, &QAction::triggered, this, [this] {
         spawnGuarded(m_chatMenus->soloIslandOn() ? m_chatMenus->turnOffSoloIsland()
                                                  : m_chatMenus->createSoloChat(),
@@ -302,8 +302,8 @@ void HomePage::onPagePopped(QWidget *page)
             m_chatList->rebuild();
         }
     }
-    const bool hadFocus = !focusWidget() || focusWidget() == m_rightPane ||
-                          m_rightPane->isAncestorOf(focusWidget());
+    const bool hadFocus =
+        !focusWidget() || focusWidget() == m_rightPane || m_rightPane->isAncestorOf(focusWidget());
     placePanes();
     if (hadFocus && m_nav.current() == AppTab::chats)
         m_list->setFocus(Qt::OtherFocusReason);
@@ -428,15 +428,15 @@ void HomePage::refresh()
 
     const bool solo = m_chatMenus->soloIslandOn();
     const bool dark = AppPalette::of(palette()).dark;
-    HomeAppBar::setItemLook(m_soloIsland, solo,
-                            solo ? std::optional(QColor(QRgb(dark ? st.menu.soloDark
-                                                                  : st.menu.soloLight)))
-                                 : std::nullopt);
+    HomeAppBar::setItemLook(
+        m_soloIsland, solo ? LineIcon::beachFilled : LineIcon::beach,
+        solo ? std::optional(QColor(QRgb(dark ? st.menu.soloDark : st.menu.soloLight)))
+             : std::nullopt);
 
     setAccessibleDescription(text());
     if (m_settings) {
-        const bool retry = status.phase() == SessionPhase::failed &&
-                           m_state->signOutError().isEmpty();
+        const bool retry =
+            status.phase() == SessionPhase::failed && m_state->signOutError().isEmpty();
         m_settings->session()->setSession(m_state->accountId(), status, m_state->steps(), retry);
         m_settings->signOutAction()->setEnabled(!m_signingOut);
     }

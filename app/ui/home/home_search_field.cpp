@@ -1,9 +1,9 @@
 #include "app/ui/home/home_search_field.h"
 
-#include "app/ui/home/home_icons.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/icon_button.h"
+#include "app/ui/widgets/line_icon.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -131,7 +131,7 @@ void HomeSearchField::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, radius, radius);
     const QRectF icon(box.left() + st.iconInset, box.center().y() - st.iconSize / 2.0, st.iconSize,
                       st.iconSize);
-    paintHomeIcon(painter, HomeIcon::search, icon,
+    paintLineIcon(painter, LineIcon::search, icon,
                   m_edit->hasFocus() ? colours.primary : colours.secondaryText);
 }
 

@@ -204,7 +204,6 @@ struct HomeStyle
     ChatPageStyle chatPage;
     ScrollBarStyle scrollBar;
     SessionCardStyle sessionCard;
-    GlyphGrid glyph;
     ChatListNoticeStyle notice;
     ChatListPanelStyle panel;
 };
@@ -317,7 +316,6 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                      .titlePixelSize = 16,
                      .runningMark = 0x43A047,
                      .cacheMark = 0xF9A825};
-    s.glyph = base.glyph;
     s.notice = {.padding = base.spacing.regular,
                 .closePadding = base.spacing.small,
                 .closeIconSize = 18,

@@ -28,7 +28,7 @@ SettingsSection::SettingsSection(QWidget *parent)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     m_bar = new HomeAppBar(appTabLabel(AppTab::settings), QStringLiteral("Меню настроек"), page);
-    m_signOut = m_bar->addMenuItem(HomeIcon::logout, QStringLiteral("Выйти"));
+    m_signOut = m_bar->addMenuItem(LineIcon::logout, QStringLiteral("Выйти"));
 
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);

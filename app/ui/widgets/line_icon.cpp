@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace kiveta {
 
@@ -228,6 +229,152 @@ void cloud(QPainter &p)
     p.drawPath(outline);
 }
 
+void more(QPainter &p, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    for (const qreal y : {5.5, 12.0, 18.5})
+        p.drawEllipse(QPointF(12, y), 1.9, 1.9);
+}
+
+void refresh(QPainter &p)
+{
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
+    arc.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 290);
+    p.drawPath(arc);
+    QPainterPath head;
+    head.moveTo(15.2, 2.8);
+    head.lineTo(16.5, 6.1);
+    head.lineTo(13.0, 7.0);
+    p.drawPath(head);
+}
+
+void person(QPainter &p, const QPointF &head, qreal scale)
+{
+    p.drawEllipse(head, 3.4 * scale, 3.4 * scale);
+    QPainterPath body;
+    const qreal w = 6.5 * scale;
+    const qreal top = head.y() + 5.6 * scale;
+    body.moveTo(head.x() - w, top + 6 * scale);
+    body.cubicTo(head.x() - w, top + 1.2 * scale, head.x() - w * 0.55, top, head.x(), top);
+    body.cubicTo(head.x() + w * 0.55, top, head.x() + w, top + 1.2 * scale, head.x() + w,
+                 top + 6 * scale);
+    p.drawPath(body);
+}
+
+void groupAdd(QPainter &p)
+{
+    person(p, QPointF(8.5, 7.5), 0.95);
+    QPainterPath second;
+    second.moveTo(14.2, 4.6);
+    second.arcTo(QRectF(12.4, 4.1, 6.6, 6.6), 120, -240);
+    p.drawPath(second);
+    p.drawLine(QPointF(19, 15.5), QPointF(19, 21.5));
+    p.drawLine(QPointF(16, 18.5), QPointF(22, 18.5));
+}
+
+void beach(QPainter &p, bool filled)
+{
+    QPainterPath canopy;
+    canopy.moveTo(3.5, 11);
+    canopy.cubicTo(4.5, 5.5, 8.5, 3, 12, 3);
+    canopy.cubicTo(15.5, 3, 19.5, 5.5, 20.5, 11);
+    canopy.quadTo(18.25, 9.4, 16, 11);
+    canopy.quadTo(14, 9.4, 12, 11);
+    canopy.quadTo(10, 9.4, 8, 11);
+    canopy.quadTo(5.75, 9.4, 3.5, 11);
+    if (filled) {
+        p.setBrush(p.pen().color());
+        p.drawPath(canopy);
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.drawPath(canopy);
+    }
+    p.drawLine(QPointF(12, 11), QPointF(12, 19));
+    QPainterPath sand;
+    sand.moveTo(3, 20.5);
+    sand.quadTo(7.5, 18, 12, 20.5);
+    sand.quadTo(16.5, 23, 21, 20.5);
+    p.drawPath(sand);
+}
+
+void logout(QPainter &p)
+{
+    QPainterPath door;
+    door.moveTo(13, 4);
+    door.lineTo(6, 4);
+    door.quadTo(4, 4, 4, 6);
+    door.lineTo(4, 18);
+    door.quadTo(4, 20, 6, 20);
+    door.lineTo(13, 20);
+    p.drawPath(door);
+    p.drawLine(QPointF(9.5, 12), QPointF(20.5, 12));
+    p.drawPolyline(QPolygonF({QPointF(16.5, 8), QPointF(20.5, 12), QPointF(16.5, 16)}));
+}
+
+void search(QPainter &p)
+{
+    p.drawEllipse(QPointF(10.5, 10.5), 6.2, 6.2);
+    p.drawLine(QPointF(15.2, 15.2), QPointF(20.5, 20.5));
+}
+
+void pencil(QPainter &p)
+{
+    QPainterPath body;
+    body.moveTo(4, 20);
+    body.lineTo(5, 15.5);
+    body.lineTo(15.5, 5);
+    body.lineTo(19, 8.5);
+    body.lineTo(8.5, 19);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
+}
+
+void trash(QPainter &p)
+{
+    p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+    p.drawPolyline(
+        QPolygonF({QPointF(9, 6.5), QPointF(9.5, 4), QPointF(14.5, 4), QPointF(15, 6.5)}));
+    p.drawPolyline(QPolygonF({QPointF(6, 6.5), QPointF(7, 20), QPointF(17, 20), QPointF(18, 6.5)}));
+    p.drawLine(QPointF(10, 10), QPointF(10, 16.5));
+    p.drawLine(QPointF(14, 10), QPointF(14, 16.5));
+}
+
+void bubbleWithPlus(QPainter &p)
+{
+    QPainterPath bubble;
+    bubble.moveTo(6, 4);
+    bubble.lineTo(18, 4);
+    bubble.quadTo(20.5, 4, 20.5, 6.5);
+    bubble.lineTo(20.5, 14);
+    bubble.quadTo(20.5, 16.5, 18, 16.5);
+    bubble.lineTo(9, 16.5);
+    bubble.lineTo(4.5, 20.5);
+    bubble.lineTo(4.5, 6.5);
+    bubble.quadTo(4.5, 4, 6, 4);
+    p.drawPath(bubble);
+    p.drawLine(QPointF(12.5, 7), QPointF(12.5, 13.5));
+    p.drawLine(QPointF(9.25, 10.25), QPointF(15.75, 10.25));
+}
+
+void layersClear(QPainter &p)
+{
+    p.drawPolygon(
+        QPolygonF({QPointF(12, 3.5), QPointF(20.5, 8.5), QPointF(12, 13.5), QPointF(3.5, 8.5)}));
+    p.drawPolyline(QPolygonF({QPointF(3.5, 13), QPointF(12, 18), QPointF(20.5, 13)}));
+    p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+}
+
+void circled(QPainter &p, bool plus)
+{
+    p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+    if (plus)
+        p.drawLine(QPointF(12, 8), QPointF(12, 16));
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -240,6 +387,52 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     painter.setPen(QPen(colour, st.glyph.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     switch (icon) {
+    case LineIcon::more:
+        more(painter, colour);
+        break;
+    case LineIcon::refresh:
+        refresh(painter);
+        break;
+    case LineIcon::groupAdd:
+        groupAdd(painter);
+        break;
+    case LineIcon::beach:
+        beach(painter, false);
+        break;
+    case LineIcon::beachFilled:
+        beach(painter, true);
+        break;
+    case LineIcon::logout:
+        logout(painter);
+        break;
+    case LineIcon::search:
+        search(painter);
+        break;
+    case LineIcon::rename:
+        pencil(painter);
+        break;
+    case LineIcon::bell:
+        bell(painter);
+        break;
+    case LineIcon::remove:
+        trash(painter);
+        break;
+    case LineIcon::pinFilled:
+        painter.setBrush(colour);
+        pin(painter);
+        break;
+    case LineIcon::addComment:
+        bubbleWithPlus(painter);
+        break;
+    case LineIcon::layersClear:
+        layersClear(painter);
+        break;
+    case LineIcon::minusCircle:
+        circled(painter, false);
+        break;
+    case LineIcon::plusCircle:
+        circled(painter, true);
+        break;
     case LineIcon::eye:
         eye(painter);
         break;
@@ -314,6 +507,21 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     }
     painter.restore();
+}
+
+QIcon lineIconSet(LineIcon icon, const QColor &colour, int size)
+{
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintLineIcon(painter, icon, QRectF(0, 0, size, size), colour);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 } // namespace kiveta

@@ -1,7 +1,8 @@
 #pragma once
-// The small outline icons of the forms and notices, drawn on the glyph grid at any size.
+// The small outline icons of forms, notices, bars and menus, drawn on the glyph grid at any size.
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 
 class QPainter;
@@ -31,8 +32,25 @@ enum class LineIcon {
     notInterested, // a circle crossed by a slash
     addReaction,   // a smiling face with a plus
     agenda,        // a card of lines: everything in one feed
+    more,          // three dots, for a menu
+    refresh,
+    groupAdd,
+    beach,
+    beachFilled,
+    logout,
+    search,
+    rename,
+    bell,
+    remove, // a bin
+    pinFilled,
+    addComment,
+    layersClear,
+    minusCircle,
+    plusCircle,
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
+// The icon at its size for screens of scale 1 and 2, for menus.
+QIcon lineIconSet(LineIcon icon, const QColor &colour, int size);
 
 } // namespace kiveta
