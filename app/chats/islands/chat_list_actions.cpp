@@ -224,7 +224,8 @@ ChatListActions::turnOffSoloIsland(QStringList soloChats, DeleteSoloChatEverywhe
 }
 
 QCoro::Task<bool> ChatListActions::leaveChat(GroupRecord chat, QString title, bool peerGone,
-                                             qint64 hiddenPoint, ChatRemoval removal) const
+                                             std::function<qint64()> hiddenPoint,
+                                             ChatRemoval removal) const
 {
     const ChatListActions self = *this;
     const bool confirmed = co_await self.m_prompts.confirmLeaveChat(chat, title, peerGone);
@@ -244,6 +245,8 @@ QCoro::Task<bool> ChatListActions::leaveChat(GroupRecord chat, QString title, bo
             co_return false;
         }
     }
+    // Messages that came while the question was open count as seen by the one who left.
+    const qint64 hiddenUpTo = hiddenPoint();
     co_await removal.forgetChatLocally(chat.id);
     if (!chat.isDirect) {
         removal.refreshChatList();
@@ -253,14 +256,14 @@ QCoro::Task<bool> ChatListActions::leaveChat(GroupRecord chat, QString title, bo
     hidden.id = chat.id;
     hidden.title = title;
     hidden.isDirect = true;
-    hidden.hiddenUpTo = hiddenPoint;
+    hidden.hiddenUpTo = hiddenUpTo;
     KnownChatsStore::Edit put = [hidden](QList<ChatRecord> &chats) {
         chats.removeIf([&hidden](const ChatRecord &known) { return known.id == hidden.id; });
         chats.append(hidden);
         return true;
     };
     co_await removal.knownChats.change(std::move(put));
-    co_await removal.setReadCursor(chat.id, hiddenPoint);
+    co_await removal.setReadCursor(chat.id, hiddenUpTo);
     co_return true;
 }
 

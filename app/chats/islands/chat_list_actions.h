@@ -122,10 +122,10 @@ public:
                                                                std::function<void()> refresh) const;
 
     // Asks first; a group is left on the server before anything here is forgotten. A direct
-    // chat stays as a hidden record up to `hiddenPoint` (the messages known so far), shown again
-    // once newer ones arrive. True when the chat was left.
-    QCoro::Task<bool> leaveChat(GroupRecord chat, QString title, bool peerGone, qint64 hiddenPoint,
-                                ChatRemoval removal) const;
+    // chat stays as a hidden record up to `hiddenPoint` (the messages known once the user has
+    // answered), shown again once newer ones arrive. True when the chat was left.
+    QCoro::Task<bool> leaveChat(GroupRecord chat, QString title, bool peerGone,
+                                std::function<qint64()> hiddenPoint, ChatRemoval removal) const;
     // A chat for yourself: the account's other devices are taken out, then this one leaves and
     // forgets it. Unless quiet, a failure is told. Its entry among the chats for yourself is
     // left to deleteSoloChat and turnOffSoloIsland.

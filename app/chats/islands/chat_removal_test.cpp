@@ -79,11 +79,11 @@ TEST_F(ChatRemovalTest, AGroupIsLeftOnTheServerBeforeItIsForgottenHere)
         runTask(anna.device().engine().createGroupChat(std::nullopt, {boris.userId()}));
     GroupRecord unknown = group;
     unknown.id = QStringLiteral("no-such-group");
-    EXPECT_FALSE(runTask(actions.leaveChat(unknown, "Поход", false, 0, removal())));
+    EXPECT_FALSE(runTask(actions.leaveChat(unknown, "Поход", false, [] { return 0; }, removal())));
     EXPECT_EQ(snacks.size(), 1);
     EXPECT_TRUE(forgotten.isEmpty());
 
-    EXPECT_TRUE(runTask(actions.leaveChat(group, "Поход", false, 0, removal())));
+    EXPECT_TRUE(runTask(actions.leaveChat(group, "Поход", false, [] { return 0; }, removal())));
     EXPECT_FALSE(listed(group.id));
     EXPECT_EQ(forgotten, QStringList{group.id});
     EXPECT_EQ(refreshes, 1);
@@ -93,7 +93,7 @@ TEST_F(ChatRemovalTest, ADeletedDirectChatStaysHiddenUpToTheMessagesKnown)
 {
     const GroupRecord direct =
         runTask(anna.device().engine().createDirectChat(boris.userId())).group;
-    EXPECT_TRUE(runTask(actions.leaveChat(direct, "Борис", false, 12, removal())));
+    EXPECT_TRUE(runTask(actions.leaveChat(direct, "Борис", false, [] { return 12; }, removal())));
 
     EXPECT_EQ(forgotten, QStringList{direct.id});
     const QList<ChatRecord> known =

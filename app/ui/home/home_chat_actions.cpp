@@ -372,11 +372,20 @@ QCoro::Task<void> HomeChatActions::leaveChat(QString chatId)
     if (!bundle)
         co_return;
     const bool peerGone = isPeerGone(*chat, bundle->device.id);
-    const HomeChatsState &state = core->state->chats().state();
-    const qint64 lastSeq = chat->messageCount + state.newMessageCounts.value(chatId);
+    const qint64 asked =
+        chat->messageCount + core->state->chats().state().newMessageCounts.value(chatId);
+    // Taken once the user has answered: what arrived meanwhile is part of what was left.
+    std::function<qint64()> lastSeq = [core, chatId, asked] {
+        if (!core->live())
+            return asked;
+        const HomeChatsState &state = core->state->chats().state();
+        const std::optional<GroupRecord> listed =
+            state.groups ? findById(*state.groups, chatId) : std::nullopt;
+        return listed ? listed->messageCount + state.newMessageCounts.value(chatId) : asked;
+    };
     ChatRemoval removal = removalOf(core, bundle);
-    const bool left =
-        co_await core->actions.leaveChat(*chat, title, peerGone, lastSeq, std::move(removal));
+    const bool left = co_await core->actions.leaveChat(*chat, title, peerGone, std::move(lastSeq),
+                                                       std::move(removal));
     if (left && chat->isDirect) {
         const QList<ChatRecord> known = core->live() ? core->state->stores()->knownChats.load()
                                                      : QList<ChatRecord>();

@@ -31,6 +31,8 @@ struct Answers
 {
     bool confirm = true;
     int asked = 0;
+    // What happens while the question is open.
+    std::function<void()> whileAsked;
     QStringList snacks;
 
     HomeChatPrompts prompts()
@@ -38,6 +40,8 @@ struct Answers
         HomeChatPrompts prompts;
         const auto yes = [this]() -> QCoro::Task<bool> {
             ++asked;
+            if (whileAsked)
+                whileAsked();
             co_return confirm;
         };
         prompts.list.confirmRemoveIsland = [yes](Island, qsizetype) { return yes(); };
@@ -212,15 +216,22 @@ TEST_F(HomeChatActionsTest, ALeftDirectChatStaysHiddenUntilThePeerWritesAgain)
     EXPECT_TRUE(shown(chats(), direct.id)) << "declined: nothing happens";
 
     answers.confirm = true;
+    // A message announced while the question is open is one of those left behind.
+    answers.whileAsked = [&] {
+        send(boris, direct, QStringLiteral("Ещё тут"));
+        EXPECT_TRUE(waitUntil(
+            [&] { return chats().state().newMessageCounts.value(direct.id) == 1; }, 30s));
+    };
     runTask(actions.leaveChat(direct.id));
+    answers.whileAsked = nullptr;
     EXPECT_EQ(answers.asked, 2);
     EXPECT_TRUE(answers.snacks.isEmpty());
     EXPECT_FALSE(shown(chats(), direct.id));
     const std::optional<ChatRecord> hidden = findById(chats().state().knownChats, direct.id);
     ASSERT_TRUE(hidden);
-    EXPECT_EQ(hidden->hiddenUpTo, 1);
+    EXPECT_EQ(hidden->hiddenUpTo, 2);
     EXPECT_TRUE(hidden->members.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return chats().state().readCursors.value(direct.id) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return chats().state().readCursors.value(direct.id) == 2; }));
 
     // The server still lists the chat; the list keeps it out until a newer message.
     refresh();
