@@ -3,6 +3,7 @@
 #include "app/ui/home/chat_menu_entries.h"
 #include "app/ui/home/home_style.h"
 #include "app/ui/home/menu_sheet.h"
+#include "app/ui/home/question_dialog.h"
 #include "app/ui/islands/island_editing.h"
 #include "app/ui/widgets/app_dialog.h"
 #include "app/ui/widgets/filled_button.h"
@@ -55,42 +56,13 @@ QCoro::Task<std::optional<QString>> pickIsland(QPointer<QWidget> context, Island
 QCoro::Task<bool> confirmDialog(QWidget *context, QString title, QString text,
                                 QString confirmLabel, bool filled)
 {
-    if (!context)
-        co_return false;
-    DialogBuilder builder = [title, text, confirmLabel, filled](QDialog &dialog) -> QWidget * {
-        auto *content = new QWidget(&dialog);
-        auto *layout = new QVBoxLayout(content);
-        layout->setSpacing(st.sessionPage.spacing);
-        auto *heading = new QLabel(title, content);
-        QFont font = heading->font();
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
-        heading->setWordWrap(true);
-        auto *body = new QLabel(text, content);
-        body->setWordWrap(true);
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(st.sessionPage.actionSpacing);
-        buttons->addStretch(1);
-        auto *cancel = new TextButton(QStringLiteral("Отмена"), content);
-        QPushButton *confirm = filled ? static_cast<QPushButton *>(new FilledButton(confirmLabel, content))
-                                      : new TextButton(confirmLabel, content);
-        QObject::connect(cancel, &QPushButton::clicked, content, [content] { popWithFalse(content); });
-        QObject::connect(confirm, &QPushButton::clicked, content, [content] { popWithTrue(content); });
-        buttons->addWidget(cancel);
-        buttons->addWidget(confirm);
-        layout->addWidget(heading);
-        layout->addWidget(body);
-        layout->addLayout(buttons);
-        content->setMinimumWidth(st.menuSheet.questionWidth);
-        dialog.setAccessibleName(title);
-        dialog.setAccessibleDescription(text);
-        dialog.setWindowTitle(title);
-        // The safe answer has the focus once shown: Enter alone removes nothing.
-        QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(Qt::OtherFocusReason); });
-        return content;
+    QList<QuestionAnswer> answers = {
+        {QStringLiteral("Отмена"), 0, QuestionAnswer::Look::text, {}, true},
+        {confirmLabel, 1, filled ? QuestionAnswer::Look::filled : QuestionAnswer::Look::text},
     };
-    const std::optional<QVariant> answer = co_await showAppDialog(std::move(builder), context);
-    co_return answer && answer->typeId() == QMetaType::Bool && answer->toBool();
+    const std::optional<int> answer =
+        co_await askQuestion(context, std::move(title), std::move(text), std::move(answers));
+    co_return answer == 1;
 }
 
 HomeChatPrompts homeChatPromptsOver(QWidget *widget, std::function<IslandLayout()> layout)
