@@ -36,10 +36,11 @@ ChatListPaneLayout chatListPaneLayout(const ChatListPaneInput &in)
     if (in.ownUser && in.ownUser->emailVerified == false && !in.emailNoticeHidden)
         layout.notices.append({ChatListNoticeKind::email, kEmailNoticeText, false, true});
 
-    // A new start keeps showing what the previous one brought until it ends.
+    // A new start keeps showing what the previous one brought until it ends, and the first
+    // one the chats this computer keeps: a start shows progress only while there is nothing.
     if (in.phase == SessionPhase::failed || !in.bundle) {
         if (in.phase != SessionPhase::failed)
-            layout.body = ChatListBody::progress;
+            layout.body = in.hasChats ? ChatListBody::list : ChatListBody::progress;
         else if (in.unlinked)
             layout.body = ChatListBody::nothing;
         else if (isStateLost(in.failure))

@@ -79,6 +79,8 @@ QList<Case> cases()
 
     ChatListPaneInput firstStart = restarting;
     firstStart.bundle = nullptr;
+    ChatListPaneInput firstStartEmpty = firstStart;
+    firstStartEmpty.hasChats = false;
 
     ChatListPaneInput unlinked = failed(std::make_exception_ptr(SessionGone()));
     unlinked.unlinked = true;
@@ -111,7 +113,9 @@ QList<Case> cases()
          {{Kind::registrationReset, false}}},
         {"a new start keeps the list of the start before", restarting, ChatListBody::list,
          {{Kind::email, false}, {Kind::registrationReset, true}}},
-        {"the first start shows progress and only the e-mail notice", firstStart,
+        {"the first start shows the chats kept here and only the e-mail notice", firstStart,
+         ChatListBody::list, {{Kind::email, false}}},
+        {"the first start with nothing kept shows progress", firstStartEmpty,
          ChatListBody::progress, {{Kind::email, false}}},
         {"unlinked", unlinked, ChatListBody::nothing, {}},
         {"state key lost",
