@@ -129,6 +129,11 @@ public:
                                    "topic_cursor_", "topic_cursor_start_", "read_receipts_"})
             runTask(preferences.setString(QString::fromLatin1(prefix) + account,
                                           QStringLiteral("{}")));
+        // The account also knows the chat through its topic cursors, which no chat-list refresh
+        // trims: a refresh coming after this still leaves the chat the account's, as the
+        // wipe's pruning of the shared pins expects.
+        runTask(preferences.setString(QStringLiteral("topic_cursor_") + account,
+                                      QStringLiteral("{\"chat-a\":{\"\":3}}")));
         runTask(preferences.setStringList(QStringLiteral("recent_emojis"), {QStringLiteral("🙂")}));
         for (const QString &slot : {QStringLiteral("archive_master"), QStringLiteral("account_identity"),
                                     QStringLiteral("contact_names"), QStringLiteral("layout_base"),
