@@ -168,12 +168,11 @@ QCoro::Task<bool> GroupEngine::sendCommitWithRetry(GroupRecord group, Planner pl
     co_return sent;
 }
 
-QCoro::Task<bool> GroupEngine::keyUpdateDue(GroupRecord group)
+QCoro::Task<bool> GroupEngine::keyUpdateDue(GroupRecord group, QList<QByteArray> localGroups)
 {
     // The native state answers only for groups it holds; one whose invitation this device has
     // not taken yet has no keys here to update.
-    const QList<QByteArray> local = co_await m_client.groupIds();
-    if (!local.contains(group.mlsGroupId))
+    if (!localGroups.contains(group.mlsGroupId))
         co_return false;
     const qint64 last = qint64(co_await m_client.lastSelfUpdateAt(group.mlsGroupId));
     co_return last == 0 || QDateTime::currentMSecsSinceEpoch() - last >= kKeyUpdateIntervalMs;

@@ -84,7 +84,9 @@ public:
     // True when a commit was accepted and merged; false when there was nothing to send or another
     // commit of this group is in flight on this client.
     QCoro::Task<bool> sendCommitWithRetry(GroupRecord group, Planner planner);
-    QCoro::Task<bool> keyUpdateDue(GroupRecord group);
+    // The groups this device holds (`MlsClient::groupIds`) are taken once by the caller for a
+    // pass over many groups.
+    QCoro::Task<bool> keyUpdateDue(GroupRecord group, QList<QByteArray> localGroups);
     QCoro::Task<bool> rotateKeys(GroupRecord group);
 
     QCoro::Task<QList<VerifiedKeyPackage>> verifyClaimedPackages(ClaimedKeyPackages packages,

@@ -297,12 +297,13 @@ TEST_F(GroupEngineTest, RefusedCommitsDropThePendingCommitTransientFailuresKeepI
     GroupEngine &engine = anna.device().engine();
     const GroupRecord group = runTask(engine.createGroupChat(std::nullopt, {boris.userId()}));
     runTask(boris.device().engine().processInvites());
+    const QList<QByteArray> held = runTask(anna.device().mls().groupIds());
     // Never updated since it was made.
-    EXPECT_TRUE(runTask(engine.keyUpdateDue(group)));
+    EXPECT_TRUE(runTask(engine.keyUpdateDue(group, held)));
     // A group this device does not hold has no keys here to update, and asking is no failure.
     GroupRecord notHeld = group;
     notHeld.mlsGroupId = QByteArray(16, '\x07');
-    EXPECT_FALSE(runTask(engine.keyUpdateDue(notHeld)));
+    EXPECT_FALSE(runTask(engine.keyUpdateDue(notHeld, held)));
     const auto fault = [&](int status) {
         backend.call("POST", QStringLiteral("/_test/faults"),
                      {{"path", (QStringLiteral("/groups/") + group.id + "/commits").toStdString()},
@@ -332,7 +333,7 @@ TEST_F(GroupEngineTest, RefusedCommitsDropThePendingCommitTransientFailuresKeepI
     const std::uint64_t epoch = epochOf(anna.device(), group);
     EXPECT_TRUE(runTask(engine.rotateKeys(group)));
     EXPECT_EQ(epochOf(anna.device(), group), epoch + 1);
-    EXPECT_FALSE(runTask(engine.keyUpdateDue(group)));
+    EXPECT_FALSE(runTask(engine.keyUpdateDue(group, held)));
     EXPECT_EQ(drainCommits(boris.device(), group), 1);
     EXPECT_EQ(epochOf(boris.device(), group), epoch + 1);
 }

@@ -109,6 +109,8 @@ struct GroupPass
 {
     bool relist = false;
     QSet<QString> refused;
+    // Forced passes only: the groups this device holds, taken once for the pass.
+    QList<QByteArray> localGroups;
 };
 
 QCoro::Task<void> reportGroupFailure(Core core, QString groupId, std::exception_ptr error)
@@ -140,7 +142,7 @@ QCoro::Task<void> groupWork(Core core, SessionBundlePtr bundle, bool force,
         }
         bool keyUpdateDue = false;
         if (force)
-            keyUpdateDue = co_await bundle->groupEngine->keyUpdateDue(group);
+            keyUpdateDue = co_await bundle->groupEngine->keyUpdateDue(group, pass->localGroups);
         if (keyUpdateDue) {
             co_await bundle->syncEngine->fetchGroup(group);
             const bool rotated = co_await bundle->groupEngine->rotateKeys(group);
@@ -362,6 +364,8 @@ QCoro::Task<void> pipelineSteps(Core core, SessionBundlePtr bundle, bool force)
     GroupsApi groupsApi(bundle->stores->apiClient);
     QList<GroupRecord> groups = co_await groupsApi.listGroups();
     auto pass = std::make_shared<GroupPass>();
+    if (force)
+        pass->localGroups = co_await bundle->mlsClient->groupIds();
     std::function<QCoro::Task<void>(GroupRecord)> work = [core, bundle, force,
                                                           pass](GroupRecord group) {
         return groupWork(core, bundle, force, pass, std::move(group));
