@@ -375,6 +375,21 @@ void circled(QPainter &p, bool plus)
         p.drawLine(QPointF(12, 8), QPointF(12, 16));
 }
 
+void send(QPainter &p)
+{
+    p.drawPolygon(QPolygonF({QPointF(3.5, 4.5), QPointF(21, 12), QPointF(3.5, 19.5),
+                             QPointF(6, 12)}));
+    p.drawLine(QPointF(6, 12), QPointF(13, 12));
+}
+
+void bulletList(QPainter &p)
+{
+    for (const qreal y : {6.5, 12.0, 17.5}) {
+        p.drawPoint(QPointF(4.5, y));
+        p.drawLine(QPointF(8.5, y), QPointF(20, y));
+    }
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -499,6 +514,23 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     case LineIcon::cloudOff:
         cloud(painter);
         painter.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+        break;
+    case LineIcon::arrowBack:
+        painter.drawLine(QPointF(4.5, 12), QPointF(19.5, 12));
+        painter.drawPolyline(QPolygonF({QPointF(10.5, 6), QPointF(4.5, 12), QPointF(10.5, 18)}));
+        break;
+    case LineIcon::send:
+        send(painter);
+        break;
+    case LineIcon::check:
+        painter.drawPolyline(QPolygonF({QPointF(4.5, 12.5), QPointF(9.5, 17.5), QPointF(19.5, 7)}));
+        break;
+    case LineIcon::plus:
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case LineIcon::list:
+        bulletList(painter);
         break;
     case LineIcon::errorOutline:
         painter.drawEllipse(QPointF(12, 12), 9, 9);

@@ -47,6 +47,11 @@ enum class LineIcon {
     layersClear,
     minusCircle,
     plusCircle,
+    arrowBack,
+    send, // a paper plane
+    check,
+    plus,
+    list, // three lines with dots: every message of the chat
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);
