@@ -8,9 +8,11 @@ nothing by itself.
 """
 
 import os
+import queue
 import signal
 import subprocess
 import sys
+import threading
 import time
 import uuid
 
@@ -179,6 +181,45 @@ class Desktop:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
         return Program(self.spawn([self.kiveta], name, env))
+
+
+class Seed:
+    """A seeding client beside the programs: it runs the backend and plays what the test needs
+    of the outside world, talking in lines (its answers are read here as they come)."""
+
+    def __init__(self, desktop, command):
+        env = dict(desktop.env)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        with open(os.path.join(desktop.root, "seed.log"), "wb") as log:
+            self.process = subprocess.Popen(
+                command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                start_new_session=True)
+        desktop.processes.append(self.process)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.decode("utf-8").rstrip("\n"))
+        self.lines.put(None)
+
+    def tell(self, line):
+        self.process.stdin.write((line + "\n").encode("utf-8"))
+        self.process.stdin.flush()
+
+    def expect(self, prefix, timeout=120.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"the seeding client said nothing starting {prefix!r} in "
+                                     f"{timeout:.0f} s")
+            if line is None:
+                raise AssertionError(f"the seeding client ended before {prefix!r}")
+            if line.startswith(prefix):
+                return line[len(prefix):]
 
 
 class Program:

@@ -9,15 +9,12 @@
 #include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
-#include "app/server/account_auth.h"
-#include "app/shell/app_services.h"
+#include "app/testing/atspi_accounts.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
-#include "app/testing/temp_app_folders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QUuid>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -38,27 +35,6 @@ void say(const std::string &line)
 {
     std::fputs((line + '\n').c_str(), stdout);
     std::fflush(stdout);
-}
-
-// The account as the program's sign-up leaves it: keys derived from the password and the
-// archive envelope that lets a later sign-in recover the account's identity; no device yet.
-// Gives the account's id.
-QString registerAccount(BackendFixture &backend, const QString &email, const QString &password)
-{
-    TempAppFolders folders;
-    Preferences preferences(QDir(folders.root()).filePath(QStringLiteral("prefs.json")));
-    const SecureStorage storage = freshSecureStorage();
-    SessionStore store(storage, preferences);
-    ApiClient api(store, backend.baseUrl());
-    AppServices services(api, store, preferences, nativeCoreKeys());
-    services.storage = storage;
-    const QString nick = QStringLiteral("anna_") + email.section(QLatin1Char('@'), 0, 0).right(8);
-    runTask(services.accountAuth.registerAccount(QStringLiteral("Анна"), email, password,
-                                                 normalizeUsername(nick)),
-            kCallTimeout);
-    const QString accountId = store.current()->userId;
-    runTask(store.clear());
-    return accountId;
 }
 
 // Retries while the account has no device with key packages: the program publishes them a
@@ -103,14 +79,14 @@ int main(int argc, char **argv)
         BackendFixture backend;
         say("api " + backend.baseUrl().toString().toStdString());
 
-        const QString email = QStringLiteral("anna.%1@example.org")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-        const QString annaId = registerAccount(backend, email, password);
+        const AtspiAccount anna =
+            registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
+        const QString &annaId = anna.id;
         TestPerson boris(backend);
         const BackendReply me = backend.call("GET", QStringLiteral("/users/me"), nullptr,
                                              boris.account.session.accessToken);
         const std::string borisName = me.json.value("displayName", std::string());
-        say("account " + email.toStdString());
+        say("account " + anna.email.toStdString());
 
         std::string command;
         while (std::getline(std::cin, command)) {

@@ -11,12 +11,8 @@ other person; the program runs on a desktop of its own (atspi_desktop). Every fo
 import argparse
 import json
 import os
-import queue
-import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
@@ -37,43 +33,9 @@ KEY_RETURN = 0xFF0D
 KEY_ESCAPE = 0xFF1B
 
 
-class Seed:
-    """The seeding client: its answers are lines, read here beside the test."""
-
-    def __init__(self, desktop):
-        env = dict(desktop.env)
-        env.pop("AT_SPI_BUS_ADDRESS", None)
-        env["QT_QPA_PLATFORM"] = "offscreen"
-        self.log_path = os.path.join(desktop.root, "seed.log")
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(
-                [ARGS.seed, PASSWORD], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                stderr=log, start_new_session=True)
-        desktop.processes.append(self.process)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.decode("utf-8").rstrip("\n"))
-        self.lines.put(None)
-
-    def expect(self, prefix, timeout=120.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.1, deadline - time.monotonic()))
-            except queue.Empty:
-                raise AssertionError(f"the seeding client said nothing starting {prefix!r} in "
-                                     f"{timeout:.0f} s")
-            if line is None:
-                raise AssertionError(f"the seeding client ended before {prefix!r}")
-            if line.startswith(prefix):
-                return line[len(prefix):]
-
+class Seed(atspi_desktop.Seed):
     def make_chats(self):
-        self.process.stdin.write(b"chats\n")
-        self.process.stdin.flush()
+        self.tell("chats")
         return json.loads(self.expect("chats "))
 
 
@@ -86,7 +48,7 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
             cls.desktop.up()
             global pyatspi
             pyatspi = atspi_desktop.connect(cls.desktop)
-            cls.seed = Seed(cls.desktop)
+            cls.seed = Seed(cls.desktop, [ARGS.seed, PASSWORD])
             cls.desktop.api_base = cls.seed.expect("api ")
             cls.email = cls.seed.expect("account ")
         except BaseException:
