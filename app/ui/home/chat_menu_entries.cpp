@@ -10,7 +10,7 @@ const QString kRemoveChatLabel = QStringLiteral("Удалить чат");
 const QString kFromDeviceText = QStringLiteral("Сообщения удалятся с устройства");
 const QString kEverywhereText = QStringLiteral("Сразу во всех чатах острова");
 
-MenuEntry entry(MenuAction action, MenuIcon icon, QString label, QString subtitle = {})
+MenuEntry entry(MenuAction action, LineIcon icon, QString label, QString subtitle = {})
 {
     MenuEntry made;
     made.action = action;
@@ -22,7 +22,7 @@ MenuEntry entry(MenuAction action, MenuIcon icon, QString label, QString subtitl
 
 MenuEntry mutedEntry(bool muted, QString subtitle)
 {
-    return entry(MenuAction::toggleMuted, muted ? MenuIcon::bell : MenuIcon::bellOff,
+    return entry(MenuAction::toggleMuted, muted ? LineIcon::bell : LineIcon::bellOff,
                  muted ? QStringLiteral("Включить уведомления")
                        : QStringLiteral("Отключить уведомления"),
                  std::move(subtitle));
@@ -78,7 +78,7 @@ MenuSheetModel chatMenu(const ChatMenuInput &input)
     QList<MenuEntry> &entries = menu.entries;
 
     if (input.chat.isSolo && !input.closed) {
-        entries << entry(MenuAction::rename, MenuIcon::rename, QStringLiteral("Переименовать"),
+        entries << entry(MenuAction::rename, LineIcon::rename, QStringLiteral("Переименовать"),
                          QStringLiteral("Название знает только ваш аккаунт"));
         entries << mutedEntry(input.muted, {});
         const bool more = input.soloChats >= 2;
@@ -86,26 +86,26 @@ MenuSheetModel chatMenu(const ChatMenuInput &input)
         if (input.online)
             subtitle = more ? QStringLiteral("Сообщения удалятся навсегда")
                             : QStringLiteral("Последний чат острова не удалить");
-        entries << destructive(entry(MenuAction::deleteSoloChat, MenuIcon::remove,
+        entries << destructive(entry(MenuAction::deleteSoloChat, LineIcon::remove,
                                      kRemoveChatLabel, subtitle),
                                input.online && more);
         return menu;
     }
     if (input.closed || input.peerGone) {
         entries << destructive(entry(input.closed ? MenuAction::forgetChat : MenuAction::leaveChat,
-                                     MenuIcon::remove, kRemoveChatLabel, kFromDeviceText),
+                                     LineIcon::remove, kRemoveChatLabel, kFromDeviceText),
                                true, false);
         return menu;
     }
-    entries << entry(MenuAction::togglePinned, input.pinned ? MenuIcon::pinFilled : MenuIcon::pin,
+    entries << entry(MenuAction::togglePinned, input.pinned ? LineIcon::pinFilled : LineIcon::pin,
                      input.pinned ? QStringLiteral("Открепить") : QStringLiteral("Закрепить"));
     entries << mutedEntry(input.muted, QStringLiteral("Сервер об этом не узнает"));
-    entries << entry(MenuAction::moveToIsland, MenuIcon::beach, QStringLiteral("На остров…"),
+    entries << entry(MenuAction::moveToIsland, LineIcon::umbrella, QStringLiteral("На остров…"),
                      input.islandTitle.value_or(QStringLiteral("Сейчас вне островов")));
     const QString subtitle = input.online ? kFromDeviceText : kNeedsServerText;
     MenuEntry leave = input.chat.isDirect
-                          ? entry(MenuAction::leaveChat, MenuIcon::remove, kRemoveChatLabel, subtitle)
-                          : entry(MenuAction::leaveChat, MenuIcon::leave,
+                          ? entry(MenuAction::leaveChat, LineIcon::remove, kRemoveChatLabel, subtitle)
+                          : entry(MenuAction::leaveChat, LineIcon::logout,
                                   QStringLiteral("Выйти из группы"), subtitle);
     entries << destructive(leave, input.online);
     return menu;
@@ -118,11 +118,11 @@ MenuSheetModel islandMenu(const Island &island, const IslandMenu &chats)
                                            ? QStringLiteral("Пока пусто")
                                            : QStringLiteral("Чатов: ") +
                                                  QString::number(chats.chats.size()));
-    menu.entries << entry(MenuAction::rename, MenuIcon::rename, QStringLiteral("Переименовать"));
+    menu.entries << entry(MenuAction::rename, LineIcon::rename, QStringLiteral("Переименовать"));
     MenuEntry muted = mutedEntry(chats.allMuted, kEverywhereText);
     muted.enabled = !chats.chats.isEmpty();
     menu.entries << muted;
-    MenuEntry remove = entry(MenuAction::removeIsland, MenuIcon::layersClear,
+    MenuEntry remove = entry(MenuAction::removeIsland, LineIcon::layersClear,
                              QStringLiteral("Убрать остров"),
                              QStringLiteral("Чаты останутся в списке"));
     remove.dividerBefore = true;
@@ -135,14 +135,14 @@ MenuSheetModel soloIslandSheet(const Island &island, const IslandMenu &chats, bo
     const qsizetype count = chats.chats.size();
     MenuSheetModel menu;
     menu.header = islandHeader(island, QStringLiteral("Чатов для себя: ") + QString::number(count));
-    MenuEntry add = entry(MenuAction::addSoloChat, MenuIcon::addComment, QStringLiteral("Новый чат"));
+    MenuEntry add = entry(MenuAction::addSoloChat, LineIcon::addComment, QStringLiteral("Новый чат"));
     add.enabled = count < ChatListActions::kSoloChatLimit && online;
     if (count >= ChatListActions::kSoloChatLimit)
         add.subtitle = QStringLiteral("Больше 20 чатов здесь не завести");
     else if (!online)
         add.subtitle = kNeedsServerText;
     menu.entries << add;
-    menu.entries << entry(MenuAction::rename, MenuIcon::rename, QStringLiteral("Переименовать"));
+    menu.entries << entry(MenuAction::rename, LineIcon::rename, QStringLiteral("Переименовать"));
     MenuEntry muted = mutedEntry(chats.allMuted, kEverywhereText);
     muted.enabled = count > 0;
     menu.entries << muted;
@@ -155,7 +155,7 @@ MenuSheetModel islandPicker(const IslandLayout &layout, const std::optional<QStr
     for (const Island &island : layout.islands) {
         if (island.solo)
             continue;
-        MenuEntry pick = entry(MenuAction::pickIsland, MenuIcon::island, island.title);
+        MenuEntry pick = entry(MenuAction::pickIsland, LineIcon::umbrella, island.title);
         pick.islandId = island.id;
         pick.emoji = island.emoji;
         pick.checked = current == island.id;
@@ -163,9 +163,9 @@ MenuSheetModel islandPicker(const IslandLayout &layout, const std::optional<QStr
     }
     const bool anyIsland = !menu.entries.isEmpty();
     if (current)
-        menu.entries << entry(MenuAction::leaveIsland, MenuIcon::minusCircle,
+        menu.entries << entry(MenuAction::leaveIsland, LineIcon::minusCircle,
                               QStringLiteral("Извлечь с острова"));
-    MenuEntry add = entry(MenuAction::newIsland, MenuIcon::plusCircle, QStringLiteral("Новый остров"));
+    MenuEntry add = entry(MenuAction::newIsland, LineIcon::plusCircle, QStringLiteral("Новый остров"));
     add.dividerBefore = anyIsland;
     add.enabled = !layout.islandLimitReached();
     if (!add.enabled)

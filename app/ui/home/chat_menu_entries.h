@@ -7,6 +7,7 @@
 #include "app/chats/islands/chat_list_actions.h"
 #include "app/chats/islands/island_layout.h"
 #include "app/crypto/group_record.h"
+#include "app/ui/widgets/line_icon.h"
 
 #include <QList>
 #include <QString>
@@ -14,22 +15,6 @@
 #include <optional>
 
 namespace kiveta {
-
-enum class MenuIcon {
-    rename,
-    bell,
-    bellOff,
-    remove,
-    leave,
-    pin,
-    pinFilled,
-    beach,
-    addComment,
-    layersClear,
-    minusCircle,
-    plusCircle,
-    island,
-};
 
 enum class MenuAction {
     rename,
@@ -49,7 +34,8 @@ enum class MenuAction {
 struct MenuEntry
 {
     MenuAction action = MenuAction::rename;
-    MenuIcon icon = MenuIcon::rename;
+    // Drawn as the emoji instead when the entry has one.
+    LineIcon icon = LineIcon::rename;
     QString label{};
     QString subtitle{};
     bool enabled = true;

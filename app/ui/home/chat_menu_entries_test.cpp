@@ -139,15 +139,15 @@ TEST(ChatMenuEntriesTest, IconsFollowThePinAndMuteStates)
 {
     ChatMenuInput input = groupInput();
     MenuSheetModel menu = chatMenu(input);
-    EXPECT_EQ(menu.entries[0].icon, MenuIcon::pin);
-    EXPECT_EQ(menu.entries[1].icon, MenuIcon::bellOff);
-    EXPECT_EQ(menu.entries[3].icon, MenuIcon::leave);
+    EXPECT_EQ(menu.entries[0].icon, LineIcon::pin);
+    EXPECT_EQ(menu.entries[1].icon, LineIcon::bellOff);
+    EXPECT_EQ(menu.entries[3].icon, LineIcon::logout);
     input.pinned = input.muted = true;
     input.chat.isDirect = true;
     menu = chatMenu(input);
-    EXPECT_EQ(menu.entries[0].icon, MenuIcon::pinFilled);
-    EXPECT_EQ(menu.entries[1].icon, MenuIcon::bell);
-    EXPECT_EQ(menu.entries[3].icon, MenuIcon::remove);
+    EXPECT_EQ(menu.entries[0].icon, LineIcon::pinFilled);
+    EXPECT_EQ(menu.entries[1].icon, LineIcon::bell);
+    EXPECT_EQ(menu.entries[3].icon, LineIcon::remove);
 }
 
 TEST(ChatMenuEntriesTest, IslandMenusAndTheSoloSheetFollowTheirChatsAndLimits)

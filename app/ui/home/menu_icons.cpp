@@ -7,46 +7,10 @@
 
 namespace kiveta {
 
-namespace {
-
-LineIcon lineIconOf(MenuIcon icon)
-{
-    switch (icon) {
-    case MenuIcon::rename:
-        return LineIcon::rename;
-    case MenuIcon::bell:
-        return LineIcon::bell;
-    case MenuIcon::bellOff:
-        return LineIcon::bellOff;
-    case MenuIcon::remove:
-        return LineIcon::remove;
-    case MenuIcon::leave:
-        return LineIcon::logout;
-    case MenuIcon::pin:
-        return LineIcon::pin;
-    case MenuIcon::pinFilled:
-        return LineIcon::pinFilled;
-    case MenuIcon::addComment:
-        return LineIcon::addComment;
-    case MenuIcon::layersClear:
-        return LineIcon::layersClear;
-    case MenuIcon::minusCircle:
-        return LineIcon::minusCircle;
-    case MenuIcon::plusCircle:
-        return LineIcon::plusCircle;
-    case MenuIcon::beach:
-    case MenuIcon::island:
-        break;
-    }
-    return LineIcon::umbrella;
-}
-
-} // namespace
-
-void paintMenuIcon(QPainter &painter, MenuIcon icon, const QRectF &box, const QColor &colour,
+void paintMenuIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour,
                    const std::optional<QString> &emoji)
 {
-    if (icon == MenuIcon::island && emoji) {
+    if (emoji) {
         painter.save();
         QFont font = painter.font();
         font.setFamilies({kEmojiFontFamily});
@@ -56,10 +20,10 @@ void paintMenuIcon(QPainter &painter, MenuIcon icon, const QRectF &box, const QC
         painter.restore();
         return;
     }
-    paintLineIcon(painter, lineIconOf(icon), box, colour);
+    paintLineIcon(painter, icon, box, colour);
 }
 
-IconPainter menuIconPainter(MenuIcon icon, std::optional<QString> emoji)
+IconPainter menuIconPainter(LineIcon icon, std::optional<QString> emoji)
 {
     return [icon, emoji](QPainter &painter, const QRectF &box, const QColor &colour) {
         paintMenuIcon(painter, icon, box, colour, emoji);

@@ -49,7 +49,7 @@ protected:
         const int size = chat ? st.avatarSize : st.islandGlyphSize;
         const QRectF box(st.headerPaddingX, (height() - size) / 2.0, size, size);
         if (!chat) {
-            paintMenuIcon(painter, MenuIcon::island, box, colours.secondaryText, m_header.emoji);
+            paintMenuIcon(painter, LineIcon::umbrella, box, colours.secondaryText, m_header.emoji);
         } else if (m_header.emoji) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colours.container);
