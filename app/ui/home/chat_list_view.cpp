@@ -5,13 +5,12 @@
 #include "app/ui/widgets/avatar/avatar_cache.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 
 namespace kiveta {
 
 ChatListView::ChatListView(ChatListModel *model, AvatarCache *avatars, const QString &ownDeviceId,
                            QWidget *parent)
-    : QListView(parent)
+    : PaintedListView(QStringLiteral("Список чатов"), parent)
     , m_model(model)
 {
     setModel(model);
@@ -21,16 +20,6 @@ ChatListView::ChatListView(ChatListModel *model, AvatarCache *avatars, const QSt
         if (const int row = m_model->rowOfKey(key); row >= 0)
             update(m_model->index(row));
     });
-    setAccessibleName(QStringLiteral("Список чатов"));
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The shown chat is marked by the rows themselves; the current row is only the keyboard's.
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractItemView::clicked, this, &ChatListView::activate);
     if (avatars) {
         connect(avatars, &AvatarCache::imageReady, viewport(), qOverload<>(&QWidget::update));
     }
@@ -58,24 +47,6 @@ void ChatListView::activate(const QModelIndex &index)
         emit islandToggled(row.island.id);
     else
         emit chatOpened(row.chat.id);
-}
-
-void ChatListView::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (currentIndex().isValid()) {
-            activate(currentIndex());
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
 }
 
 void ChatListView::contextMenuEvent(QContextMenuEvent *event)

@@ -4,14 +4,14 @@
 // click asks for the row's menu. Screen readers see an ordinary list whose items read the rows'
 // accessible texts. The rows come from a ChatListModel the owner keeps up to date.
 
-#include <QListView>
+#include "app/ui/widgets/painted_list_view.h"
 
 namespace kiveta {
 
 class AvatarCache;
 class ChatListModel;
 
-class ChatListView : public QListView
+class ChatListView : public PaintedListView
 {
     Q_OBJECT
 public:
@@ -27,11 +27,10 @@ signals:
     void islandMenuRequested(const QString &islandId, const QPoint &globalPos);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void activate(const QModelIndex &index);
+    void activate(const QModelIndex &index) override;
 
     ChatListModel *m_model;
 };

@@ -5,26 +5,16 @@
 #include "app/ui/topics/topic_row_delegate.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 
 namespace kiveta {
 
 TopicList::TopicList(QWidget *parent)
-    : QListView(parent)
+    : PaintedListView(QStringLiteral("Топики"), parent)
     , m_model(new TopicListModel(this))
 {
     setModel(m_model);
     setItemDelegate(new TopicRowDelegate(m_model, this));
-    setAccessibleName(QStringLiteral("Топики"));
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setUniformItemSizes(false);
-    connect(this, &QAbstractItemView::clicked, this, &TopicList::activate);
     auto *hold = new PressAndHold(viewport());
     connect(hold, &PressAndHold::held, this,
             [this](const QPoint &pos) { requestEdit(indexAt(pos)); });
@@ -77,24 +67,6 @@ void TopicList::requestEdit(const QModelIndex &index)
         emit editRequested(item.topic);
 }
 
-void TopicList::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (currentIndex().isValid()) {
-            activate(currentIndex());
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QListView::keyPressEvent(event);
-}
-
 void TopicList::contextMenuEvent(QContextMenuEvent *event)
 {
     requestEdit(event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos())
@@ -104,7 +76,7 @@ void TopicList::contextMenuEvent(QContextMenuEvent *event)
 
 void TopicList::changeEvent(QEvent *event)
 {
-    QListView::changeEvent(event);
+    PaintedListView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         matchBackground();
 }
@@ -119,7 +91,7 @@ void TopicList::matchBackground()
 
 void TopicList::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     // Row heights follow the width the titles and previews wrap in.
     scheduleDelayedItemsLayout();
 }

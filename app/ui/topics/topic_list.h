@@ -8,13 +8,13 @@
 
 #include "app/ui/topics/topic_list_model.h"
 
-#include <QListView>
+#include "app/ui/widgets/painted_list_view.h"
 
 #include <functional>
 
 namespace kiveta {
 
-class TopicList : public QListView
+class TopicList : public PaintedListView
 {
     Q_OBJECT
 public:
@@ -31,13 +31,12 @@ signals:
     void editRequested(const TopicRecord &topic);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void activate(const QModelIndex &index);
+    void activate(const QModelIndex &index) override;
     void requestEdit(const QModelIndex &index);
     void keepingCurrent(const std::function<void()> &change);
     void matchBackground();
