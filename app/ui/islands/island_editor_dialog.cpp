@@ -4,6 +4,7 @@
 #include "app/ui/islands/islands_style.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/emoji_choice_button.h"
 #include "app/ui/widgets/emoji_picker.h"
 #include "app/ui/widgets/emoji_text.h"
 #include "app/ui/widgets/filled_button.h"
@@ -26,87 +27,32 @@ namespace {
 
 constexpr const auto &st = style::kIslands.editor;
 
-// The square that shows the chosen emoji, or an outlined folder without one.
-class EmojiButton : public QAbstractButton
+// An outlined folder on the 24-unit glyph grid: the emoji button while no emoji is chosen.
+void paintFolder(QPainter &painter, const QRectF &box, const QColor &colour)
 {
-public:
-    explicit EmojiButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(st.emojiButton, st.emojiButton);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(QStringLiteral("Смайлик"));
-    }
-
-    void setEmoji(const std::optional<QString> &emoji)
-    {
-        setText(emoji.value_or(QString()));
-        setAccessibleDescription(emoji ? *emoji : QStringLiteral("Не выбран"));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppPalette colours = AppPalette::of(palette());
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor back = colours.container;
-        if (isDown())
-            back = back.darker(colours.dark ? 80 : 110);
-        else if (underMouse())
-            back = back.lighter(colours.dark ? 120 : 104);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(back);
-        const QRectF box = QRectF(rect());
-        painter.drawRoundedRect(box, st.emojiRadius, st.emojiRadius);
-        if (hasFocus()) {
-            painter.setPen(QPen(colours.primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), st.emojiRadius - 1,
-                                    st.emojiRadius - 1);
-        }
-        if (!text().isEmpty()) {
-            QFont font(kEmojiFontFamily);
-            font.setPixelSize(st.emojiPixelSize);
-            painter.setFont(font);
-            painter.setPen(colours.text);
-            painter.drawText(rect(), Qt::AlignCenter, text());
-            return;
-        }
-        paintFolder(painter, colours.secondaryText);
-    }
-
-private:
-    // An outlined folder on the 24-unit glyph grid.
-    void paintFolder(QPainter &painter, const QColor &colour) const
-    {
-        const qreal unit = st.folderIcon / 24.0;
-        painter.save();
-        painter.translate((width() - st.folderIcon) / 2.0, (height() - st.folderIcon) / 2.0);
-        painter.scale(unit, unit);
-        QPainterPath folder;
-        folder.moveTo(3.5, 7);
-        folder.quadTo(3.5, 5, 5.5, 5);
-        folder.lineTo(9.2, 5);
-        folder.lineTo(11.2, 7.2);
-        folder.lineTo(18.5, 7.2);
-        folder.quadTo(20.5, 7.2, 20.5, 9.2);
-        folder.lineTo(20.5, 17);
-        folder.quadTo(20.5, 19, 18.5, 19);
-        folder.lineTo(5.5, 19);
-        folder.quadTo(3.5, 19, 3.5, 17);
-        folder.closeSubpath();
-        QPen pen(colour, 1.7);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(folder);
-        painter.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
-        painter.restore();
-    }
-};
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 24.0, box.height() / 24.0);
+    QPainterPath folder;
+    folder.moveTo(3.5, 7);
+    folder.quadTo(3.5, 5, 5.5, 5);
+    folder.lineTo(9.2, 5);
+    folder.lineTo(11.2, 7.2);
+    folder.lineTo(18.5, 7.2);
+    folder.quadTo(20.5, 7.2, 20.5, 9.2);
+    folder.lineTo(20.5, 17);
+    folder.quadTo(20.5, 19, 18.5, 19);
+    folder.lineTo(5.5, 19);
+    folder.quadTo(3.5, 19, 3.5, 17);
+    folder.closeSubpath();
+    QPen pen(colour, 1.7);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(folder);
+    painter.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+    painter.restore();
+}
 
 // Refuses an edit that would make the name longer than its limit.
 class NameValidator : public QValidator
@@ -153,7 +99,13 @@ IslandEditorDialog::IslandEditorDialog(std::shared_ptr<IslandEditorDialogState> 
 
     auto *row = new QHBoxLayout;
     row->setSpacing(st.rowGap);
-    auto *emoji = new EmojiButton(this);
+    auto *emoji = new EmojiChoiceButton({.side = st.emojiButton,
+                                         .radius = st.emojiRadius,
+                                         .emojiPixels = st.emojiPixelSize,
+                                         .focusWidth = style::kBase.focusWidth,
+                                         .iconSize = st.folderIcon,
+                                         .placeholder = paintFolder},
+                                        this);
     m_emoji = emoji;
     emoji->setEmoji(m_state->emoji());
     auto *emojiHolder = new QVBoxLayout;
@@ -218,7 +170,7 @@ void IslandEditorDialog::pickEmoji()
 
 void IslandEditorDialog::showEmoji()
 {
-    static_cast<EmojiButton *>(m_emoji)->setEmoji(m_state->emoji());
+    m_emoji->setEmoji(m_state->emoji());
 }
 
 void IslandEditorDialog::save()

@@ -9,11 +9,11 @@
 
 #include <memory>
 
-class QAbstractButton;
 class QLineEdit;
 
 namespace kiveta {
 
+class EmojiChoiceButton;
 class FilledButton;
 
 // The dialog's content; saving closes the dialog that holds it with true, the result left in
@@ -32,7 +32,7 @@ private:
     void save();
 
     std::shared_ptr<IslandEditorDialogState> m_state;
-    QAbstractButton *m_emoji;
+    EmojiChoiceButton *m_emoji;
     QLineEdit *m_name;
     FilledButton *m_save;
     bool m_picking = false;

@@ -4,6 +4,7 @@
 #include "app/ui/style/app_palette.h"
 #include "app/ui/topics/topics_style.h"
 #include "app/ui/widgets/app_dialog.h"
+#include "app/ui/widgets/emoji_choice_button.h"
 #include "app/ui/widgets/emoji_picker.h"
 #include "app/ui/widgets/emoji_text.h"
 #include "app/ui/widgets/filled_button.h"
@@ -27,64 +28,6 @@ namespace kiveta {
 namespace {
 
 constexpr const auto &st = style::kTopics.dialog;
-
-// The tinted tile that shows the chosen emoji, or an add-reaction outline without one.
-class EmojiTile : public QAbstractButton
-{
-public:
-    explicit EmojiTile(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(st.emojiButton, st.emojiButton);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(QStringLiteral("Смайлик"));
-    }
-
-    void setEmoji(const std::optional<QString> &emoji)
-    {
-        setText(emoji.value_or(QString()));
-        setAccessibleDescription(emoji ? *emoji : QStringLiteral("Не выбран"));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AppPalette colours = AppPalette::of(palette());
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = colours.primary;
-        tint.setAlphaF((isDown()       ? st.emojiPressedTint
-                        : underMouse() ? st.emojiHoverTint
-                                       : st.emojiTint) /
-                       100.0);
-        const QRectF box = QRectF(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colours.surface);
-        painter.drawRoundedRect(box, st.emojiRadius, st.emojiRadius);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(box, st.emojiRadius, st.emojiRadius);
-        if (hasFocus()) {
-            const qreal half = st.focusWidth / 2.0;
-            painter.setPen(QPen(colours.primary, st.focusWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(half, half, -half, -half), st.emojiRadius - half,
-                                    st.emojiRadius - half);
-        }
-        if (text().isEmpty()) {
-            const QRectF icon((width() - st.addIcon) / 2.0, (height() - st.addIcon) / 2.0,
-                              st.addIcon, st.addIcon);
-            paintLineIcon(painter, LineIcon::addReaction, icon, colours.primary);
-            return;
-        }
-        QFont font(kEmojiFontFamily);
-        font.setPixelSize(int(st.emojiPixels));
-        painter.setFont(font);
-        painter.setPen(colours.text);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 // Refuses an edit that makes the name longer than the field takes. The state holds the text as
 // it was before the edit (the line edit already holds the new one while it asks).
@@ -125,7 +68,22 @@ TopicEditDialog::TopicEditDialog(std::shared_ptr<TopicEditState> state, QWidget 
 
     auto *row = new QHBoxLayout;
     row->setSpacing(st.rowGap);
-    auto *emoji = new EmojiTile(this);
+    auto *emoji = new EmojiChoiceButton(
+        {.side = st.emojiButton,
+         .radius = st.emojiRadius,
+         .emojiPixels = int(st.emojiPixels),
+         .focusWidth = st.focusWidth,
+         .iconSize = st.addIcon,
+         .accentTint = true,
+         .tint = st.emojiTint,
+         .hoverTint = st.emojiHoverTint,
+         .pressedTint = st.emojiPressedTint,
+         .placeholder =
+             [](QPainter &painter, const QRectF &box, const QColor &colour) {
+                 paintLineIcon(painter, LineIcon::addReaction, box, colour);
+             },
+         .accentPlaceholder = true},
+        this);
     m_emoji = emoji;
     emoji->setEmoji(m_state->emoji());
     m_name = new FormField(TopicEditState::kNameLabel, this);
@@ -193,7 +151,7 @@ void TopicEditDialog::pickEmoji()
                 co_return;
             self->m_picking = false;
             self->m_state->takeEmojiAnswer(answer);
-            static_cast<EmojiTile *>(self->m_emoji)->setEmoji(self->m_state->emoji());
+            self->m_emoji->setEmoji(self->m_state->emoji());
             self->m_name->lineEdit()->setFocus();
         }(self),
         CrashSource::widget);

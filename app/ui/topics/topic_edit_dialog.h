@@ -10,11 +10,11 @@
 
 #include <memory>
 
-class QAbstractButton;
 class QLineEdit;
 
 namespace kiveta {
 
+class EmojiChoiceButton;
 class FormField;
 
 // The dialog's content; saving closes the dialog that holds it with true, the result left in
@@ -32,7 +32,7 @@ private:
     void save();
 
     std::shared_ptr<TopicEditState> m_state;
-    QAbstractButton *m_emoji;
+    EmojiChoiceButton *m_emoji;
     FormField *m_name;
     bool m_picking = false;
 };
