@@ -1,5 +1,9 @@
 #include "app/testing/accessible_tree.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
 #include <QDebug>
 #include <QWidget>
 
@@ -89,6 +93,21 @@ void pressAccessible(QAccessibleInterface *control)
             QAccessibleActionInterface::pressAction()))
         throw std::logic_error("the control offers no press action");
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+QDialog *shownDialog(const QString &name, std::chrono::milliseconds wait)
+{
+    QDialog *found = nullptr;
+    const auto look = [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(widget);
+                dialog && dialog->isVisible() && (name.isEmpty() || dialog->accessibleName() == name))
+                found = dialog;
+        return found != nullptr;
+    };
+    if (!look() && wait.count() > 0)
+        static_cast<void>(QTest::qWaitFor(look, int(wait.count())));
+    return found;
 }
 
 } // namespace kiveta::testing

@@ -3,10 +3,13 @@
 // only, found by role and accessible name, filled and pressed through those interfaces.
 
 #include <QAccessible>
+#include <QString>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace kiveta::testing {
@@ -26,5 +29,10 @@ void replaceAccessibleText(QAccessibleInterface *field, const QString &text);
 
 // Runs the press action, as an assistive tool does (buttons click a moment later).
 void pressAccessible(QAccessibleInterface *control);
+
+// The shown dialog with the accessible name (any shown dialog for an empty name), waited for up
+// to the time given; the one shown last when there are several, null when none came.
+QDialog *shownDialog(const QString &name = QString(),
+                     std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 } // namespace kiveta::testing

@@ -12,14 +12,6 @@ using namespace kiveta::testing;
 
 namespace {
 
-QDialog *shownDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(AskLogoutChoiceTest, EachButtonOverTheAccessibilityInterfaceGivesItsAnswerAndCancelGivesNone)

@@ -68,21 +68,6 @@ bool shown(const HomeChats &chats, const QString &chatId)
     return group && !chats.isChatHidden(*group);
 }
 
-QDialog *awaitDialog(const QString &name)
-{
-    QDialog *found = nullptr;
-    static_cast<void>(waitUntil(
-        [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<QDialog *>(widget);
-                    dialog && dialog->isVisible() && dialog->accessibleName() == name)
-                    found = dialog;
-            return found != nullptr;
-        },
-        5s));
-    return found;
-}
-
 void pause(std::chrono::milliseconds time)
 {
     waitUntil([] { return false; }, time);
@@ -149,7 +134,7 @@ TEST_F(HomeChatActionsTest, TheListsRequestsOpenAChatsMenuThatRunsItsEntryAndFol
 
     emit page.chatList().chatMenuRequested(trip.id, QPoint());
     // Closed dialogs delete themselves.
-    QPointer<QDialog> menu = awaitDialog(QStringLiteral("Поход"));
+    QPointer<QDialog> menu = shownDialog(QStringLiteral("Поход"), 5s);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Выйти из группы")));
     QAccessibleInterface *pin = findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Закрепить"));
@@ -160,7 +145,7 @@ TEST_F(HomeChatActionsTest, TheListsRequestsOpenAChatsMenuThatRunsItsEntryAndFol
 
     // The menu now offers the other way; Escape closes it and changes nothing.
     emit page.chatList().chatMenuRequested(trip.id, QPoint());
-    menu = awaitDialog(QStringLiteral("Поход"));
+    menu = shownDialog(QStringLiteral("Поход"), 5s);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(findAccessible(menu, QAccessible::MenuItem, QStringLiteral("Открепить")));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : menu,

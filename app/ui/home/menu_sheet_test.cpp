@@ -19,23 +19,9 @@
 
 using namespace kiveta;
 using namespace kiveta::testing;
+using namespace std::chrono_literals;
 
 namespace {
-
-QDialog *awaitDialog(const QString &name)
-{
-    QDialog *found = nullptr;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<QDialog *>(widget);
-                    dialog && dialog->isVisible() && dialog->accessibleName() == name)
-                    found = dialog;
-            return found != nullptr;
-        },
-        2000));
-    return found;
-}
 
 MemberRecord member(const QString &device, const QString &user)
 {
@@ -94,7 +80,7 @@ TEST_F(MenuSheetTest, KeysMoveBetweenEnabledEntriesChooseOneAndEscapeCloses)
     for (const bool escape : {false, true}) {
         QCoro::Task<std::optional<int>> shown =
             showMenuSheet(menu, &window, QStringLiteral("Заметки"));
-        QDialog *dialog = awaitDialog(QStringLiteral("Заметки"));
+        QDialog *dialog = shownDialog(QStringLiteral("Заметки"), 2s);
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([] { return focusedRow() != nullptr; }, 2000));
         EXPECT_EQ(focusedRow()->accessibleName(), QStringLiteral("Переименовать"));
@@ -114,7 +100,7 @@ TEST_F(MenuSheetTest, EveryEntryReadsItsLabelSubtitleAndStateAndPressesAsAnAssis
 {
     QCoro::Task<std::optional<int>> shown =
         showMenuSheet(chatMenu(lastSoloChat()), &window, QStringLiteral("Заметки"));
-    QDialog *dialog = awaitDialog(QStringLiteral("Заметки"));
+    QDialog *dialog = shownDialog(QStringLiteral("Заметки"), 2s);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(unnamedControls(dialog).empty());
     QAccessibleInterface *remove =
@@ -134,7 +120,7 @@ TEST_F(MenuSheetTest, EveryEntryReadsItsLabelSubtitleAndStateAndPressesAsAnAssis
                       Island{QStringLiteral("i2"), QStringLiteral("Дом"), QStringLiteral("🏠"), false, false}};
     QCoro::Task<std::optional<int>> picked =
         showMenuSheet(islandPicker(layout, QStringLiteral("i2")), &window, QStringLiteral("На остров"));
-    QDialog *picker = awaitDialog(QStringLiteral("На остров"));
+    QDialog *picker = shownDialog(QStringLiteral("На остров"), 2s);
     ASSERT_TRUE(picker);
     QAccessibleInterface *home = findAccessible(picker, QAccessible::MenuItem, QStringLiteral("Дом"));
     ASSERT_TRUE(home);
@@ -169,7 +155,7 @@ TEST_F(MenuSheetTest, Screenshots)
         const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         for (const Shot &shot : shots) {
             QCoro::Task<std::optional<int>> shown = showMenuSheet(shot.menu, &window, shot.name);
-            QDialog *dialog = awaitDialog(shot.name);
+            QDialog *dialog = shownDialog(shot.name, 2s);
             ASSERT_TRUE(dialog);
             QTest::qWait(20);
             for (const qreal ratio : {1.0, 2.0})
@@ -180,7 +166,7 @@ TEST_F(MenuSheetTest, Screenshots)
         const HomeChatPrompts prompts = homeChatPromptsOver(&window, [layout] { return layout; });
         GroupRecord group;
         QCoro::Task<bool> asked = prompts.list.confirmLeaveChat(group, QStringLiteral("Поход"), false);
-        QDialog *question = awaitDialog(QStringLiteral("Выйти из группы?"));
+        QDialog *question = shownDialog(QStringLiteral("Выйти из группы?"), 2s);
         ASSERT_TRUE(question);
         EXPECT_TRUE(unnamedControls(question).empty());
         for (const qreal ratio : {1.0, 2.0})

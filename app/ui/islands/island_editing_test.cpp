@@ -162,16 +162,7 @@ TEST_F(IslandEditingTest, TheEditorOverTheWindowRenamesAnIslandThroughTheAccessi
     const Island work = addIsland(QStringLiteral("Работа"));
 
     QCoro::Task<void> renaming = shown.editIsland(work);
-    QDialog *dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *candidate = qobject_cast<QDialog *>(widget);
-                    candidate && candidate->isVisible())
-                    dialog = candidate;
-            return dialog != nullptr;
-        },
-        2000));
+    QDialog *dialog = kiveta::testing::shownDialog(QString(), std::chrono::seconds(2));
     ASSERT_TRUE(dialog);
     QAccessibleInterface *name = kiveta::testing::findAccessible(
         dialog, QAccessible::EditableText, QStringLiteral("Название"));

@@ -28,16 +28,6 @@ Island island(QString title, std::optional<QString> emoji)
     return made;
 }
 
-// The top dialog shown with that accessible name; null when there is none.
-QDialog *shownDialog(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(widget);
-            dialog && dialog->isVisible() && dialog->accessibleName() == name)
-            return dialog;
-    return nullptr;
-}
-
 QDialog *awaitDialog(const QString &name)
 {
     QDialog *dialog = nullptr;

@@ -30,23 +30,6 @@ TopicRecord topic(QString title, std::optional<QString> emoji)
     return made;
 }
 
-QDialog *shownDialog(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(widget);
-            dialog && dialog->isVisible() && dialog->accessibleName() == name)
-            return dialog;
-    return nullptr;
-}
-
-QDialog *awaitDialog(const QString &name)
-{
-    QDialog *dialog = nullptr;
-    static_cast<void>(
-        QTest::qWaitFor([&] { return (dialog = shownDialog(name)) != nullptr; }, 2000));
-    return dialog;
-}
-
 void press(QWidget *window, QAccessible::Role role, const QString &name)
 {
     QAccessibleInterface *control = findAccessible(window, role, name);
@@ -137,7 +120,7 @@ protected:
 TEST_F(TopicEditDialogTest, ANameOverItsBytesShowsTheErrorUntilTheNextKeystroke)
 {
     QCoro::Task<std::optional<TopicEditResult>> shown = showTopicEditDialog(&window, std::nullopt);
-    QDialog *dialog = awaitDialog(QStringLiteral("Новый топик"));
+    QDialog *dialog = shownDialog(QStringLiteral("Новый топик"), std::chrono::seconds(2));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(unnamedControls(dialog), std::vector<std::string>());
     auto *field = dialog->findChild<QLineEdit *>();
@@ -175,12 +158,12 @@ TEST_F(TopicEditDialogTest, ThePickerSetsOrClearsTheEmojiAndADismissedOneKeepsIt
 {
     QCoro::Task<std::optional<TopicEditResult>> shown =
         showTopicEditDialog(&window, topic(QStringLiteral("Поездка"), kFire));
-    QDialog *dialog = awaitDialog(QStringLiteral("Топик"));
+    QDialog *dialog = shownDialog(QStringLiteral("Топик"), std::chrono::seconds(2));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(emojiDescription(dialog), kFire);
 
     press(dialog, QAccessible::Button, QStringLiteral("Смайлик"));
-    QDialog *picker = awaitDialog(QStringLiteral("Смайлик топика"));
+    QDialog *picker = shownDialog(QStringLiteral("Смайлик топика"), std::chrono::seconds(2));
     ASSERT_TRUE(picker);
     EXPECT_EQ(unnamedControls(picker), std::vector<std::string>());
     QTest::keyClick(picker, Qt::Key_Escape);
@@ -190,14 +173,14 @@ TEST_F(TopicEditDialogTest, ThePickerSetsOrClearsTheEmojiAndADismissedOneKeepsIt
     EXPECT_EQ(emojiDescription(dialog), kFire) << "a dismissed picker keeps the emoji";
 
     press(dialog, QAccessible::Button, QStringLiteral("Смайлик"));
-    picker = awaitDialog(QStringLiteral("Смайлик топика"));
+    picker = shownDialog(QStringLiteral("Смайлик топика"), std::chrono::seconds(2));
     ASSERT_TRUE(picker);
     press(picker, QAccessible::Button, QStringLiteral("Без смайлика"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return emojiDescription(dialog) == QStringLiteral("Не выбран"); }, 2000));
 
     press(dialog, QAccessible::Button, QStringLiteral("Смайлик"));
-    picker = awaitDialog(QStringLiteral("Смайлик топика"));
+    picker = shownDialog(QStringLiteral("Смайлик топика"), std::chrono::seconds(2));
     ASSERT_TRUE(picker);
     EXPECT_FALSE(findAccessible(picker, QAccessible::Button, QStringLiteral("Без смайлика")))
         << "nothing to clear";
@@ -212,7 +195,7 @@ TEST_F(TopicEditDialogTest, ThePickerSetsOrClearsTheEmojiAndADismissedOneKeepsIt
         SCOPED_TRACE(escape ? "Escape" : "Отмена");
         QCoro::Task<std::optional<TopicEditResult>> again =
             showTopicEditDialog(&window, topic(QStringLiteral("Поездка"), kFire));
-        dialog = awaitDialog(QStringLiteral("Топик"));
+        dialog = shownDialog(QStringLiteral("Топик"), std::chrono::seconds(2));
         ASSERT_TRUE(dialog);
         if (escape)
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -233,8 +216,8 @@ TEST_F(TopicEditDialogTest, Screenshots)
             QCoro::Task<std::optional<TopicEditResult>> shown = showTopicEditDialog(
                 &window, edit ? std::optional(topic(QStringLiteral("Поездка на море"), kFire))
                               : std::nullopt);
-            QDialog *dialog =
-                awaitDialog(edit ? QStringLiteral("Топик") : QStringLiteral("Новый топик"));
+            QDialog *dialog = shownDialog(
+                edit ? QStringLiteral("Топик") : QStringLiteral("Новый топик"), std::chrono::seconds(2));
             ASSERT_TRUE(dialog);
             if (edit) {
                 auto *field = dialog->findChild<QLineEdit *>();

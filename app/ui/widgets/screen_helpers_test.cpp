@@ -22,22 +22,10 @@
 #include <gtest/gtest.h>
 
 using namespace kiveta;
+using kiveta::testing::shownDialog;
 using kiveta::testing::waitUntil;
 
 namespace {
-
-QDialog *openDialog()
-{
-    QDialog *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
-                found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
 
 // A yes/no dialog as the confirmations build it.
 QWidget *yesNo(QDialog &)
@@ -85,7 +73,7 @@ TEST(AppDialogTest, ClosedByItsButtonGivesTheValueEscapeGivesNone)
 
     DialogRun confirmed;
     auto first = runDialog(&window, options, &confirmed);
-    QDialog *dialog = openDialog();
+    QDialog *dialog = shownDialog(QString(), std::chrono::seconds(10));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(overlays(window), 1) << "the barrier covers the window";
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("yes")), Qt::LeftButton);
@@ -95,7 +83,7 @@ TEST(AppDialogTest, ClosedByItsButtonGivesTheValueEscapeGivesNone)
 
     DialogRun dismissed;
     auto second = runDialog(&window, {}, &dismissed);
-    dialog = openDialog();
+    dialog = shownDialog(QString(), std::chrono::seconds(10));
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return dismissed.done; }));
@@ -119,7 +107,7 @@ TEST(AppDialogTest, AModalPageIsNarrowAndGoneWithItsOwner)
         *value = co_await presentModal(std::move(builder), context);
         *finished = true;
     }(window, &done, &result);
-    QDialog *dialog = openDialog();
+    QDialog *dialog = shownDialog(QString(), std::chrono::seconds(10));
     ASSERT_NE(dialog, nullptr);
     EXPECT_LE(dialog->width(), 420);
     EXPECT_LE(dialog->height(), int(window->screen()->availableGeometry().height() * 0.8));
