@@ -60,8 +60,11 @@ QString formatDayTime(const QDateTime &time)
 
 QString dayLabel(const QDateTime &time, const QDateTime &now)
 {
-    const QDate day = time.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
+    return dayLabel(time.toLocalTime().date(), now.toLocalTime().date());
+}
+
+QString dayLabel(QDate day, QDate today)
+{
     if (day == today)
         return QStringLiteral("Сегодня");
     if (day.daysTo(today) == 1)

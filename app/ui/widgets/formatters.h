@@ -18,6 +18,8 @@ QString formatDayTime(const QDateTime &time);
 // The day of time as the day headers of a chat say it against now (both local): "Сегодня",
 // "Вчера", "5 марта", or "5 марта 2025" when the year is not now's.
 QString dayLabel(const QDateTime &time, const QDateTime &now);
+// The same for calendar days already taken in the zone the reader is in.
+QString dayLabel(QDate day, QDate today);
 // "55.751244, 37.618423".
 QString formatCoordinates(double latitude, double longitude);
 // Lower case with "ё" as "е".

@@ -86,6 +86,14 @@ qreal ElidedText::layOut(qreal width)
     return m_height;
 }
 
+qreal ElidedText::naturalWidth() const
+{
+    qreal widest = 0;
+    for (int i = 0; i < m_layout.lineCount(); ++i)
+        widest = std::max(widest, m_layout.lineAt(i).naturalTextWidth());
+    return m_elided ? std::min(m_width, widest + m_ellipsisWidth) : widest;
+}
+
 void ElidedText::paint(QPainter &painter, QPointF topLeft, const QColor &colour) const
 {
     if (m_layout.lineCount() == 0)

@@ -19,6 +19,8 @@ public:
     qreal layOut(qreal width);
     bool isElided() const { return m_elided; }
     int lineCount() const { return m_layout.lineCount(); }
+    // The widest laid-out line with its ellipsis, at most the width laid out at.
+    qreal naturalWidth() const;
     void paint(QPainter &painter, QPointF topLeft, const QColor &colour) const;
 
 private:

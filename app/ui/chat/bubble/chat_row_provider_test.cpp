@@ -1,0 +1,138 @@
+#include "app/ui/chat/bubble/chat_row_provider.h"
+
+#include "app/ui/chat/bubble/chat_rows_test_support.h"
+#include "app/ui/chat/message_list/message_list_view.h"
+
+#include <QHBoxLayout>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+
+namespace {
+
+const QString kLong = QStringLiteral(
+    "Сегодня в офисе отключат воду с 14:00 до 16:00, плановые работы. Кофемашина тоже не будет "
+    "работать, так что запаситесь заранее. Завтра всё вернут как было, обещали не задерживать.");
+
+struct Screen
+{
+    ChatFixture chat;
+    QStringList calls;
+    std::unique_ptr<ChatRowProvider> rows;
+    QWidget window;
+    MessageListView *list = nullptr;
+
+    explicit Screen(int messages)
+    {
+        for (int i = 1; i <= messages; ++i) {
+            const QString device =
+                i % 3 == 0 ? QStringLiteral("dev-me") : QStringLiteral("dev-anna-1");
+            chat.add(i, device, at(8, 0) + std::chrono::minutes(i), kLong);
+        }
+        BubbleActions actions;
+        actions.react = [this](const QString &key, const QString &emoji) {
+            calls.append(key + QLatin1Char(' ') + emoji);
+        };
+        actions.openActions = [this](const QString &key, const QRect &) {
+            calls.append(QStringLiteral("actions ") + key);
+        };
+        rows = std::make_unique<ChatRowProvider>(chat.context, actions);
+        // The list takes part of a wide window, as beside the chat list.
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addSpacing(1000);
+        list = new MessageListView(rows.get(), &window);
+        layout->addWidget(list);
+        rows->attachView(list);
+        rows->setTheme(AppPalette::variant(ThemeFamily::standard, false),
+                       QFont(QStringLiteral("DejaVu Sans")));
+        window.resize(1600, 700);
+        window.show();
+        list->reset(int(chat.visible.size()), false, false);
+        QCoreApplication::processEvents();
+    }
+
+    QPoint inViewport(int index, QPointF inRow) const
+    {
+        return list->layout().rowRect(index).topLeft() + inRow.toPoint();
+    }
+};
+
+} // namespace
+
+TEST(ChatRowProviderTest, BubbleWidthsFollowTheListViewportNotTheWindow)
+{
+    Screen screen(12);
+    const int last = int(screen.chat.visible.size()) - 1;
+    // The wrapped text nearly fills the bubble's maximum: 0.75 of the list's viewport, where
+    // the window's width would allow the full 560.
+    for (const int window : {1600, 1400}) {
+        screen.window.resize(window, 700);
+        QCoreApplication::processEvents();
+        screen.list->viewport()->repaint();
+        const int viewport = screen.list->viewport()->width();
+        ASSERT_LT(viewport, 700);
+        const MessageBubble *own = screen.rows->bubbleAt(last);
+        ASSERT_NE(own, nullptr);
+        EXPECT_LE(own->bubbleRect().width(), 0.75 * viewport) << window;
+        EXPECT_GT(own->bubbleRect().width(), 0.75 * viewport - 60) << window;
+        EXPECT_DOUBLE_EQ(own->bubbleRect().right(), screen.list->layout().rowWidth()) << window;
+    }
+}
+
+TEST(ChatRowProviderTest, ClicksBecomeTheScreensActionsAndARevealedSpoilerStays)
+{
+    Screen screen(3);
+    const int last = 2;
+    screen.chat.reactions.insert(
+        3, MessageReactions{{{QStringLiteral("👍"), {QStringLiteral("dev-anna-1")}}},
+                            {{QStringLiteral("dev-anna-1"), {}, QStringLiteral("👍")}}});
+    Message &spoiled = screen.chat.visible[last];
+    spoiled.payload.text = QStringLiteral("секрет");
+    spoiled.payload.formats = {FormatSpan{0, 6, FormatStyle::spoiler}};
+    screen.rows->contextChanged();
+    screen.list->rowChanged(last);
+    screen.list->viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    const MessageBubble *bubble = screen.rows->bubbleAt(last);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(bubble->reactionRects().size(), 1);
+    QTest::mouseClick(screen.list->viewport(), Qt::LeftButton, {},
+                      screen.inViewport(last, bubble->reactionRects()[0].center()));
+    QTest::mouseClick(screen.list->viewport(), Qt::RightButton, {},
+                      screen.inViewport(last, bubble->textRect().center()));
+    EXPECT_EQ(screen.calls,
+              (QStringList{QStringLiteral("seq-3 👍"), QStringLiteral("actions seq-3")}));
+
+    QTest::mouseClick(screen.list->viewport(), Qt::LeftButton, {},
+                      screen.inViewport(last, bubble->textRect().center()));
+    EXPECT_EQ(screen.rows->bubbleAt(last)->revealed(), (QSet<int>{0}));
+    // A later change of the message keeps its spoiler open.
+    screen.chat.reactions.remove(3);
+    screen.rows->contextChanged();
+    screen.list->viewport()->repaint();
+    EXPECT_TRUE(screen.rows->bubbleAt(last)->reactionRects().isEmpty());
+    EXPECT_EQ(screen.rows->bubbleAt(last)->revealed(), (QSet<int>{0}));
+    EXPECT_EQ(screen.rows->accessibleName(last), QStringLiteral("Вы: секрет, 08:03, Отправлено"));
+}
+
+TEST(ChatRowProviderTest, EstimatesNeedNoLayoutAndTheKeptBubblesAreBounded)
+{
+    ChatFixture chat;
+    for (int i = 1; i <= 1200; ++i)
+        chat.add(i, QStringLiteral("dev-anna-1"), at(8, 0) + std::chrono::minutes(i), kLong);
+    ChatRowProvider rows(chat.context);
+    const int estimate = rows.estimatedHeight(5, 576);
+    const int measured = rows.measure(5, 576);
+    EXPECT_NEAR(estimate, measured, measured / 2) << "an estimate near the real height";
+    for (int i = 0; i < rows.rowCount(); ++i)
+        rows.measure(i, 576);
+    EXPECT_LE(rows.keptBubbles(), ChatRowProvider::kKeptBubbles);
+    EXPECT_EQ(rows.bubbleAt(5), nullptr) << "an early row was let go";
+    EXPECT_EQ(rows.measure(5, 576), measured) << "and comes back the same";
+}

@@ -1,0 +1,78 @@
+#include "app/ui/chat/bubble/place_card.h"
+
+#include "app/ui/chat/bubble/bubble_style.h"
+#include "app/ui/widgets/formatters.h"
+#include "app/ui/widgets/line_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kiveta {
+
+namespace {
+
+const style::BubbleStyle &st = style::kBubble;
+
+QString placeTitle(const PlacePayload &place)
+{
+    return place.label.isEmpty() ? QStringLiteral("Место") : place.label;
+}
+
+} // namespace
+
+void PlaceCard::set(const PlacePayload &place, const BubbleTheme &theme)
+{
+    m_place = place;
+    m_image = place.image ? QImage::fromData(*place.image) : QImage();
+    m_scaled = {};
+    QFont titleFont = theme.text;
+    titleFont.setWeight(QFont::DemiBold);
+    m_title.set(placeTitle(place), titleFont, 1.3, 2);
+    m_coordinates.set(formatCoordinates(place.lat, place.lon), theme.caption, 1.3, 1);
+}
+
+qreal PlaceCard::layOut(qreal width)
+{
+    m_imageBox = QRectF(0, 0, width, width * st.placeImageShare);
+    m_scaled = {};
+    m_titleTop = m_imageBox.bottom() + st.cardGap;
+    m_coordinatesTop = m_titleTop + m_title.layOut(width);
+    return m_coordinatesTop + m_coordinates.layOut(width);
+}
+
+void PlaceCard::paint(QPainter &painter, QPointF topLeft, const QColor &titleColour,
+                      const QColor &secondaryColour, const BubbleTheme &theme) const
+{
+    const QRectF box = m_imageBox.translated(topLeft);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(box, st.cardRadius, st.cardRadius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.fillRect(box, theme.muted.fill);
+    if (!m_image.isNull()) {
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QSize pixels = (box.size() * ratio).toSize();
+        if (m_scaled.size() != pixels) {
+            m_scaled = QPixmap::fromImage(
+                m_image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                    .copy(QRect(QPoint(), pixels)));
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        painter.drawPixmap(box.topLeft(), m_scaled);
+    } else {
+        const QRectF pin(box.center() - QPointF(st.cardIcon, st.cardIcon),
+                         QSizeF(2 * st.cardIcon, 2 * st.cardIcon));
+        paintLineIcon(painter, LineIcon::place, pin, theme.accentColour);
+    }
+    painter.restore();
+    m_title.paint(painter, topLeft + QPointF(0, m_titleTop), titleColour);
+    m_coordinates.paint(painter, topLeft + QPointF(0, m_coordinatesTop), secondaryColour);
+}
+
+QString PlaceCard::accessibleText() const
+{
+    return QStringLiteral("Место: ") + placeTitle(m_place);
+}
+
+} // namespace kiveta

@@ -1,0 +1,77 @@
+#include "app/ui/chat/bubble/track_card.h"
+
+#include "app/ui/chat/bubble/bubble_style.h"
+#include "app/ui/widgets/formatters.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kiveta {
+
+namespace {
+
+const style::BubbleStyle &st = style::kBubble;
+
+} // namespace
+
+QString trackSummary(const TrackPayload &track, const QTimeZone &zone)
+{
+    QStringList parts{
+        formatDayTime(QDateTime::fromMSecsSinceEpoch(toMillis(track.at), zone)),
+        formatDistance(track.m),
+        formatDuration(std::chrono::seconds(track.sec)),
+    };
+    if (track.up >= 1)
+        parts.append(QStringLiteral("↑ %1 м").arg(qRound(track.up)));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void TrackCard::set(const TrackPayload &track, const QTimeZone &zone, const BubbleTheme &theme)
+{
+    auto points = std::make_shared<QList<GeoPoint>>();
+    for (const LatLon &point : track.line)
+        points->append({point.lat, point.lon});
+    m_drawing.points = points;
+    m_drawing.lineColour = theme.accentColour;
+    m_name = track.name;
+    m_summaryText = trackSummary(track, zone);
+    QFont titleFont = theme.text;
+    titleFont.setWeight(QFont::DemiBold);
+    m_title.set(track.name, titleFont, 1.3, 1);
+    m_summary.set(m_summaryText, theme.caption, 1.3, 2);
+}
+
+qreal TrackCard::layOut(qreal width)
+{
+    m_width = width;
+    m_drawingBox = QRectF(0, 0, width, width * st.trackDrawingShare);
+    m_titleTop = m_drawingBox.bottom() + st.cardGap;
+    m_summaryTop = m_titleTop + m_title.layOut(width);
+    return m_summaryTop + m_summary.layOut(width);
+}
+
+void TrackCard::paint(QPainter &painter, QPointF topLeft, const QColor &titleColour,
+                      const QColor &secondaryColour, const BubbleTheme &theme) const
+{
+    const QRectF box = m_drawingBox.translated(topLeft);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(box, st.cardRadius, st.cardRadius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.fillRect(box, theme.muted.fill);
+    painter.translate(box.topLeft());
+    m_drawing.paint(painter, box.size());
+    painter.restore();
+    m_title.paint(painter, topLeft + QPointF(0, m_titleTop), titleColour);
+    m_summary.paint(painter, topLeft + QPointF(0, m_summaryTop), secondaryColour);
+}
+
+QString TrackCard::accessibleText() const
+{
+    const QString what =
+        m_name.isEmpty() ? QStringLiteral("Трек") : QStringLiteral("Трек ") + m_name;
+    return what + QStringLiteral(", ") + m_summaryText;
+}
+
+} // namespace kiveta
