@@ -77,7 +77,10 @@ void ExplanationBubble::keyPressEvent(QKeyEvent *event)
 ExplanationBubble *showExplanationBubble(QWidget *anchor, const QString &text)
 {
     QWidget *window = anchor->window();
-    const QRect box(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    // An anchor that is not on screen cannot be measured: the panel opens from the middle.
+    const QRect box = anchor->isVisible() && anchor != window
+                          ? QRect(anchor->mapTo(window, QPoint(0, 0)), anchor->size())
+                          : QRect(QPoint(window->width() / 2, window->height() / 2), QSize(0, 0));
     auto *bubble = new ExplanationBubble(window, box, text);
     bubble->show();
     bubble->raise();

@@ -53,6 +53,12 @@ void FilledButton::setBusy(bool busy)
     update();
 }
 
+void FilledButton::setTonal(bool tonal)
+{
+    m_tonal = tonal;
+    update();
+}
+
 QSize FilledButton::sizeHint() const
 {
     const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
@@ -66,6 +72,15 @@ void FilledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = colours.primary;
+    QColor ink = colours.onPrimary;
+    if (m_tonal) {
+        const double share = st.button.tonalShare;
+        fill = QColor::fromRgbF(
+            float(colours.surface.redF() * (1 - share) + colours.primary.redF() * share),
+            float(colours.surface.greenF() * (1 - share) + colours.primary.greenF() * share),
+            float(colours.surface.blueF() * (1 - share) + colours.primary.blueF() * share));
+        ink = colours.primary;
+    }
     if (!isEnabled() && !m_busy)
         fill.setAlphaF(st.button.states.disabledOpacity);
     else if (isDown())
@@ -83,14 +98,13 @@ void FilledButton::paintEvent(QPaintEvent *)
     if (m_busy) {
         const QRectF ring(QPointF(0, 0), QSizeF(st.button.spinner.size, st.button.spinner.size));
         const qreal inset = st.button.spinner.stroke / 2.0;
-        painter.setPen(
-            QPen(colours.onPrimary, st.button.spinner.stroke, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(ink, st.button.spinner.stroke, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring.translated(QRectF(rect()).center() - ring.center())
                             .adjusted(inset, inset, -inset, -inset),
                         -m_spinAngle * 16, st.button.spinner.arcDegrees * 16);
         return;
     }
-    painter.setPen(colours.onPrimary);
+    painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -390,6 +390,21 @@ void bulletList(QPainter &p)
     }
 }
 
+void picture(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(3.5, 4.5, 17, 15), 2.2, 2.2);
+    p.drawPolyline(QPolygonF({QPointF(3.5, 16.5), QPointF(9, 11), QPointF(13.5, 15.5),
+                              QPointF(16, 13), QPointF(20.5, 17.5)}));
+    p.drawEllipse(QPointF(15.5, 8.8), 1.6, 1.6);
+}
+
+void info(QPainter &p)
+{
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.drawLine(QPointF(12, 11), QPointF(12, 16.6));
+    p.drawPoint(QPointF(12, 7.6));
+}
+
 } // namespace
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour)
@@ -531,6 +546,12 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
         break;
     case LineIcon::list:
         bulletList(painter);
+        break;
+    case LineIcon::image:
+        picture(painter);
+        break;
+    case LineIcon::info:
+        info(painter);
         break;
     case LineIcon::errorOutline:
         painter.drawEllipse(QPointF(12, 12), 9, 9);

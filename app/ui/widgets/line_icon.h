@@ -52,6 +52,8 @@ enum class LineIcon {
     check,
     plus,
     list, // three lines with dots: every message of the chat
+    image, // a framed picture of a hill and the sun
+    info,  // an "i" in a circle
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);

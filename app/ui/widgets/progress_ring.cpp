@@ -27,6 +27,12 @@ ProgressRing::ProgressRing(int size, double stroke, QWidget *parent)
     });
 }
 
+void ProgressRing::setColour(std::optional<QColor> colour)
+{
+    m_colour = std::move(colour);
+    update();
+}
+
 QSize ProgressRing::sizeHint() const
 {
     return QSize(m_size, m_size);
@@ -49,7 +55,8 @@ void ProgressRing::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = m_stroke / 2.0;
-    painter.setPen(QPen(AppPalette::of(palette()).primary, m_stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(m_colour.value_or(AppPalette::of(palette()).primary), m_stroke,
+                        Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_angle * 16,
                     spin.arcDegrees * 16);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A turning arc that says work is under way; it turns only while shown.
 
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace kiveta {
 
@@ -13,6 +16,8 @@ public:
     // size is the ring's outer diameter, stroke its line width.
     ProgressRing(int size, double stroke, QWidget *parent = nullptr);
 
+    // The arc's colour; none is the primary colour.
+    void setColour(std::optional<QColor> colour);
     QSize sizeHint() const override;
 
 protected:
@@ -23,6 +28,7 @@ protected:
 private:
     int m_size;
     double m_stroke;
+    std::optional<QColor> m_colour;
     int m_angle = 0;
     QTimer m_turn;
 };

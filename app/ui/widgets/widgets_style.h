@@ -49,6 +49,7 @@ struct ButtonStyle : ControlStyle
 {
     int minWidth;
     SpinnerStyle spinner;
+    double tonalShare; // of the primary colour in a tonal button's fill
 };
 
 struct FieldStyle : ControlStyle
@@ -159,6 +160,60 @@ struct PlaceholderStyle
     int focusWidth;
 };
 
+// The card of a person found by the person search.
+struct PersonRowStyle
+{
+    int avatarRadius;
+    int padding;
+    int gap; // between the avatar, the names and the button
+    int radius;
+    int lineGap; // between the title and the subtitle
+};
+
+// The identity fingerprint's digits, two lines of three groups.
+struct FingerprintStyle
+{
+    int groupsPerLine;
+    double lineHeight;
+    int pixelSize;
+};
+
+// A settings title with its information icon.
+struct ExplainedLabelStyle
+{
+    int icon;
+    int button; // the icon's box, which takes the click
+};
+
+// A titled text block of the about screen.
+struct AboutSectionStyle
+{
+    int titlePointSize;
+    int titleGap;
+    int bottomGap;
+};
+
+// A status line of the archive settings screen.
+struct InfoRowStyle
+{
+    int iconSize;
+    int gap;
+    int paddingX;
+    int paddingY;
+};
+
+// The scrolling body of a sheet.
+struct SheetFrameStyle
+{
+    int paddingY;
+};
+
+// The keeping-centred rule of a strip of equal items.
+struct CentredStripStyle
+{
+    int moveMs;
+};
+
 struct WidgetsStyle
 {
     PlaceholderStyle placeholder;
@@ -176,6 +231,13 @@ struct WidgetsStyle
     AvatarStyle avatar;
     MediaStyle media;
     EmojiPickerStyle emojiPicker;
+    PersonRowStyle personRow;
+    FingerprintStyle fingerprint;
+    ExplainedLabelStyle explainedLabel;
+    AboutSectionStyle aboutSection;
+    InfoRowStyle infoRow;
+    SheetFrameStyle sheetFrame;
+    CentredStripStyle centredStrip;
 };
 
 constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
@@ -204,7 +266,8 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                            c.padding = 20;
                        }),
                 64,
-                {.size = 20, .stroke = 2, .stepMs = 16, .arcDegrees = 270, .turnMs = 1000}};
+                {.size = 20, .stroke = 2, .stepMs = 16, .arcDegrees = 270, .turnMs = 1000},
+                0.16};
     s.field = {derive(control,
                       [](ControlStyle &c) {
                           c.radius = 8;
@@ -246,6 +309,13 @@ constexpr WidgetsStyle widgetsStyle(const BaseStyle &base)
                .otherThumbnailOpacity = 0.6};
     s.emojiPicker = {.columns = 8, .cell = 40, .cellRadius = 8, .pixelSize = 22, .spacing = 4,
                      .markSize = 20, .markGap = 8};
+    s.personRow = {.avatarRadius = 22, .padding = 12, .gap = 12, .radius = 12, .lineGap = 2};
+    s.fingerprint = {.groupsPerLine = 3, .lineHeight = 1.5, .pixelSize = 20};
+    s.explainedLabel = {.icon = 20, .button = 28};
+    s.aboutSection = {.titlePointSize = base.text.body + 2, .titleGap = 4, .bottomGap = 20};
+    s.infoRow = {.iconSize = base.iconSize, .gap = 16, .paddingX = 16, .paddingY = 12};
+    s.sheetFrame = {.paddingY = 8};
+    s.centredStrip = {.moveMs = 200};
     return s;
 }
 

@@ -18,7 +18,8 @@ const QString kEllipsis = QStringLiteral("\u2026");
 
 } // namespace
 
-void ElidedText::set(const QString &text, const QFont &font, qreal lineHeight, int maxLines)
+void ElidedText::set(const QString &text, const QFont &font, qreal lineHeight, int maxLines,
+                     const QList<QTextLayout::FormatRange> &styles)
 {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -29,7 +30,7 @@ void ElidedText::set(const QString &text, const QFont &font, qreal lineHeight, i
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     m_layout.setTextOption(option);
-    QList<QTextLayout::FormatRange> ranges;
+    QList<QTextLayout::FormatRange> ranges = styles;
     for (const TextRun &run : emojiRuns(shown)) {
         QTextCharFormat format;
         format.setFontFamilies(QStringList{kEmojiFontFamily});

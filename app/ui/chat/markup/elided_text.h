@@ -14,7 +14,9 @@ namespace kiveta {
 class ElidedText
 {
 public:
-    void set(const QString &text, const QFont &font, qreal lineHeight, int maxLines);
+    // styles change the look of parts of the text (a bold lead, another colour).
+    void set(const QString &text, const QFont &font, qreal lineHeight, int maxLines,
+             const QList<QTextLayout::FormatRange> &styles = {});
     // The height at the width; 0 for an empty text.
     qreal layOut(qreal width);
     bool isElided() const { return m_elided; }

@@ -1,5 +1,5 @@
 #pragma once
-// Sizes of the message list, its divider and its jump-to-latest button, in logical pixels.
+// Sizes of the message list and its jump-to-latest button, in logical pixels.
 
 #include "app/ui/style/base_style.h"
 
@@ -7,10 +7,6 @@ namespace kiveta::style {
 
 struct MessageListStyle
 {
-    int dividerPaddingX;
-    int dividerPaddingY;
-    int dividerTextGap; // between the text and each line
-    int dividerLine;
     int buttonIcon;
     int buttonPadding; // around the icon
     int buttonMargin;  // from the list's right and bottom edges
@@ -28,13 +24,9 @@ struct MessageListStyle
     int olderRowsScreens; // how near the oldest row a scroll asks for older rows, in screens
 };
 
-constexpr MessageListStyle messageListStyle(const BaseStyle &base)
+constexpr MessageListStyle messageListStyle(const BaseStyle &)
 {
-    return {.dividerPaddingX = 12,
-            .dividerPaddingY = 10,
-            .dividerTextGap = 12,
-            .dividerLine = base.outlineWidth,
-            .buttonIcon = 22,
+    return {.buttonIcon = 22,
             .buttonPadding = 10,
             .buttonMargin = 12,
             .buttonShadow = 2,

@@ -4,7 +4,7 @@
 #include "app/ui/chat/message_list/jump_to_latest_button.h"
 #include "app/ui/chat/message_list/message_list_style.h"
 #include "app/ui/chat/message_list/message_row_provider.h"
-#include "app/ui/chat/message_list/unread_divider.h"
+#include "app/ui/chat/views/new_messages_divider.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/accessible_button.h"
 
@@ -63,7 +63,7 @@ MessageListView::MessageListView(MessageRowProvider *provider, QWidget *parent)
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(st.highlightMs);
     connect(&m_highlightTimer, &QTimer::timeout, this, &MessageListView::endHighlight);
-    m_layout.setDividerHeight(UnreadDivider::height(font()));
+    m_layout.setDividerHeight(NewMessagesDivider::height(font()));
     m_layout.setViewport(viewport()->width(), viewport()->height());
 }
 
@@ -184,7 +184,7 @@ void MessageListView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_layout.setDividerHeight(UnreadDivider::height(font()));
+        m_layout.setDividerHeight(NewMessagesDivider::height(font()));
         afterChange();
     }
 }
@@ -273,7 +273,7 @@ void MessageListView::paintEvent(QPaintEvent *event)
     }
     const QRect divider = m_layout.dividerRect();
     if (divider.intersects(event->rect()))
-        UnreadDivider::paint(painter, divider, font(), colours.primary);
+        NewMessagesDivider::paint(painter, divider, font(), colours.primary);
     for (const MessageListLayout::Row &row : m_layout.visibleRows()) {
         if (!row.rect.intersects(event->rect()))
             continue;

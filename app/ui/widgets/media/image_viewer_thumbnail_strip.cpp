@@ -2,6 +2,7 @@
 
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/avatar/avatar_look.h"
+#include "app/ui/widgets/media/strip_centring.h"
 #include "app/ui/widgets/widgets_style.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -97,6 +99,12 @@ ImageViewerThumbnailStrip::ImageViewerThumbnailStrip(QWidget *parent)
     m_row->setAutoFillBackground(false);
     setAlignment(Qt::AlignCenter);
     viewport()->setAutoFillBackground(false);
+    m_glide.setDuration(st.centredStrip.moveMs);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_glide.setEasingCurve(easeOut);
+    connect(&m_glide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { horizontalScrollBar()->setValue(value.toInt()); });
 }
 
 int ImageViewerThumbnailStrip::bandHeight()
@@ -120,22 +128,43 @@ void ImageViewerThumbnailStrip::setPictures(const QList<QImage> &pictures)
         m_thumbnails.append(thumbnail);
     }
     m_current = -1;
-    setCurrentIndex(pictures.isEmpty() ? -1 : 0);
+    setCurrentIndex(pictures.isEmpty() ? -1 : 0, false);
 }
 
-void ImageViewerThumbnailStrip::setCurrentIndex(int index)
+int ImageViewerThumbnailStrip::centredOffset() const
+{
+    const StripGeometry strip{.leadingInset = st.media.stripPadding,
+                              .step = st.media.thumbnail + st.media.thumbnailGap,
+                              .itemWidth = st.media.thumbnail};
+    return centredStripOffset(strip, m_current, viewport()->width(),
+                              horizontalScrollBar()->maximum());
+}
+
+void ImageViewerThumbnailStrip::setCurrentIndex(int index, bool animated)
 {
     if (index < 0 || index >= m_thumbnails.size())
         return;
     m_current = index;
     m_thumbnails[index]->setChecked(true);
     m_row->adjustSize();
-    ensureWidgetVisible(m_thumbnails[index], st.media.thumbnail, 0);
+    m_glide.stop();
+    if (!animated) {
+        // The row's width and the scroll range are known only once the next frame is laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (m_current >= 0)
+                horizontalScrollBar()->setValue(centredOffset());
+        });
+        return;
+    }
+    m_glide.setStartValue(horizontalScrollBar()->value());
+    m_glide.setEndValue(centredOffset());
+    m_glide.start();
 }
 
 void ImageViewerThumbnailStrip::wheelEvent(QWheelEvent *event)
 {
     // The row only runs sideways: an ordinary wheel turns it too.
+    m_glide.stop();
     const QPoint delta = event->angleDelta();
     const int steps = delta.x() != 0 ? delta.x() : delta.y();
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - steps / 2);

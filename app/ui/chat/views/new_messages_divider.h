@@ -1,4 +1,6 @@
 #pragma once
+// The line before the first unread message: "Новые сообщения" between two accent lines, each
+// taking half of the width the words leave.
 
 #include <QString>
 
@@ -9,8 +11,7 @@ class QRect;
 
 namespace kiveta {
 
-// The line before the first unread row: the words between two accent lines.
-struct UnreadDivider
+struct NewMessagesDivider
 {
     static QString text();
     static QFont font(const QFont &base);
