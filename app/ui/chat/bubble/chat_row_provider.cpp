@@ -39,8 +39,10 @@ ChatRowProvider::~ChatRowProvider() = default;
 void ChatRowProvider::attachView(MessageListView *view)
 {
     m_view = view;
-    if (view)
+    if (view) {
+        m_paletteKey = view->palette().cacheKey();
         setTheme(AppPalette::of(view->palette()), view->font());
+    }
 }
 
 void ChatRowProvider::setTheme(const AppPalette &palette, const QFont &base)
@@ -143,6 +145,10 @@ int ChatRowProvider::measure(int index, int width)
 void ChatRowProvider::paint(QPainter &painter, const QRect &rect, int index,
                             const MessageRowState &state)
 {
+    if (m_view && m_view->palette().cacheKey() != m_paletteKey) {
+        m_paletteKey = m_view->palette().cacheKey();
+        setTheme(AppPalette::of(m_view->palette()), m_view->font());
+    }
     Entry &entry = entryFor(index);
     const int before = entry.width == rect.width() ? entry.height : -1;
     const int height = layOut(entry, rect.width());

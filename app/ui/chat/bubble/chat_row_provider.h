@@ -55,8 +55,9 @@ public:
     ChatRowProvider(const ChatRowContext &context, BubbleActions actions = {});
     ~ChatRowProvider() override;
 
-    // The list the rows are shown in: its palette and font give the theme, and rows whose
-    // height changes are told to it.
+    // The list the rows are shown in: its palette and font give the theme (a new palette, as
+    // when the desktop turns dark, is taken at the next paint), and rows whose height changes
+    // are told to it.
     void attachView(MessageListView *view);
     void setTheme(const AppPalette &palette, const QFont &base);
     void setAvatarCache(AvatarCache *avatars) { m_avatars = avatars; }
@@ -97,6 +98,7 @@ private:
     BubbleTheme m_theme;
     AvatarCache *m_avatars = nullptr;
     QPointer<MessageListView> m_view;
+    qint64 m_paletteKey = 0;
     quint64 m_generation = 1;
     mutable quint64 m_clock = 0;
     mutable std::unordered_map<QString, Entry> m_entries;

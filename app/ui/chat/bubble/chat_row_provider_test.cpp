@@ -82,6 +82,17 @@ TEST(ChatRowProviderTest, BubbleWidthsFollowTheListViewportNotTheWindow)
         EXPECT_GT(own->bubbleRect().width(), 0.75 * viewport - 60) << window;
         EXPECT_DOUBLE_EQ(own->bubbleRect().right(), screen.list->layout().rowWidth()) << window;
     }
+    // The rows follow the list's palette from light to dark.
+    for (const bool dark : {false, true}) {
+        const AppPalette palette = AppPalette::variant(ThemeFamily::standard, dark);
+        screen.list->setPalette(palette.toQPalette());
+        const QImage shown = screen.list->viewport()->grab().toImage();
+        const QRect row = screen.list->layout().rowRect(last);
+        const QRectF box = screen.rows->bubbleAt(last)->bubbleRect().translated(row.topLeft());
+        EXPECT_EQ(shown.pixel(QPoint(int(box.left()) + 3, int(box.center().y()))),
+                  BubbleTheme::from(palette, QFont()).accent.fill.rgb())
+            << dark;
+    }
 }
 
 TEST(ChatRowProviderTest, ClicksBecomeTheScreensActionsAndARevealedSpoilerStays)
