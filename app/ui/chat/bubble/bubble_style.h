@@ -106,6 +106,7 @@ struct BubbleStyle
     double cardRadius;
     double placeImageShare; // height against width
     double trackDrawingShare;
+    double trackCompactShare;
     double cardGap;
     double cardIcon;
 };
@@ -191,6 +192,7 @@ constexpr BubbleStyle bubbleStyle(const BaseStyle &base)
             .cardRadius = 10,
             .placeImageShare = 0.5,
             .trackDrawingShare = 0.5,
+            .trackCompactShare = 0.3,
             .cardGap = 6,
             .cardIcon = 20};
 }

@@ -26,31 +26,28 @@ QString trackSummary(const TrackPayload &track, const QTimeZone &zone)
     return parts.join(QStringLiteral(" · "));
 }
 
-void TrackCard::set(const TrackPayload &track, const QTimeZone &zone, const BubbleTheme &theme)
+void TrackCard::set(const TrackPayload &track, const QTimeZone &zone, const BubbleTheme &theme,
+                    bool compact)
 {
+    m_compact = compact;
     auto points = std::make_shared<QList<GeoPoint>>();
     for (const LatLon &point : track.line)
         points->append({point.lat, point.lon});
     m_drawing.points = points;
-    m_drawing.lineColour = theme.accentColour;
     m_name = track.name;
     m_summaryText = trackSummary(track, zone);
-    QFont titleFont = theme.text;
-    titleFont.setWeight(QFont::DemiBold);
-    m_title.set(track.name, titleFont, 1.3, 1);
-    m_summary.set(m_summaryText, theme.caption, 1.3, 2);
+    m_summary.set(m_summaryText, theme.caption, 1.3, compact ? 1 : 2);
 }
 
 qreal TrackCard::layOut(qreal width)
 {
-    m_width = width;
-    m_drawingBox = QRectF(0, 0, width, width * st.trackDrawingShare);
-    m_titleTop = m_drawingBox.bottom() + st.cardGap;
-    m_summaryTop = m_titleTop + m_title.layOut(width);
+    const double share = m_compact ? st.trackCompactShare : st.trackDrawingShare;
+    m_drawingBox = QRectF(0, 0, width, width * share);
+    m_summaryTop = m_drawingBox.bottom() + st.cardGap;
     return m_summaryTop + m_summary.layOut(width);
 }
 
-void TrackCard::paint(QPainter &painter, QPointF topLeft, const QColor &titleColour,
+void TrackCard::paint(QPainter &painter, QPointF topLeft, const QColor &lineColour,
                       const QColor &secondaryColour, const BubbleTheme &theme) const
 {
     const QRectF box = m_drawingBox.translated(topLeft);
@@ -61,9 +58,10 @@ void TrackCard::paint(QPainter &painter, QPointF topLeft, const QColor &titleCol
     painter.setClipPath(clip, Qt::IntersectClip);
     painter.fillRect(box, theme.muted.fill);
     painter.translate(box.topLeft());
-    m_drawing.paint(painter, box.size());
+    TrackThumbnailPainter drawing = m_drawing;
+    drawing.lineColour = lineColour;
+    drawing.paint(painter, box.size());
     painter.restore();
-    m_title.paint(painter, topLeft + QPointF(0, m_titleTop), titleColour);
     m_summary.paint(painter, topLeft + QPointF(0, m_summaryTop), secondaryColour);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A recorded trip in a message: the drawing of its line and a summary of when it started, how
-// far and how long it went and how much it climbed; the trip's name above the summary when it
-// has one.
+// far and how long it went and how much it climbed. The compact form draws a lower picture and
+// keeps the summary to one line.
 
 #include "app/model/payload_kinds.h"
 #include "app/ui/chat/bubble/bubble_theme.h"
@@ -21,9 +21,11 @@ QString trackSummary(const TrackPayload &track, const QTimeZone &zone);
 class TrackCard
 {
 public:
-    void set(const TrackPayload &track, const QTimeZone &zone, const BubbleTheme &theme);
+    void set(const TrackPayload &track, const QTimeZone &zone, const BubbleTheme &theme,
+             bool compact = false);
     qreal layOut(qreal width);
-    void paint(QPainter &painter, QPointF topLeft, const QColor &titleColour,
+    // The line in the title colour, the summary in the secondary colour.
+    void paint(QPainter &painter, QPointF topLeft, const QColor &lineColour,
                const QColor &secondaryColour, const BubbleTheme &theme) const;
     QString accessibleText() const;
 
@@ -31,12 +33,10 @@ private:
     TrackThumbnailPainter m_drawing;
     QString m_name;
     QString m_summaryText;
-    ElidedText m_title;
     ElidedText m_summary;
     QRectF m_drawingBox;
-    qreal m_titleTop = 0;
     qreal m_summaryTop = 0;
-    qreal m_width = 0;
+    bool m_compact = false;
 };
 
 } // namespace kiveta
