@@ -143,6 +143,7 @@ TEST(ExplainedLabelTest, TheIconOpensItsExplanationBelowItHighUpAndAboveItLowDow
     EXPECT_EQ(below->accessibleName(), QStringLiteral("Закрыть пояснение"));
     const QRect highIcon(high->infoButton()->mapTo(&window, QPoint()), high->infoButton()->size());
     EXPECT_EQ(below->panelRect().top(), highIcon.bottom() + 1 + 8);
+    kiveta::testing::saveScreenshot(&window, QStringLiteral("explained_label_open"));
     QTest::mouseClick(below, Qt::LeftButton, {}, below->panelRect().center());
     ASSERT_TRUE(waitUntil([&] { return below.isNull(); })) << "a click on the card closes it";
 

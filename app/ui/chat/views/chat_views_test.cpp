@@ -141,6 +141,13 @@ TEST(PendingPhotoTileTest, EachUploadStateShowsItsLayers)
          QStringLiteral("Загружается")},
         {"failed", attachment(false, false, true), false, QStringLiteral("Не загрузилось")},
         {"uploaded with a preview", attachment(true, true, false), false, QString()},
+        {"uploaded with a preview that does not decode",
+         [] {
+             PendingAttachment a = attachment(false, true, false);
+             a.preview = QByteArray("not an image");
+             return a;
+         }(),
+         false, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +156,10 @@ TEST(PendingPhotoTileTest, EachUploadStateShowsItsLayers)
         tile.setAttachment(c.attachment, {});
         tile.show();
         EXPECT_EQ(tile.ringShown(), c.ring);
-        EXPECT_EQ(tile.accessibleDescription(), c.description);
+        const QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&tile);
+        EXPECT_EQ(face->role(), QAccessible::Graphic);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("photo.jpg"));
+        EXPECT_EQ(face->text(QAccessible::Description), c.description);
         // A spot left of the middle: no ring, icon or cross covers it.
         const QColor spot = rendered(tile).pixelColor(12, 40);
         if (c.attachment.failed) {
@@ -157,6 +167,10 @@ TEST(PendingPhotoTileTest, EachUploadStateShowsItsLayers)
         } else if (c.ring) {
             EXPECT_LT(spot.lightness(), theme.muted.fill.lightness())
                 << "the veil dims the placeholder";
+        } else if (c.attachment.preview->startsWith("not")) {
+            EXPECT_TRUE(tile.preview().isNull());
+            EXPECT_LT(std::abs(spot.lightness() - theme.muted.fill.lightness()), 8)
+                << "the placeholder stands in for it";
         } else {
             EXPECT_EQ(tile.preview().size(), QSize(384, 192))
                 << "decoded with its shorter side at the reduced size";

@@ -3,10 +3,12 @@
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/views/view_colours.h"
 #include "app/ui/chat/views/views_style.h"
+#include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/progress_ring.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -84,6 +86,13 @@ protected:
     }
 };
 
+QAccessibleInterface *accessibleTile(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(PendingPhotoTile::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+}
+
 } // namespace
 
 PendingPhotoTile::PendingPhotoTile(QWidget *parent)
@@ -91,6 +100,7 @@ PendingPhotoTile::PendingPhotoTile(QWidget *parent)
     , m_ring(new ProgressRing(st.ring, st.ringStroke, this))
     , m_removeButton(new RemoveButton(this))
 {
+    installAccessibleFactory(&accessibleTile);
     m_ring->setColour(ViewColours::of(AppPalette::of(palette())).white);
     m_ring->hide();
     connect(m_removeButton, &QAbstractButton::clicked, this, [this] {
@@ -103,7 +113,7 @@ PendingPhotoTile::PendingPhotoTile(QWidget *parent)
 void PendingPhotoTile::setAttachment(const PendingAttachment &attachment,
                                      std::function<void()> remove)
 {
-    if (attachment.preview != m_attachment.preview || m_preview.isNull() != !attachment.preview)
+    if (attachment.preview != m_attachment.preview)
         m_preview = attachment.preview ? decodePreview(*attachment.preview) : QImage();
     m_attachment = attachment;
     m_remove = std::move(remove);
