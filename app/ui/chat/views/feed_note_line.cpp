@@ -86,8 +86,8 @@ int FeedNoteLine::heightForWidth(int width) const
 QSize FeedNoteLine::sizeHint() const
 {
     const QFontMetrics metrics(m_label->font());
-    const int width =
-        2 * st.paddingX + st.ring + st.ringGap + metrics.horizontalAdvance(m_label->text()) + 1;
+    const int lead = m_note == FeedNote::loading ? st.ring + st.ringGap : 0;
+    const int width = 2 * st.paddingX + lead + metrics.horizontalAdvance(m_label->text()) + 1;
     return QSize(width, heightForWidth(width));
 }
 
