@@ -4,6 +4,7 @@
 #include "app/ui/chat/views/view_colours.h"
 #include "app/ui/chat/views/views_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,6 +43,15 @@ void AddPhotosTile::setContent(int remaining, std::function<void()> tap)
     // Disabled, it keeps its look: the strip does not flicker while a message is being sent.
     setEnabled(bool(m_tap));
     update();
+}
+
+void AddPhotosTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize AddPhotosTile::sizeHint() const

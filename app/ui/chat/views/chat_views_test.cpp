@@ -221,7 +221,9 @@ TEST(AddPhotosTileTest, ShowsTheFreePlacesAndRunsItsActionOnlyWhenGiven)
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->state().disabled, !c.withAction);
         QTest::mouseClick(tile, Qt::LeftButton);
-        EXPECT_EQ(taps, c.taps);
+        tile->setFocus();
+        QTest::keyClick(tile, Qt::Key_Return);
+        EXPECT_EQ(taps, 2 * c.taps) << "a click and Enter";
     }
 }
 

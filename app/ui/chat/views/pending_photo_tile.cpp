@@ -11,6 +11,7 @@
 #include <QAccessibleWidget>
 #include <QBuffer>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,6 +60,15 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     bool hitButton(const QPoint &position) const override
     {
         const QPointF offset = QPointF(position) - QRectF(rect()).center();
