@@ -37,6 +37,8 @@ struct BubbleStyle
     double cornerInside; // the sender's side within a run
     double highlightRadius;
     double highlightOpacity;
+    int highlightMs; // the highlight's coming in and going out
+    int highlightFrameMs;
 
     // Inside the bubble.
     double paddingX;
@@ -139,6 +141,8 @@ constexpr BubbleStyle bubbleStyle(const BaseStyle &base)
             .cornerInside = 4,
             .highlightRadius = 12,
             .highlightOpacity = 0.14,
+            .highlightMs = 300,
+            .highlightFrameMs = 16,
             .paddingX = double(base.spacing.regular),
             .paddingXGroup = 15,
             .paddingY = 8,

@@ -152,11 +152,13 @@ void ChatRowProvider::paint(QPainter &painter, const QRect &rect, int index,
     Entry &entry = entryFor(index);
     const int before = entry.width == rect.width() ? entry.height : -1;
     const int height = layOut(entry, rect.width());
-    entry.bubble->paint(painter, rect.topLeft(), state.highlighted, m_avatars);
+    const QString key = entry.bubble->input().key;
+    const double highlight =
+        highlightOf(key, state.highlighted || entry.bubble->input().highlighted);
+    entry.bubble->paint(painter, rect.topLeft(), highlight, m_avatars);
     // A row whose input changed since it was measured may have a new height; the list hears of
     // it after the paint, never during it.
     if (height != rect.height() && before != height && m_view) {
-        const QString key = messageKey(m_context.visible[index]);
         QTimer::singleShot(0, m_view, [view = m_view, key] {
             if (!view)
                 return;
@@ -165,6 +167,37 @@ void ChatRowProvider::paint(QPainter &painter, const QRect &rect, int index,
                 view->rowChanged(at);
         });
     }
+}
+
+double ChatRowProvider::highlightOf(const QString &key, bool highlighted)
+{
+    auto found = m_fades.find(key);
+    if (found == m_fades.end()) {
+        if (!highlighted)
+            return 0;
+        found = m_fades.insert(key, Fade{});
+        found->clock.start();
+        found->rising = true;
+    }
+    Fade &fade = *found;
+    const double progress = std::min(1.0, double(fade.clock.elapsed()) / st.highlightMs);
+    const double to = fade.rising ? 1 : 0;
+    const double value = fade.from + (to - fade.from) * m_easing.valueForProgress(progress);
+    bool moving = progress < 1;
+    if (highlighted != fade.rising) {
+        // The highlight turns round from where it is.
+        fade.from = value;
+        fade.rising = highlighted;
+        fade.clock.restart();
+        moving = true;
+    } else if (!moving && !fade.rising) {
+        m_fades.erase(found);
+        return 0;
+    }
+    // Repaints coalesce, so several rows on the move ask for one frame.
+    if (moving && m_view)
+        QTimer::singleShot(st.highlightFrameMs, m_view->viewport(), qOverload<>(&QWidget::update));
+    return value;
 }
 
 QRect ChatRowProvider::globalBubbleRect(int index, const MessageBubble &bubble) const

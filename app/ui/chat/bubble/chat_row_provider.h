@@ -9,6 +9,8 @@
 #include "app/ui/chat/bubble/message_bubble.h"
 #include "app/ui/chat/message_list/message_row_provider.h"
 
+#include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -79,6 +81,14 @@ public:
     int keptBubbles() const { return int(m_entries.size()); }
 
 private:
+    // A row's highlight coming in or going out.
+    struct Fade
+    {
+        QElapsedTimer clock;
+        double from = 0;
+        bool rising = false;
+    };
+
     struct Entry
     {
         std::unique_ptr<MessageBubble> bubble;
@@ -92,6 +102,8 @@ private:
     int layOut(Entry &entry, int width) const;
     void trim() const;
     QRect globalBubbleRect(int index, const MessageBubble &bubble) const;
+    // The highlight's amount for this paint; asks for the next frame while it moves.
+    double highlightOf(const QString &key, bool highlighted);
 
     const ChatRowContext &m_context;
     BubbleActions m_actions;
@@ -103,6 +115,8 @@ private:
     mutable quint64 m_clock = 0;
     mutable std::unordered_map<QString, Entry> m_entries;
     QHash<QString, QSet<int>> m_revealed;
+    QHash<QString, Fade> m_fades;
+    QEasingCurve m_easing;
 };
 
 } // namespace kiveta

@@ -147,3 +147,26 @@ TEST(ChatRowProviderTest, EstimatesNeedNoLayoutAndTheKeptBubblesAreBounded)
     EXPECT_EQ(rows.bubbleAt(5), nullptr) << "an early row was let go";
     EXPECT_EQ(rows.measure(5, 576), measured) << "and comes back the same";
 }
+
+TEST(ChatRowProviderTest, AJumpedToRowFadesItsHighlightIn)
+{
+    Screen screen(4);
+    const int row = 2; // an own message
+    const AppPalette palette = AppPalette::variant(ThemeFamily::standard, false);
+    // Left of an own bubble lies only the list's background, or the highlight over it.
+    auto beside = [&] {
+        const QImage shown = screen.list->viewport()->grab().toImage();
+        const QRect rect = screen.list->layout().rowRect(row);
+        const QRectF box = screen.rows->bubbleAt(row)->bubbleRect().translated(rect.topLeft());
+        return QColor(shown.pixel(QPoint(int(box.left()) - 20, int(box.center().y()))));
+    };
+    EXPECT_EQ(beside(), palette.window);
+    ASSERT_TRUE(screen.list->jumpToKey(QStringLiteral("seq-3")));
+    const QColor start = beside();
+    QTest::qWait(400);
+    const QColor full = beside();
+    EXPECT_NE(full, palette.window);
+    EXPECT_LT(full.lightness(), start.lightness()) << "the tint grows as it comes in";
+    EXPECT_NEAR(full.blue(), palette.window.blue() * (1 - 0.14) + palette.primary.blue() * 0.14, 3)
+        << "the accent colour at its full opacity";
+}

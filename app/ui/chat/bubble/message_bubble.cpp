@@ -408,15 +408,15 @@ QRectF MessageBubble::fileRect(int file) const
     return {};
 }
 
-void MessageBubble::paint(QPainter &painter, QPointF topLeft, bool highlighted,
+void MessageBubble::paint(QPainter &painter, QPointF topLeft, double highlight,
                           AvatarCache *avatars) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (highlighted || m_input.highlighted) {
+    if (highlight > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(m_theme.accentColour, st.highlightOpacity));
+        painter.setBrush(withOpacity(m_theme.accentColour, st.highlightOpacity * highlight));
         painter.drawRoundedRect(m_line.translated(topLeft), st.highlightRadius, st.highlightRadius);
     }
     if (m_dayChip)

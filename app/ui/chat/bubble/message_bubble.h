@@ -72,8 +72,9 @@ public:
 
     // The row's height at the row width; the bubble's widths follow the list's viewport width.
     int layOut(int rowWidth, int viewWidth);
-    // The row's top left at topLeft; highlighted adds the highlight of a jump to the row.
-    void paint(QPainter &painter, QPointF topLeft, bool highlighted, AvatarCache *avatars) const;
+    // The row's top left at topLeft; highlight (0 to 1) is how far the highlight of a jump to
+    // the row has come in.
+    void paint(QPainter &painter, QPointF topLeft, double highlight, AvatarCache *avatars) const;
     // A point relative to the row's top left.
     BubbleHit hitTest(QPointF point) const;
 

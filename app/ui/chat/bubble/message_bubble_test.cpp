@@ -65,7 +65,7 @@ QImage render(const MessageBubble &bubble, int width, int height, qreal scale, c
     image.setDevicePixelRatio(scale);
     image.fill(window);
     QPainter painter(&image);
-    bubble.paint(painter, QPointF(0, 0), false, nullptr);
+    bubble.paint(painter, QPointF(0, 0), 0, nullptr);
     return image;
 }
 
@@ -371,7 +371,7 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
             QPainter painter(&image);
             qreal y = 8;
             for (const Laid &row : rows) {
-                row.bubble->paint(painter, QPointF(12, y), false, nullptr);
+                row.bubble->paint(painter, QPointF(12, y), 0, nullptr);
                 y += row.height;
             }
             painter.end();
