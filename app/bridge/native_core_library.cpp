@@ -19,12 +19,6 @@ QStringList fallbackFolders(const QString &executableFolder)
 NativeCoreLibrary open(const QString &path, const QString &description)
 {
     auto library = std::make_shared<QLibrary>(path);
-#ifndef KIVETA_SANITIZED_BUILD
-    // The core and the libraries it brings look their own symbols up first, before the long list
-    // of toolkit libraries the program was started with: relocating the crypto library took half
-    // as long. Sanitizer runtimes refuse a library loaded this way.
-    library->setLoadHints(QLibrary::DeepBindHint);
-#endif
     if (!library->load())
         throw NativeLoadError(QStringLiteral("%1 не загружается: %2")
                                   .arg(description, library->errorString())
