@@ -56,33 +56,41 @@ QString effectiveTopicOf(const ChatRowContext &context, const Message &message)
     return topic && !topic->hidden ? id : QString();
 }
 
-bool sameRun(const ChatRowContext &context, const Message &earlier, const Message &later)
+QString effectiveTopicAt(const ChatRowContext &context, int index)
 {
+    if (context.visibleTopics && context.visibleTopics->size() == context.visible.size())
+        return context.visibleTopics->at(index);
+    return effectiveTopicOf(context, context.visible[index]);
+}
+
+bool joinsNext(const ChatRowContext &context, int index)
+{
+    if (index < 0 || index + 1 >= context.visible.size())
+        return false;
+    const Message &earlier = context.visible[index];
+    const Message &later = context.visible[index + 1];
     return earlier.own == later.own &&
            authorKeyOf(context, earlier) == authorKeyOf(context, later) &&
            dayOf(context, earlier.time) == dayOf(context, later.time) &&
-           effectiveTopicOf(context, earlier) == effectiveTopicOf(context, later);
+           effectiveTopicAt(context, index) == effectiveTopicAt(context, index + 1);
 }
 
 RunPosition runPositionOf(const ChatRowContext &context, int index)
 {
-    const QList<Message> &rows = context.visible;
-    const bool joinsPrevious = index > 0 && sameRun(context, rows[index - 1], rows[index]);
-    const bool joinsNext =
-        index + 1 < rows.size() && sameRun(context, rows[index], rows[index + 1]);
-    if (joinsPrevious && joinsNext)
+    const bool previous = joinsNext(context, index - 1);
+    const bool next = joinsNext(context, index);
+    if (previous && next)
         return RunPosition::middle;
-    if (joinsPrevious)
+    if (previous)
         return RunPosition::last;
-    if (joinsNext)
+    if (next)
         return RunPosition::first;
     return RunPosition::alone;
 }
 
 int runEndIndex(const ChatRowContext &context, int index)
 {
-    const QList<Message> &rows = context.visible;
-    while (index + 1 < rows.size() && sameRun(context, rows[index], rows[index + 1]))
+    while (joinsNext(context, index))
         ++index;
     return index;
 }
@@ -130,8 +138,8 @@ std::optional<QString> topicLabelFor(const ChatRowContext &context, int index)
 {
     if (context.currentView)
         return std::nullopt;
-    const QString id = effectiveTopicOf(context, context.visible[index]);
-    if (index == 0 ? id.isEmpty() : id == effectiveTopicOf(context, context.visible[index - 1]))
+    const QString id = effectiveTopicAt(context, index);
+    if (index == 0 ? id.isEmpty() : id == effectiveTopicAt(context, index - 1))
         return std::nullopt;
     const auto topic = id.isEmpty() || !context.topic ? std::nullopt : context.topic(id);
     if (!topic)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -38,6 +39,9 @@ struct ChatRowContext
     const QHash<qint64, EditState> &edits;
     const QHash<qint64, MessageReactions> &reactions;
     const QSet<QString> &expandedTexts; // message keys of long texts shown in full
+    // The topic id the list carries for each shown message, when the screen works them out;
+    // without them the rows work them out from the topic lookup.
+    const QStringList *visibleTopics = nullptr;
     // The member with the device, or none for a device that is no member any more.
     std::function<std::optional<RowMember>(const QString &deviceId)> memberOfDevice{};
     // Any loaded message of the chat by seq, or null.
@@ -70,7 +74,9 @@ QString authorKeyOf(const ChatRowContext &context, const Message &message);
 // The topic a shown message stands in: its own (or, without one, the replied message's) when
 // that topic exists and is not hidden, else the general topic "".
 QString effectiveTopicOf(const ChatRowContext &context, const Message &message);
-bool sameRun(const ChatRowContext &context, const Message &earlier, const Message &later);
+QString effectiveTopicAt(const ChatRowContext &context, int index);
+// Shown messages index and index + 1 are of one run.
+bool joinsNext(const ChatRowContext &context, int index);
 RunPosition runPositionOf(const ChatRowContext &context, int index);
 int runEndIndex(const ChatRowContext &context, int index);
 

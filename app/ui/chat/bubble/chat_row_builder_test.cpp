@@ -118,6 +118,15 @@ TEST(ChatRowBuilderTest, RunsHeadersDaysTopicsAndFootersOfAGroupChat)
     EXPECT_TRUE(buildRow(chat.context, 0).showFooter);
     chat.context.currentView = QStringLiteral("t1");
     EXPECT_EQ(buildRow(chat.context, 7).topicLabel, std::nullopt);
+
+    // The topics the screen carries for its rows win over the rows' own reading.
+    chat.context.currentView.reset();
+    QStringList carried(chat.visible.size(), QString());
+    carried[1] = QStringLiteral("t2");
+    chat.context.visibleTopics = &carried;
+    EXPECT_EQ(buildRow(chat.context, 0).runPosition, P::alone);
+    EXPECT_EQ(buildRow(chat.context, 1).topicLabel, QStringLiteral("Без значка"));
+    EXPECT_EQ(buildRow(chat.context, 7).topicLabel, std::nullopt);
 }
 
 TEST(ChatRowBuilderTest, ADirectChatHasNoSenderHeadersAndTheDayLabelsFollowTheCalendar)
