@@ -34,8 +34,8 @@ set(allowed
   "app/ui/groups: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/ui/style app/ui/widgets"
   "app/ui/islands: app/core app/chats app/ui/style app/ui/widgets"
   "app/ui/topics: app/core app/model app/chats app/ui/style app/ui/widgets"
-  "app/ui/chat: app/core app/model app/chats app/messaging app/ui/style app/ui/widgets app/ui/topics"
-  "app/ui/home: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/groups app/ui/islands"
+  "app/ui/chat: app/core app/server app/crypto app/model app/chats app/messaging app/ui/style app/ui/widgets app/ui/topics"
+  "app/ui/home: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/groups app/ui/islands app/ui/chat"
   "app/shell: engine app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/entry app/ui/home"
   "app: engine app/core app/bridge app/server app/messaging app/platform app/ui/widgets app/ui/entry app/ui/home app/shell")
 

@@ -64,6 +64,12 @@ void LinkPreviewState::dismiss()
     emit changed();
 }
 
+void LinkPreviewState::clear()
+{
+    m_currentLink.reset();
+    dismiss();
+}
+
 void LinkPreviewState::fetchCurrent()
 {
     if (!m_currentLink)

@@ -31,6 +31,8 @@ public:
     void setEditing(bool editing) { m_editing = editing; }
     // The user closed the card: the pending fetch is cancelled and the card cleared.
     void dismiss();
+    // The composer was emptied: the same link typed again is previewed again.
+    void clear();
 
     const std::optional<QUrl> &currentLink() const { return m_currentLink; }
     const std::optional<LinkPreview> &preview() const { return m_preview; }

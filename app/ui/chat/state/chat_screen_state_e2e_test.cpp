@@ -1,0 +1,281 @@
+// Anna's computer opens her direct chat with Boris against the local backend: the messages load
+// and split at the first unread one, seeing them moves the cursors, Boris's next message comes
+// in over the realtime connection, failures show or turn the chat read-only, and the draft with
+// its reply target outlives the screen.
+
+#include "app/ui/chat/state/chat_screen_state.h"
+
+#include "app/messaging/attachments/attachment_store.h"
+#include "app/messaging/sync/sync_engine_test_support.h"
+#include "app/server/realtime_client.h"
+#include "app/testing/backend_fixture.h"
+#include "app/testing/run_task.h"
+#include "app/ui/home/chat_screen_params_builder.h"
+#include "app/ui/home/home_chats_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kiveta;
+using kiveta::testing::BackendFixture;
+using kiveta::testing::groupOf;
+using kiveta::testing::Home;
+using kiveta::testing::runTask;
+using kiveta::testing::TestDevice;
+using kiveta::testing::TestPerson;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// Boris's device writing into the chat: its own message store and sync engine.
+struct Writer
+{
+    explicit Writer(TestDevice &device_)
+        : device(device_)
+        , store(kiveta::testing::messageStoreOf(device_))
+        , engine(kiveta::testing::syncEngineSetupOf(device_, store))
+    {}
+
+    void send(const QString &groupId, const QString &body)
+    {
+        MessagePayload payload;
+        payload.text = body;
+        runTask(engine.send(runTask(groupOf(device.client(), groupId)), payload));
+    }
+
+    TestDevice &device;
+    AccountMessageStore store;
+    SyncEngine engine;
+};
+
+// Anna's computer with the direct chat Boris wrote `count` messages into.
+struct ChatWorld
+{
+    explicit ChatWorld(int count)
+    {
+        chatId = runTask(boris.device().engine().createDirectChat(anna.userId())).group.id;
+        for (int index = 1; index <= count; ++index)
+            writer.send(chatId, QStringLiteral("Сообщение %1").arg(index));
+        EXPECT_TRUE(runTask(home.chats->refreshChatList()));
+    }
+
+    ChatScreenParams params(RealtimeClient *realtime = nullptr)
+    {
+        ChatScreenServices services;
+        services.bundle = home.bundle;
+        services.realtime = realtime;
+        services.onUnreadChanged = [this](const QString &) { ++unreadReports; };
+        return chatScreenParams(services, *home.chats, home.listed(chatId));
+    }
+
+    // The messages this computer holds of the chat after a fetch.
+    QList<Message> fetched()
+    {
+        runTask(home.bundle->syncEngine->fetchGroup(home.listed(chatId)));
+        return runTask(home.bundle->syncEngine->messagesOf(chatId));
+    }
+
+    CursorMap cursors() const { return home.stores->topicCursors.topicCursorOf(chatId); }
+
+    void injectMessagesFault(int status)
+    {
+        const nlohmann::json fault = {{"path", QStringLiteral("/groups/%1/messages").arg(chatId).toStdString()},
+                                      {"method", "GET"},
+                                      {"status", status},
+                                      {"count", 3}};
+        ASSERT_EQ(backend.call("POST", QStringLiteral("/_test/faults"), fault).status, 200);
+    }
+
+    BackendFixture backend;
+    TestPerson anna{backend};
+    TestPerson boris{backend};
+    Writer writer{boris.device()};
+    Home home{anna.device()};
+    QString chatId;
+    int unreadReports = 0;
+};
+
+// Anna's realtime connection, over a session store of its own.
+struct Realtime
+{
+    Realtime(const Session &session, const QUrl &baseUrl)
+        : storage(kiveta::testing::freshSecureStorage())
+        , preferences(QDir(folder.path()).filePath(QStringLiteral("realtime.json")))
+        , sessions(storage, preferences)
+    {
+        runTask(sessions.replaceSession(session));
+        client = std::make_unique<RealtimeClient>(sessions, baseUrl);
+        client->connect();
+    }
+    ~Realtime() { runTask(storage.remove(SessionStore::kEntry)); }
+
+    QTemporaryDir folder;
+    SecureStorage storage;
+    Preferences preferences;
+    SessionStore sessions;
+    std::unique_ptr<RealtimeClient> client;
+};
+
+bool settled(const ChatScreenState &state)
+{
+    return state.firstRefreshDone() && !state.refreshing();
+}
+
+} // namespace
+
+TEST(ChatScreenStateE2eTest, OpensAtTheFirstUnreadAndFollowsTheChat)
+{
+    ChatWorld world(5);
+    const QList<Message> known = world.fetched();
+    ASSERT_EQ(known.size(), 5);
+    runTask(world.home.stores->topicCursors.mergeMax(world.chatId, {{kMainTopicKey, known[1].seq}}));
+    Realtime realtime(world.anna.account.session, world.backend.baseUrl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.client->isConnected(); }, kWaitMs));
+
+    ChatScreenState state(world.params(realtime.client.get()));
+    EXPECT_FALSE(state.isSendingClosed());
+    state.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(state); }, kWaitMs));
+    const ChatViewModel &model = state.model();
+    ASSERT_EQ(model.visible().size(), 5);
+    EXPECT_EQ(model.layout().splitIndex, 2);
+    EXPECT_TRUE(model.layout().hasUnread);
+    EXPECT_EQ(model.unreadCount(), 3);
+    EXPECT_FALSE(state.errorText());
+
+    // Seen reports of an older layout move nothing; the current one's raise every cursor.
+    const int generation = model.layout().generation;
+    const int reports = world.unreadReports;
+    runTask(state.markSeenUpTo(generation - 1, {4}));
+    EXPECT_EQ(world.cursors().value(kMainTopicKey), known[1].seq);
+    runTask(state.markSeenUpTo(generation, {3, 4}));
+    EXPECT_EQ(world.cursors().value(kMainTopicKey), known[4].seq);
+    EXPECT_EQ(world.cursors().value(kAllTopicsKey), known[4].seq);
+    EXPECT_EQ(model.unreadCount(), 0);
+    EXPECT_EQ(world.unreadReports, reports + 1);
+
+    // Boris's next message arrives over the realtime connection, below the split.
+    world.writer.send(world.chatId, QStringLiteral("Ещё одно"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.visible().size() == 6; }, kWaitMs));
+    EXPECT_EQ(model.visible().last().payload.text, QStringLiteral("Ещё одно"));
+    EXPECT_EQ(model.layout().splitIndex, 2);
+    EXPECT_EQ(model.layout().generation, generation);
+
+    // Another view lays the list out anew.
+    state.showView(QString());
+    EXPECT_EQ(model.layout().generation, generation + 1);
+    EXPECT_EQ(model.layout().lastSeenSeq, 0);
+    EXPECT_EQ(model.layout().view, QString());
+    EXPECT_EQ(model.visible().size(), 6);
+
+    // A failed fetch shows its text until the next refresh; a removed chat goes read-only
+    // without one.
+    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.refreshing(); }, kWaitMs));
+    world.injectMessagesFault(500);
+    runTask(state.refresh());
+    EXPECT_TRUE(state.errorText());
+    EXPECT_FALSE(state.chatGone());
+    ASSERT_EQ(world.backend.call("DELETE", QStringLiteral("/_test/faults")).status, 200);
+    runTask(state.refresh());
+    EXPECT_FALSE(state.errorText());
+
+    world.injectMessagesFault(404);
+    runTask(state.refresh());
+    EXPECT_TRUE(state.chatGone());
+    EXPECT_TRUE(state.isSendingClosed());
+    EXPECT_FALSE(state.errorText());
+    EXPECT_EQ(model.visible().size(), 6) << "the stored messages stay";
+}
+
+TEST(ChatScreenStateE2eTest, TheDraftAndItsReplyTargetOutliveTheScreen)
+{
+    ChatWorld world(3);
+    QTemporaryDir cache;
+    const QString folder = runTask(attachmentsFolder(cache.path()));
+    const QString plainCopy = QDir(folder).filePath(QStringLiteral("plain2-photo"));
+    QFile file(plainCopy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    ChatScreenParams params = world.params();
+    params.attachments =
+        std::make_shared<AttachmentStore>(world.anna.device().client(), std::nullopt, cache.path());
+
+    auto first = std::make_unique<ChatScreenState>(params);
+    first->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(*first); }, kWaitMs));
+    const Message target = first->model().visible()[1];
+
+    // A topic screen opened from it leaves the decrypted copies its parent still shows.
+    std::optional<ChatScreenParams> topicParams;
+    QObject::connect(first.get(), &ChatScreenState::topicScreenRequested,
+                     [&](const ChatScreenParams &given) { topicParams = given; });
+    first->openTopicScreen(QString(), std::nullopt);
+    ASSERT_TRUE(topicParams);
+    EXPECT_TRUE(topicParams->nested);
+    EXPECT_FALSE(topicParams->unreadCount);
+    auto topic = std::make_unique<ChatScreenState>(*topicParams);
+    topic->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(*topic); }, kWaitMs));
+    topic.reset();
+    QTest::qWait(200);
+    EXPECT_TRUE(QFile::exists(plainCopy));
+
+    // Leaving while the draft timer runs saves at once; the chat's screen takes the copies.
+    first->setReplyTarget(target);
+    first->composer().setText(QStringLiteral("Возьму палатку"));
+    first->composer().setSpans({FormatSpan{0, 6, FormatStyle::bold}});
+    first.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(plainCopy); }, kWaitMs));
+    DraftStore drafts(world.anna.device().preferences(), world.anna.userId(),
+                      world.anna.device().storage());
+    const std::optional<ChatDraft> stored = runTask(drafts.readDraft(world.chatId));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, QStringLiteral("Возьму палатку"));
+    EXPECT_EQ(stored->replyTo, target.seq);
+
+    // A screen left before its draft was read writes nothing over it.
+    auto hasty = std::make_unique<ChatScreenState>(world.params());
+    hasty->open();
+    hasty.reset();
+
+    ChatScreenState reopened(world.params());
+    reopened.open();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settled(reopened) && reopened.composer().text() == stored->text; }, kWaitMs));
+    EXPECT_EQ(reopened.composer().spans(), stored->formats);
+    ASSERT_TRUE(reopened.replyTarget());
+    EXPECT_EQ(reopened.replyTarget()->seq, target.seq);
+}
+
+TEST(ChatScreenStateE2eTest, AChatWithoutItsGroupOpensReadOnlyWithItsStoredMessages)
+{
+    ChatWorld world(2);
+    ASSERT_EQ(world.fetched().size(), 2);
+    GroupRecord group = world.home.listed(world.chatId);
+    group.mlsGroupId.clear();
+    ChatScreenServices services;
+    services.bundle = world.home.bundle;
+    services.onUnreadChanged = [&](const QString &) { ++world.unreadReports; };
+    const ChatScreenParams params = chatScreenParams(services, *world.home.chats, group);
+    EXPECT_TRUE(params.sendingClosed);
+    EXPECT_EQ(params.closedText, kNoGroupBanner);
+    EXPECT_FALSE(params.closedWarning);
+    EXPECT_FALSE(params.onUnreadChanged);
+    EXPECT_FALSE(params.reloadGroup);
+    EXPECT_FALSE(params.unreadCount);
+
+    ChatScreenState state(params);
+    state.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(state); }, kWaitMs));
+    EXPECT_EQ(state.model().visible().size(), 2);
+    EXPECT_EQ(state.model().layout().splitIndex, 2) << "no cursors and no count: after the last";
+    EXPECT_FALSE(state.model().layout().hasUnread);
+}
