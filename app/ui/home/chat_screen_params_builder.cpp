@@ -89,6 +89,7 @@ ChatScreenParams chatScreenParams(const ChatScreenServices &services, const Home
     params.contactNames = services.contactNames;
     params.draftStore.emplace(stores.preferences, stores.accountId, stores.storage);
     params.topicCursors = stores.topicCursors;
+    params.preferences = &stores.preferences;
 
     const bool closed = chats.closedChatIds().contains(group.id);
     const bool peerGone = isPeerGone(group, ownDeviceId);

@@ -21,6 +21,7 @@ namespace kiveta {
 class AttachmentStore;
 class AvatarCache;
 class ContactNamesController;
+class Preferences;
 class RealtimeClient;
 class ReceiptController;
 class SyncEngine;
@@ -57,6 +58,8 @@ struct ChatScreenParams
     ContactNamesController *contactNames = nullptr;
     std::optional<DraftStore> draftStore{};
     std::optional<TopicCursorStore> topicCursors{};
+    // The account's preferences, where the recent emojis are kept.
+    Preferences *preferences = nullptr;
     SharedPhotos sharedPhotos{};
     bool sendingClosed = false;
     // The closed-chat banner's text; none for the default texts.

@@ -14,6 +14,7 @@
 #include "app/messaging/sync/sync_engine.h"
 #include "app/server/api_failure.h"
 #include "app/server/realtime_client.h"
+#include "app/ui/chat/state/recent_emojis.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -24,10 +25,6 @@ namespace kiveta {
 namespace {
 
 using std::chrono::milliseconds;
-
-const QStringList kDefaultQuickReactions{
-    QStringLiteral("👍"), QStringLiteral("\u2764\uFE0F"), QStringLiteral("😂"),
-    QStringLiteral("😮"), QStringLiteral("😢")};
 
 QCoro::Task<void> openWhenDone(QCoro::Task<qint64> task, std::shared_ptr<ChainLink> gate)
 {
@@ -97,7 +94,7 @@ ChatScreenState::ChatScreenState(ChatScreenParams params, QObject *parent)
     : QObject(parent)
     , m_params(std::move(params))
     , m_group(m_params.group)
-    , m_quickReactions(kDefaultQuickReactions)
+    , m_quickReactions(defaultQuickReactions())
     , m_composer(std::make_unique<ComposerTextController>())
     , m_linkPreview(std::make_unique<LinkPreviewState>(std::make_shared<LinkPreviewClient>()))
 {
@@ -135,6 +132,8 @@ void ChatScreenState::open()
         });
         spawnGuarded(loadReceipts(receipts));
     }
+    if (m_params.preferences)
+        m_quickReactions = loadRecentEmojis(*m_params.preferences);
     if (!isSendingClosed())
         spawnGuarded(loadDraft());
     if (isSendingClosed())
@@ -178,6 +177,12 @@ void ChatScreenState::leave()
     m_life.dispose();
     m_draftTimer = nullptr;
     m_linkPreview->dismiss();
+}
+
+ChatListArea ChatScreenState::listArea() const
+{
+    return chatListArea(m_model, {m_refreshing, m_firstRefreshDone, m_offlineNote,
+                                  m_params.unreadCount});
 }
 
 bool ChatScreenState::isTopicListShown() const

@@ -76,6 +76,7 @@ public:
     const std::optional<Message> &replyTarget() const { return m_replyTarget; }
     const std::optional<Message> &editTarget() const { return m_editTarget; }
     const LinkPreviewState &linkPreview() const { return *m_linkPreview; }
+    ChatListArea listArea() const;
 
     // The load of the chat: at open, on its realtime events, on reconnection, on resume and
     // from the chat's menu. Runs may overlap; the last application of messages wins.

@@ -236,4 +236,28 @@ QList<FormatSpan> ChatViewModel::effectiveFormats(const Message &message) const
     return edit != m_edits.constEnd() ? edit->formats : message.payload.formats;
 }
 
+ChatListArea chatListArea(const ChatViewModel &model, const ListAreaStatus &status)
+{
+    const QList<Message> &visible = model.visible();
+    const ListLayout &layout = model.layout();
+    ChatListArea area;
+    if ((status.refreshing && visible.isEmpty()) || (!visible.isEmpty() && !layout.built))
+        return area;
+    if (visible.isEmpty()) {
+        area.kind = ChatListArea::Kind::empty;
+        return area;
+    }
+    area.kind = ChatListArea::Kind::messages;
+    if (layout.hasUnread && !status.firstRefreshDone && status.openerUnread.value_or(0) > 0)
+        area.feedNote = FeedNote::loading;
+    else if (layout.hasUnread && status.offlineNote)
+        area.feedNote = FeedNote::offline;
+    bool newFromOthers = false;
+    for (qsizetype index = layout.splitIndex; index < visible.size() && !newFromOthers; ++index)
+        newFromOthers = visible[index].seq != 0 && !visible[index].own;
+    area.unreadDivider = layout.hasUnread && (newFromOthers || area.feedNote);
+    area.caughtUp = status.firstRefreshDone && !status.offlineNote;
+    return area;
+}
+
 } // namespace kiveta

@@ -6,6 +6,7 @@
 // every load and on every view change.
 
 #include "app/chats/topics_state.h"
+#include "app/core/app_enums.h"
 #include "app/messaging/cursors/cursor_json.h"
 #include "app/messaging/outbox/history_assembly.h"
 #include "app/model/message.h"
@@ -116,5 +117,30 @@ private:
     std::optional<QString> m_view;
     ListLayout m_layout;
 };
+
+// How far the chat's load went, for what the body shows in place of the messages.
+struct ListAreaStatus
+{
+    bool refreshing = false;
+    bool firstRefreshDone = false;
+    bool offlineNote = false;
+    // The opener's unread count.
+    std::optional<qint64> openerUnread{};
+};
+
+// What the body shows where the messages go.
+struct ChatListArea
+{
+    enum class Kind { progress, empty, messages };
+    Kind kind = Kind::progress;
+    bool unreadDivider = false;
+    std::optional<FeedNote> feedNote{};
+    // The latest messages are all there.
+    bool caughtUp = false;
+
+    bool operator==(const ChatListArea &) const = default;
+};
+
+ChatListArea chatListArea(const ChatViewModel &model, const ListAreaStatus &status);
 
 } // namespace kiveta

@@ -234,6 +234,41 @@ TEST(ChatViewModel, theSignatureChangesWithWhatTheListShows)
     }
 }
 
+TEST(ChatViewModel, theListAreaFollowsTheLoadAndTheSplit)
+{
+    using Kind = ChatListArea::Kind;
+    struct Case
+    {
+        const char *name;
+        const char *kinds;
+        bool laidOut;
+        std::optional<qint64> hint;
+        ListAreaStatus status;
+        ChatListArea expected;
+    };
+    const ListAreaStatus loading{true, false, false, 3};
+    const ListAreaStatus done{false, true, false, {}};
+    const ListAreaStatus offline{false, true, true, 3};
+    const Case cases[] = {
+        {"loading with nothing stored", "", false, {}, loading, {}},
+        {"messages not laid out yet", "xx", false, {}, loading, {}},
+        {"an empty chat", "", true, {}, done, {Kind::empty}},
+        {"waiting for the count's messages", "oo", true, 3, loading,
+         {Kind::messages, true, FeedNote::loading, false}},
+        {"new messages of others below the split", "xxx", true, 1, done,
+         {Kind::messages, true, std::nullopt, true}},
+        {"offline with the divider", "xx", true, 1, offline,
+         {Kind::messages, true, FeedNote::offline, false}},
+        {"all read", "xx", true, {}, done, {Kind::messages, false, std::nullopt, true}},
+    };
+    for (const Case &c : cases) {
+        ChatViewModel model = modelOf(feed(c.kinds));
+        if (c.laidOut)
+            model.layoutList(c.hint, true);
+        EXPECT_EQ(chatListArea(model, c.status), c.expected) << c.name;
+    }
+}
+
 TEST(ChatViewModel, anEditGivesTheTextAndFormatsShown)
 {
     QList<Message> messages = feed("xx");
