@@ -1,10 +1,13 @@
 #include "app/ui/chat/bubble/attachments_block.h"
 
 #include "app/ui/chat/bubble/bubble_style.h"
+#include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/media/photo_preview_box.h"
 
 #include <QBuffer>
 #include <QCache>
+#include <QDateTime>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,14 +20,12 @@ namespace {
 
 const style::BubbleStyle &st = style::kBubble;
 
-bool isImage(const AttachmentRecord &file)
-{
-    return file.mime.startsWith(QStringLiteral("image/"));
-}
+const QString kRetry = QStringLiteral("Ещё раз");
+const QString kFailedLabel = QStringLiteral("Не загрузилось — нажмите ещё раз");
 
 QSize previewSize(const AttachmentRecord &file)
 {
-    if (!file.preview)
+    if (!file.preview || !file.mime.startsWith(QStringLiteral("image/")))
         return {};
     QBuffer buffer;
     buffer.setData(*file.preview);
@@ -33,7 +34,7 @@ QSize previewSize(const AttachmentRecord &file)
     QSize size = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         size.transpose();
-    return size;
+    return size.isValid() ? size : QSize();
 }
 
 // Decoded previews by the file's storage key, so a row laid out again does not decode again;
@@ -55,24 +56,25 @@ QImage decodedPreview(const AttachmentRecord &file)
     return result;
 }
 
-// A sheet with a folded corner, on the glyph grid of the box.
-void paintDocument(QPainter &painter, const QRectF &box, const QColor &colour)
+// A three-quarter arc whose angle follows the clock, so repaints turn it.
+void paintRing(QPainter &painter, const QPointF &centre, double size, const QColor &colour)
 {
-    const qreal u = box.width() / style::kBase.glyph.size;
-    QPainterPath sheet;
-    sheet.moveTo(box.left() + 6 * u, box.top() + 3 * u);
-    sheet.lineTo(box.left() + 14 * u, box.top() + 3 * u);
-    sheet.lineTo(box.left() + 19 * u, box.top() + 8 * u);
-    sheet.lineTo(box.left() + 19 * u, box.top() + 21 * u);
-    sheet.lineTo(box.left() + 6 * u, box.top() + 21 * u);
-    sheet.closeSubpath();
-    sheet.moveTo(box.left() + 14 * u, box.top() + 3 * u);
-    sheet.lineTo(box.left() + 14 * u, box.top() + 8 * u);
-    sheet.lineTo(box.left() + 19 * u, box.top() + 8 * u);
-    painter.setPen(
-        QPen(colour, style::kBase.glyph.stroke * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const int angle =
+        int(QTime::currentTime().msecsSinceStartOfDay() % st.ringTurnMs * 360 / st.ringTurnMs);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, st.ringStroke, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(sheet);
+    const double inset = st.ringStroke / 2;
+    const QRectF box(centre.x() - size / 2 + inset, centre.y() - size / 2 + inset, size - 2 * inset,
+                     size - 2 * inset);
+    painter.drawArc(box, -angle * 16, 270 * 16);
+    painter.restore();
+}
+
+QRectF centredSquare(const QPointF &centre, double side)
+{
+    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
 }
 
 } // namespace
@@ -84,35 +86,55 @@ QString fileSizeText(qint64 bytes)
         return QString::number(bytes) + QStringLiteral(" Б");
     if (bytes < kKilo * kKilo)
         return QString::number(std::llround(double(bytes) / kKilo)) + QStringLiteral(" КБ");
-    return QString::number(double(bytes) / (kKilo * kKilo), 'f', 1).replace(u'.', u',') +
-           QStringLiteral(" МБ");
+    return QString::number(double(bytes) / (kKilo * kKilo), 'f', 1) + QStringLiteral(" МБ");
 }
 
-void AttachmentsBlock::set(const QList<AttachmentRecord> &files, const BubbleTheme &theme)
+void AttachmentsBlock::set(const QList<AttachmentRecord> &files, const QList<TileStatus> &statuses,
+                           const BubbleTheme &theme)
 {
     m_files = files;
-    m_imageSizes.clear();
+    m_statuses = statuses;
+    m_previewSizes.clear();
     m_labels.clear();
-    QFont nameFont = theme.caption;
-    nameFont.setWeight(QFont::DemiBold);
-    for (const AttachmentRecord &file : files) {
-        m_imageSizes.append(isImage(file) ? previewSize(file) : QSize());
-        auto label = std::make_unique<FileLabel>();
-        label->name.set(file.name.isEmpty() ? QStringLiteral("Файл") : file.name, nameFont, 1.25,
-                        1);
-        label->size.set(fileSizeText(file.size), theme.meta, 1.2, 1);
+    m_retryFont = theme.caption;
+    m_retryFont.setWeight(QFont::Bold);
+    m_retryFont.setUnderline(true);
+    for (int i = 0; i < files.size(); ++i) {
+        const AttachmentRecord &file = files[i];
+        m_previewSizes.append(previewSize(file));
+        auto label = std::make_unique<Label>();
+        const QString error = status(i).errorText;
+        const QString name = file.name.isEmpty() ? QStringLiteral("Файл") : file.name;
+        label->text.set(error.isEmpty() ? name + QStringLiteral(" · ") + fileSizeText(file.size)
+                                        : error,
+                        theme.caption, 1.3, 1);
+        label->retryWidth = error.isEmpty() ? 0
+                                            : QFontMetricsF(m_retryFont).horizontalAdvance(kRetry) +
+                                                  2 * st.retryPadding;
         m_labels.push_back(std::move(label));
     }
     m_width = -1;
 }
 
-qreal AttachmentsBlock::fileTileWidth(int file, qreal width)
+const TileStatus &AttachmentsBlock::status(int file) const
 {
+    static const TileStatus idle;
+    return file < m_statuses.size() ? m_statuses[file] : idle;
+}
+
+bool AttachmentsBlock::busy() const
+{
+    return std::any_of(m_statuses.cbegin(), m_statuses.cend(),
+                       [](const TileStatus &s) { return s.busy; });
+}
+
+qreal AttachmentsBlock::layOutRow(int file, qreal width)
+{
+    Label &label = *m_labels[size_t(file)];
     const qreal textX = st.fileIcon + st.fileGap;
-    FileLabel &label = *m_labels[size_t(file)];
-    label.nameHeight = label.name.layOut(std::max<qreal>(1, width - textX));
-    label.sizeHeight = label.size.layOut(std::max<qreal>(1, width - textX));
-    return std::min(width, textX + std::max(label.name.naturalWidth(), label.size.naturalWidth()));
+    const qreal room = std::max<qreal>(1, width - textX - label.retryWidth);
+    label.height = label.text.layOut(room);
+    return std::min(width, textX + label.text.naturalWidth() + label.retryWidth);
 }
 
 QSizeF AttachmentsBlock::layOut(qreal width)
@@ -121,44 +143,38 @@ QSizeF AttachmentsBlock::layOut(qreal width)
         return m_size;
     m_width = width;
     m_tiles.clear();
-    m_scaled.clear();
     const int count = int(m_files.size());
+    const bool grid = count >= 2 && count <= 4;
     const qreal side = (width - st.gridGap) / 2;
-    auto tile = [&](int file, QRectF rect) {
-        const bool image = isImage(m_files[file]);
-        const bool compact = count >= 2 && count <= 4;
-        if (!image && compact)
-            fileTileWidth(file, rect.width() - 2 * st.fileGap);
-        m_tiles.append({file, rect, image, compact});
+    auto cell = [&](int file, QRectF rect) {
+        const bool picture = !m_previewSizes[file].isEmpty();
+        m_tiles.append({file, rect, picture ? Look::picture : Look::cell});
     };
-    // A tile that is not compact: a photo as wide as the column, a file as wide as its label.
-    auto fullTile = [&](int file, qreal y) {
-        if (isImage(m_files[file])) {
-            const QSize image = m_imageSizes[file];
-            const QSizeF box =
-                image.isEmpty() ? QSizeF(width, width * 3 / 4) : photoPreviewSize(image, width);
-            tile(file, QRectF(0, y, box.width(), box.height()));
+    // Outside the grid: a photo as wide as the column, anything else a row as wide as its text.
+    auto full = [&](int file, qreal y) {
+        const QSize preview = m_previewSizes[file];
+        if (!preview.isEmpty()) {
+            const QSizeF box = photoPreviewSize(preview, width);
+            m_tiles.append({file, QRectF(0, y, box.width(), box.height()), Look::picture});
         } else {
-            tile(file, QRectF(0, y, fileTileWidth(file, width), st.fileTileHeight));
+            m_tiles.append(
+                {file, QRectF(0, y, layOutRow(file, width), st.fileRowHeight), Look::row});
         }
     };
     if (count == 1) {
-        fullTile(0, 0);
-    } else if (count == 2) {
-        tile(0, QRectF(0, 0, side, side));
-        tile(1, QRectF(side + st.gridGap, 0, side, side));
+        full(0, 0);
     } else if (count == 3) {
-        tile(0, QRectF(0, 0, width, side));
-        tile(1, QRectF(0, side + st.gridGap, side, side));
-        tile(2, QRectF(side + st.gridGap, side + st.gridGap, side, side));
-    } else if (count == 4) {
-        for (int i = 0; i < 4; ++i)
-            tile(i,
+        cell(0, QRectF(0, 0, width, side));
+        cell(1, QRectF(0, side + st.gridGap, side, side));
+        cell(2, QRectF(side + st.gridGap, side + st.gridGap, side, side));
+    } else if (grid) {
+        for (int i = 0; i < count; ++i)
+            cell(i,
                  QRectF((i % 2) * (side + st.gridGap), (i / 2) * (side + st.gridGap), side, side));
     } else {
         qreal y = 0;
         for (int i = 0; i < count; ++i) {
-            fullTile(i, y);
+            full(i, y);
             y = m_tiles.last().rect.bottom() + st.gridGap;
         }
     }
@@ -166,77 +182,139 @@ QSizeF AttachmentsBlock::layOut(qreal width)
     for (const Tile &t : m_tiles)
         bounds = bounds.united(t.rect);
     m_size = bounds.size();
-    m_scaled.resize(m_tiles.size());
+    m_scaled = QList<QPixmap>(m_tiles.size());
     return m_size;
 }
 
-int AttachmentsBlock::fileAt(QPointF point) const
+QRectF AttachmentsBlock::retryRect(int file) const
 {
     for (const Tile &tile : m_tiles) {
-        if (tile.rect.contains(point))
-            return tile.file;
+        const qreal width = m_labels[size_t(tile.file)]->retryWidth;
+        if (tile.file == file && tile.look == Look::row && width > 0)
+            return QRectF(tile.rect.right() - width, tile.rect.top(), width, tile.rect.height());
     }
-    return -1;
+    return {};
 }
 
-void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const BubbleTheme &theme) const
+AttachmentsBlock::Hit AttachmentsBlock::hitAt(QPointF point) const
 {
     for (const Tile &tile : m_tiles) {
+        if (!tile.rect.contains(point))
+            continue;
+        if (status(tile.file).busy)
+            return {};
+        if (tile.look == Look::cell)
+            return {tile.file, true};
+        return {tile.file, retryRect(tile.file).contains(point)};
+    }
+    return {};
+}
+
+void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const QColor &textColour,
+                             const BubbleTheme &theme) const
+{
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const Tile &tile = m_tiles[i];
         const QRectF box = tile.rect.translated(topLeft);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(box, st.tileRadius, st.tileRadius);
-        painter.setClipPath(clip, Qt::IntersectClip);
-        if (tile.image || tile.compact)
+        if (tile.look == Look::row) {
+            paintRow(painter, tile, box, textColour, theme);
+        } else {
+            QPainterPath clip;
+            clip.addRoundedRect(box, st.tileRadius, st.tileRadius);
+            painter.setClipPath(clip, Qt::IntersectClip);
             painter.fillRect(box, theme.muted.fill);
-        if (tile.image)
-            paintImage(painter, tile, box, theme);
-        else
-            paintFile(painter, tile, box, theme);
+            if (tile.look == Look::picture)
+                paintPicture(painter, i, box, theme);
+            else
+                paintCell(painter, tile, box, theme);
+        }
         painter.restore();
     }
 }
 
-void AttachmentsBlock::paintImage(QPainter &painter, const Tile &tile, const QRectF &box,
-                                  const BubbleTheme &theme) const
+void AttachmentsBlock::paintPicture(QPainter &painter, int index, const QRectF &box,
+                                    const BubbleTheme &theme) const
 {
-    const int index = int(&tile - m_tiles.constData());
+    const Tile &tile = m_tiles[index];
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize pixels = (box.size() * ratio).toSize();
     QPixmap &scaled = m_scaled[index];
     if (scaled.size() != pixels) {
         const QImage image = decodedPreview(m_files[tile.file]);
-        if (image.isNull()) {
-            const qreal icon = std::min(box.width(), box.height()) / 3;
-            paintDocument(painter,
-                          QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                          theme.secondaryText);
-            return;
+        if (!image.isNull()) {
+            // Scaled to cover the tile, aligned to its top centre, once per size.
+            const double scale =
+                std::max(box.width() / image.width(), box.height() / image.height());
+            const QSizeF source(box.width() / scale, box.height() / scale);
+            const QRect cut(int((image.width() - source.width()) / 2), 0, int(source.width()),
+                            int(source.height()));
+            scaled = QPixmap::fromImage(
+                image.copy(cut).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaled.setDevicePixelRatio(ratio);
         }
-        // Scaled to cover the tile, aligned to its top centre, once per size.
-        const double scale = std::max(box.width() / image.width(), box.height() / image.height());
-        const QSizeF source(box.width() / scale, box.height() / scale);
-        const QRect cut(int((image.width() - source.width()) / 2), 0, int(source.width()),
-                        int(source.height()));
-        scaled = QPixmap::fromImage(
-            image.copy(cut).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        scaled.setDevicePixelRatio(ratio);
     }
-    painter.drawPixmap(box.topLeft(), scaled);
+    if (!scaled.isNull())
+        painter.drawPixmap(box.topLeft(), scaled);
+    const TileStatus &state = status(tile.file);
+    if (state.busy) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(Qt::black, st.tileDimOpacity));
+        painter.drawEllipse(centredSquare(box.center(), st.ringBackdrop));
+        paintRing(painter, box.center(), st.ringSize, Qt::white);
+    } else if (!state.errorText.isEmpty()) {
+        // A small dark label at the bottom.
+        QFont font = theme.meta;
+        const QFontMetricsF metrics(font);
+        const QString text =
+            metrics.elidedText(kFailedLabel, Qt::ElideRight, box.width() - 4 * st.labelPadding);
+        const QSizeF size(metrics.horizontalAdvance(text) + 2 * st.labelPadding,
+                          metrics.height() + st.labelPadding);
+        const QRectF label(box.center().x() - size.width() / 2,
+                           box.bottom() - size.height() - st.labelPadding, size.width(),
+                           size.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(Qt::black, st.labelOpacity));
+        painter.drawRoundedRect(label, size.height() / 2, size.height() / 2);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(label, Qt::AlignCenter, text);
+    }
 }
 
-void AttachmentsBlock::paintFile(QPainter &painter, const Tile &tile, const QRectF &box,
+void AttachmentsBlock::paintRow(QPainter &painter, const Tile &tile, const QRectF &box,
+                                const QColor &textColour, const BubbleTheme &theme) const
+{
+    const Label &label = *m_labels[size_t(tile.file)];
+    const TileStatus &state = status(tile.file);
+    const QPointF iconCentre(box.left() + st.fileIcon / 2, box.center().y());
+    if (state.busy)
+        paintRing(painter, iconCentre, st.fileIcon, textColour);
+    else
+        paintLineIcon(painter, state.errorText.isEmpty() ? LineIcon::image : LineIcon::errorOutline,
+                      centredSquare(iconCentre, st.fileIcon), textColour);
+    const qreal x = box.left() + st.fileIcon + st.fileGap;
+    label.text.paint(painter, QPointF(x, box.center().y() - label.height / 2),
+                     state.errorText.isEmpty() ? textColour : theme.error.text);
+    if (label.retryWidth > 0) {
+        painter.setFont(m_retryFont);
+        painter.setPen(textColour);
+        painter.drawText(
+            QRectF(box.right() - label.retryWidth, box.top(), label.retryWidth, box.height()),
+            Qt::AlignCenter, kRetry);
+    }
+}
+
+void AttachmentsBlock::paintCell(QPainter &painter, const Tile &tile, const QRectF &box,
                                  const BubbleTheme &theme) const
 {
-    const FileLabel &label = *m_labels[size_t(tile.file)];
-    const qreal left = box.left() + (tile.compact ? st.fileGap : 0);
-    const QRectF icon(left, box.center().y() - st.fileIcon / 2, st.fileIcon, st.fileIcon);
-    paintDocument(painter, icon, theme.mainText);
-    const qreal x = icon.right() + st.fileGap;
-    const qreal y = box.center().y() - (label.nameHeight + label.sizeHeight) / 2;
-    label.name.paint(painter, QPointF(x, y), theme.mainText);
-    label.size.paint(painter, QPointF(x, y + label.nameHeight), theme.secondaryText);
+    const TileStatus &state = status(tile.file);
+    if (state.busy)
+        paintRing(painter, box.center(), st.ringSize, theme.secondaryText);
+    else
+        paintLineIcon(painter, state.errorText.isEmpty() ? LineIcon::image : LineIcon::errorOutline,
+                      centredSquare(box.center(), st.ringSize), theme.secondaryText);
 }
 
 } // namespace kiveta

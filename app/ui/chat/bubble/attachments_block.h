@@ -1,9 +1,11 @@
 #pragma once
 // The files of a message laid out in the text width: one photo as wide as the text, two to four
-// in a grid of squares (three: one wide above two), more in a column; files that are not
-// pictures as a row of an icon, the name and the size.
+// in a grid of squares (three: one wide above two), more in a column. A photo shows its preview;
+// a file without one is a row of an icon, its name and size (with "Ещё раз" after a failed
+// fetch), or in the grid a tinted cell whose icon fetches it. A busy tile shows a turning ring.
 
 #include "app/model/payload_kinds.h"
+#include "app/ui/chat/bubble/bubble_input.h"
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/markup/elided_text.h"
 
@@ -13,6 +15,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -21,46 +24,60 @@ namespace kiveta {
 class AttachmentsBlock
 {
 public:
+    enum class Look { picture, row, cell };
     struct Tile
     {
         int file = 0; // index into the message's files
         QRectF rect{};
-        bool image = false;
-        bool compact = false; // a square of the grid
+        Look look = Look::picture;
+    };
+    struct Hit
+    {
+        int file = -1;
+        bool fetch = false; // fetch again rather than open
     };
 
-    void set(const QList<AttachmentRecord> &files, const BubbleTheme &theme);
+    void set(const QList<AttachmentRecord> &files, const QList<TileStatus> &statuses,
+             const BubbleTheme &theme);
     // The block's size at the width W of the text column.
     QSizeF layOut(qreal width);
-    void paint(QPainter &painter, QPointF topLeft, const BubbleTheme &theme) const;
+    void paint(QPainter &painter, QPointF topLeft, const QColor &textColour,
+               const BubbleTheme &theme) const;
     const QList<Tile> &tiles() const { return m_tiles; }
-    // The tile under a point relative to the block, or -1.
-    int fileAt(QPointF point) const;
+    // Relative to the block; no file while the tile is busy.
+    Hit hitAt(QPointF point) const;
+    // The "Ещё раз" button of a row, relative to the block, or an empty rectangle.
+    QRectF retryRect(int file) const;
+    bool busy() const;
 
 private:
-    struct FileLabel
+    struct Label
     {
-        ElidedText name;
-        ElidedText size;
-        qreal nameHeight = 0;
-        qreal sizeHeight = 0;
+        ElidedText text;
+        qreal height = 0;
+        qreal retryWidth = 0;
     };
-    void paintImage(QPainter &painter, const Tile &tile, const QRectF &box,
-                    const BubbleTheme &theme) const;
-    void paintFile(QPainter &painter, const Tile &tile, const QRectF &box,
+    const TileStatus &status(int file) const;
+    void paintPicture(QPainter &painter, int index, const QRectF &box,
+                      const BubbleTheme &theme) const;
+    void paintRow(QPainter &painter, const Tile &tile, const QRectF &box, const QColor &textColour,
+                  const BubbleTheme &theme) const;
+    void paintCell(QPainter &painter, const Tile &tile, const QRectF &box,
                    const BubbleTheme &theme) const;
-    qreal fileTileWidth(int file, qreal width);
+    qreal layOutRow(int file, qreal width);
 
     QList<AttachmentRecord> m_files;
-    QList<QSize> m_imageSizes; // from the previews' headers, empty when there is none
-    std::vector<std::unique_ptr<FileLabel>> m_labels;
+    QList<TileStatus> m_statuses;
+    QList<QSize> m_previewSizes; // from the previews' headers, empty when there is none
+    std::vector<std::unique_ptr<Label>> m_labels;
+    QFont m_retryFont;
     QList<Tile> m_tiles;
     QSizeF m_size;
     qreal m_width = -1;
     mutable QList<QPixmap> m_scaled; // per tile, at the painter's pixel ratio
 };
 
-// "830 Б", "12 КБ", "3,4 МБ".
+// "830 Б", "12 КБ", "3.4 МБ".
 QString fileSizeText(qint64 bytes);
 
 } // namespace kiveta

@@ -38,6 +38,14 @@ struct ReplyQuoteContent
     bool operator==(const ReplyQuoteContent &) const = default;
 };
 
+// What the attachment tile of one file is doing, from the screen's tile state.
+struct TileStatus
+{
+    bool busy = false;   // the file is being fetched or saved
+    QString errorText{}; // of the last failed fetch
+    bool operator==(const TileStatus &) const = default;
+};
+
 struct BubbleInput
 {
     QString key{}; // messageKey of the message
@@ -68,7 +76,8 @@ struct BubbleInput
     bool openActions = false;
     bool react = false;
     bool senderTap = false;
-    bool bigEmoji = false; // the sticker has an animation of its own
+    bool bigEmoji = false;     // the sticker has an animation of its own
+    QList<TileStatus> tiles{}; // by file; a file beyond the list is idle
 
     bool operator==(const BubbleInput &) const = default;
 };

@@ -100,9 +100,18 @@ struct BubbleStyle
     // The photo grid and file tiles.
     double gridGap;
     double tileRadius;
-    double fileTileHeight;
+    double fileRowHeight;
     double fileIcon;
     double fileGap;
+    double retryPadding;
+    double ringSize;
+    double ringStroke;
+    double ringBackdrop;
+    int ringTurnMs; // one turn of a busy tile's ring
+    int ringFrameMs;
+    double tileDimOpacity;
+    double labelPadding;
+    double labelOpacity;
 
     // Place and track cards.
     double cardRadius;
@@ -190,9 +199,18 @@ constexpr BubbleStyle bubbleStyle(const BaseStyle &base)
             .actionRadius = 4,
             .gridGap = 3,
             .tileRadius = 8,
-            .fileTileHeight = 44,
-            .fileIcon = 28,
-            .fileGap = 10,
+            .fileRowHeight = 30,
+            .fileIcon = 18,
+            .fileGap = 8,
+            .retryPadding = 8,
+            .ringSize = 24,
+            .ringStroke = 2,
+            .ringBackdrop = 40,
+            .ringTurnMs = 1000,
+            .ringFrameMs = 40,
+            .tileDimOpacity = 0.45,
+            .labelPadding = 6,
+            .labelOpacity = 0.65,
             .cardRadius = 10,
             .placeImageShare = 0.5,
             .trackDrawingShare = 0.5,

@@ -228,6 +228,10 @@ BubbleInput buildRow(const ChatRowContext &context, int index)
     row.openActions = open && !message.deleted && !message.outboxId && message.decrypted;
     row.react = open;
     row.senderTap = !context.direct;
+    if (context.tileStatus) {
+        for (const AttachmentRecord &file : message.payload.files)
+            row.tiles.append(context.tileStatus(message, file));
+    }
     row.bigEmoji = message.payload.sticker && context.isAnimatedEmoji &&
                    context.isAnimatedEmoji(*message.payload.sticker);
     return row;

@@ -54,6 +54,8 @@ struct ChatRowContext
     std::function<std::optional<TopicRecord>(const QString &topicId)> topic{};
     // The sticker key has an animation of its own.
     std::function<bool(const QString &sticker)> isAnimatedEmoji{};
+    // What the attachment tile of a file of the message is doing; idle when not given.
+    std::function<TileStatus(const Message &, const AttachmentRecord &)> tileStatus{};
     // The line a reply quote shows for the replied message; its shown text when not given.
     std::function<QString(const Message &)> previewText{};
 

@@ -81,7 +81,7 @@ int ChatRowProvider::estimatedHeight(int index, int width) const
     double height = chrome + lines * pixels * st.textLineHeight;
     for (const AttachmentRecord &file : message.payload.files) {
         height +=
-            file.mime.startsWith(QStringLiteral("image/")) ? textWidth * 3 / 4 : st.fileTileHeight;
+            file.mime.startsWith(QStringLiteral("image/")) ? textWidth * 3 / 4 : st.fileRowHeight;
     }
     if (message.payload.track || message.payload.place)
         height += textWidth * st.placeImageShare;
@@ -156,6 +156,10 @@ void ChatRowProvider::paint(QPainter &painter, const QRect &rect, int index,
     const double highlight =
         highlightOf(key, state.highlighted || entry.bubble->input().highlighted);
     entry.bubble->paint(painter, rect.topLeft(), highlight, m_avatars);
+    // A busy tile's ring turns while its row is painted.
+    if (entry.bubble->animating() && m_view)
+        QTimer::singleShot(style::kBubble.ringFrameMs, m_view->viewport(),
+                           qOverload<>(&QWidget::update));
     // A row whose input changed since it was measured may have a new height; the list hears of
     // it after the paint, never during it.
     if (height != rect.height() && before != height && m_view) {
@@ -248,6 +252,9 @@ void ChatRowProvider::click(int index, const QPoint &position, Qt::MouseButton b
         break;
     case Kind::file:
         call(m_actions.fileTap, key, hit.file);
+        break;
+    case Kind::fileFetch:
+        call(m_actions.fileFetch, key, hit.file);
         break;
     case Kind::removeUnsent:
         call(m_actions.removeUnsent, key);

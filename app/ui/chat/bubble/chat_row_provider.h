@@ -35,6 +35,8 @@ struct BubbleActions
     std::function<void(const QString &key)> removeUnsent{};
     // A photo or a file of the message, by its index among the message's files.
     std::function<void(const QString &key, int file)> fileTap{};
+    // Fetches a file again after a failure, or one that has no preview.
+    std::function<void(const QString &key, int file)> fileFetch{};
     std::function<void(const QString &address)> openLink{};
     std::function<void(const QString &key)> placeTap{};
     std::function<void(const QString &key)> trackTap{};

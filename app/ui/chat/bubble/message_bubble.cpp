@@ -123,7 +123,7 @@ void MessageBubble::set(const BubbleInput &input, const BubbleTheme &theme, cons
     m_files.reset();
     if (!message.deleted && !message.payload.files.isEmpty() && !message.payload.track) {
         m_files.emplace();
-        m_files->set(message.payload.files, theme);
+        m_files->set(message.payload.files, input.tiles, theme);
     }
     m_track.reset();
     if (m_main == Main::track) {
@@ -384,6 +384,11 @@ int MessageBubble::layOut(int rowWidth, int viewWidth)
     return int(std::ceil(m_line.bottom()));
 }
 
+QRectF MessageBubble::fileRetryRect(int file) const
+{
+    return m_files ? m_files->retryRect(file).translated(m_filesAt) : QRectF();
+}
+
 bool MessageBubble::clipsToOutline() const
 {
     return m_otherInGroup && m_main != Main::bigEmoji;
@@ -477,7 +482,7 @@ void MessageBubble::paintContent(QPainter &painter, QPointF origin) const
     if (m_quote)
         m_quote->paint(painter, m_quoteBox.topLeft() + origin, m_quoteBox.height());
     if (m_files) {
-        m_files->paint(painter, m_filesAt + origin, m_theme);
+        m_files->paint(painter, m_filesAt + origin, m_textColour, m_theme);
         if (!m_crossBox.isNull()) {
             const QRectF cross = m_crossBox.translated(origin);
             painter.setPen(Qt::NoPen);
@@ -614,9 +619,9 @@ BubbleHit MessageBubble::hitTest(QPointF point) const
     if (m_quote && m_quoteBox.contains(point))
         return {Kind::replyQuote};
     if (m_files) {
-        const int file = m_files->fileAt(point - m_filesAt);
-        if (file >= 0)
-            return {Kind::file, {}, file};
+        const AttachmentsBlock::Hit hit = m_files->hitAt(point - m_filesAt);
+        if (hit.file >= 0)
+            return {hit.fetch ? Kind::fileFetch : Kind::file, {}, hit.file};
     }
     if (m_link && m_linkBox.contains(point))
         return {Kind::link, {}, -1, m_input.message.payload.link->url.toString()};

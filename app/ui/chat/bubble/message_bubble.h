@@ -41,6 +41,7 @@ struct BubbleHit
         reaction,
         moreReactions,
         file,
+        fileFetch,
         removeUnsent,
         retry,
         link,
@@ -92,6 +93,10 @@ public:
     QRectF replyQuoteRect() const { return m_quoteBox; }
     const QColor &fillColour() const { return m_fill; }
     bool clipsToOutline() const;
+
+    // Something in the row moves (a busy tile's ring) and wants more frames.
+    bool animating() const { return m_files && m_files->busy(); }
+    QRectF fileRetryRect(int file) const;
 
     bool reveal(int spoilerStart);
     QSet<int> revealed() const { return m_text.revealed(); }

@@ -349,6 +349,18 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
     failed.held = true;
     Message &gone = chat.add(5, QStringLiteral("dev-gone"), at(9, 10), QString());
     gone.deleted = true;
+    chat.add(6, QStringLiteral("dev-boris"), at(9, 11), QString()).payload.files = {
+        AttachmentRecord{QStringLiteral("doc"), {}, QStringLiteral("Договор аренды.pdf"),
+                         QStringLiteral("application/pdf"), 734003}};
+    chat.add(7, QStringLiteral("dev-boris"), at(9, 12), QStringLiteral("И ещё два")).payload.files = {
+        ChatFixture::photo(QStringLiteral("g1"), QSize(480, 640), QColor(120, 160, 90)),
+        AttachmentRecord{QStringLiteral("g2"), {}, QStringLiteral("план.png"),
+                         QStringLiteral("image/png"), 52000}};
+    chat.context.tileStatus = [](const Message &, const AttachmentRecord &file) {
+        if (file.storageKey == QStringLiteral("doc"))
+            return TileStatus{false, QStringLiteral("Не удалось открыть вложение")};
+        return TileStatus{file.storageKey == QStringLiteral("g1"), {}};
+    };
 
     const QString folder = qEnvironmentVariable("KIVETA_ARTIFACTS_DIR", QDir::tempPath());
     QDir().mkpath(folder);
@@ -386,4 +398,69 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
             EXPECT_NEAR(inPhoto.red(), 70, 12) << dark << scale;
         }
     }
+}
+
+TEST(MessageBubbleTest, FileTilesOpenFetchAgainOrWaitAsTheirStateSays)
+{
+    const AttachmentRecord pdf{QStringLiteral("k1"),
+                               {},
+                               QStringLiteral("отчёт.pdf"),
+                               QStringLiteral("application/pdf"),
+                               2048};
+    const AttachmentRecord sheet{QStringLiteral("k2"),
+                                 {},
+                                 QStringLiteral("смета.xlsx"),
+                                 QStringLiteral("application/vnd.ms-excel"),
+                                 4096};
+    const AttachmentRecord photo = ChatFixture::photo(QStringLiteral("k3"));
+    const TileStatus idle;
+    const TileStatus busy{true, {}};
+    const TileStatus failed{false, QStringLiteral("Не удалось открыть вложение")};
+    struct Case
+    {
+        const char *what;
+        QList<AttachmentRecord> files;
+        QList<TileStatus> tiles;
+        Kind onTile;
+        bool retry; // the row has "Ещё раз"
+    };
+    const QList<Case> cases{
+        {"a file row opens", {pdf}, {idle}, Kind::file, false},
+        {"a failed file row offers to fetch again", {pdf}, {failed}, Kind::file, true},
+        {"a busy file waits", {pdf}, {busy}, Kind::bubble, false},
+        {"a grid cell without a preview fetches",
+         {pdf, sheet},
+         {idle, idle},
+         Kind::fileFetch,
+         false},
+        {"a failed photo still opens the viewer", {photo}, {failed}, Kind::file, false},
+        {"a busy photo waits", {photo}, {busy}, Kind::bubble, false},
+    };
+    for (const Case &c : cases) {
+        Message message =
+            ChatFixture::message(7, QStringLiteral("dev-anna-1"), at(12, 34), QString());
+        message.payload.files = c.files;
+        BubbleInput row = input(message);
+        row.tiles = c.tiles;
+        const Laid laid = lay(row);
+        const QRectF tile = laid.bubble->fileRect(0);
+        ASSERT_FALSE(tile.isNull()) << c.what;
+        EXPECT_EQ(laid.bubble->hitTest(tile.topLeft() + QPointF(2, tile.height() / 2)).kind,
+                  c.onTile)
+            << c.what;
+        const QRectF retry = laid.bubble->fileRetryRect(0);
+        EXPECT_EQ(!retry.isNull(), c.retry) << c.what;
+        if (c.retry) {
+            EXPECT_EQ(laid.bubble->hitTest(retry.center()).kind, Kind::fileFetch) << c.what;
+        }
+        EXPECT_EQ(laid.bubble->animating(), c.tiles[0].busy) << c.what;
+    }
+
+    const QList<std::pair<qint64, QString>> sizes{
+        {1023, QStringLiteral("1023 Б")},     {1024, QStringLiteral("1 КБ")},
+        {1535, QStringLiteral("1 КБ")},       {1536, QStringLiteral("2 КБ")},
+        {1048575, QStringLiteral("1024 КБ")}, {1048576, QStringLiteral("1.0 МБ")},
+    };
+    for (const auto &[bytes, text] : sizes)
+        EXPECT_EQ(fileSizeText(bytes), text) << bytes;
 }
