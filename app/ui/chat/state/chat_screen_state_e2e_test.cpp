@@ -6,6 +6,7 @@
 #include "app/ui/chat/state/chat_screen_state.h"
 
 #include "app/messaging/attachments/attachment_store.h"
+#include "app/messaging/sync/messages_api.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/server/realtime_client.h"
 #include "app/testing/backend_fixture.h"
@@ -167,12 +168,17 @@ TEST(ChatScreenStateE2eTest, OpensAtTheFirstUnreadAndFollowsTheChat)
     EXPECT_EQ(model.layout().splitIndex, 2);
     EXPECT_EQ(model.layout().generation, generation);
 
+    // Boris deletes his first message: it goes from this computer's history too.
+    runTask(MessagesApi(world.boris.device().client()).deleteMessage(world.chatId, known[0].seq));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.visible().size() == 5; }, kWaitMs));
+    EXPECT_FALSE(model.messageBySeq(known[0].seq));
+
     // Another view lays the list out anew.
     state.showView(QString());
     EXPECT_EQ(model.layout().generation, generation + 1);
     EXPECT_EQ(model.layout().lastSeenSeq, 0);
     EXPECT_EQ(model.layout().view, QString());
-    EXPECT_EQ(model.visible().size(), 6);
+    EXPECT_EQ(model.visible().size(), 5);
 
     // A failed fetch shows its text until the next refresh; a removed chat goes read-only
     // without one.
@@ -191,7 +197,21 @@ TEST(ChatScreenStateE2eTest, OpensAtTheFirstUnreadAndFollowsTheChat)
     EXPECT_TRUE(state.chatGone());
     EXPECT_TRUE(state.isSendingClosed());
     EXPECT_FALSE(state.errorText());
-    EXPECT_EQ(model.visible().size(), 6) << "the stored messages stay";
+    EXPECT_EQ(model.visible().size(), 5) << "the stored messages stay";
+
+    // Joined again, the chat can send and refreshes once.
+    int refreshes = 0;
+    bool wasRefreshing = state.refreshing();
+    QObject::connect(&state, &ChatScreenState::changed, [&] {
+        if (state.refreshing() && !wasRefreshing)
+            ++refreshes;
+        wasRefreshing = state.refreshing();
+    });
+    world.home.bundle->syncEngine->clearGroupGone(world.chatId);
+    EXPECT_FALSE(state.chatGone());
+    EXPECT_FALSE(state.isSendingClosed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.refreshing(); }, kWaitMs));
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST(ChatScreenStateE2eTest, TheDraftAndItsReplyTargetOutliveTheScreen)
