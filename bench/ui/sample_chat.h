@@ -58,7 +58,7 @@ struct SampleChat
     QHash<qint64, EditState> edits;
     QHash<qint64, MessageReactions> reactions;
     QSet<QString> expanded;
-    ChatRowContext context{visible, edits, reactions, expanded};
+    MessageRowContext context{visible, edits, reactions, expanded};
 
     static inline const QStringList kDevices{QStringLiteral("dev-anna"),
                                              QStringLiteral("dev-boris"),

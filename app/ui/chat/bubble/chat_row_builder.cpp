@@ -10,22 +10,22 @@ namespace {
 
 const QString kFormerMember = QStringLiteral("Бывший участник");
 
-QDate dayOf(const ChatRowContext &context, Micros time)
+QDate dayOf(const MessageRowContext &context, Micros time)
 {
     return QDateTime::fromMSecsSinceEpoch(toMillis(time), context.timeZone).date();
 }
 
-std::optional<RowMember> memberOf(const ChatRowContext &context, const QString &deviceId)
+std::optional<RowMember> memberOf(const MessageRowContext &context, const QString &deviceId)
 {
     return context.memberOfDevice ? context.memberOfDevice(deviceId) : std::nullopt;
 }
 
-const Message *loaded(const ChatRowContext &context, qint64 seq)
+const Message *loaded(const MessageRowContext &context, qint64 seq)
 {
     return context.loadedMessage ? context.loadedMessage(seq) : nullptr;
 }
 
-std::optional<EditState> editOf(const ChatRowContext &context, const Message &message)
+std::optional<EditState> editOf(const MessageRowContext &context, const Message &message)
 {
     if (message.seq == 0)
         return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<EditState> editOf(const ChatRowContext &context, const Message &me
 
 } // namespace
 
-QString authorKeyOf(const ChatRowContext &context, const Message &message)
+QString authorKeyOf(const MessageRowContext &context, const Message &message)
 {
     if (message.own)
         return context.ownDeviceId;
@@ -43,7 +43,7 @@ QString authorKeyOf(const ChatRowContext &context, const Message &message)
     return member && !member->authorKey.isEmpty() ? member->authorKey : message.senderDeviceId;
 }
 
-QString effectiveTopicOf(const ChatRowContext &context, const Message &message)
+QString effectiveTopicOf(const MessageRowContext &context, const Message &message)
 {
     QString id = message.payload.topic.value_or(QString());
     if (id.isEmpty() && message.payload.replyTo) {
@@ -56,14 +56,14 @@ QString effectiveTopicOf(const ChatRowContext &context, const Message &message)
     return topic && !topic->hidden ? id : QString();
 }
 
-QString effectiveTopicAt(const ChatRowContext &context, int index)
+QString effectiveTopicAt(const MessageRowContext &context, int index)
 {
     if (context.visibleTopics && context.visibleTopics->size() == context.visible.size())
         return context.visibleTopics->at(index);
     return effectiveTopicOf(context, context.visible[index]);
 }
 
-bool joinsNext(const ChatRowContext &context, int index)
+bool joinsNext(const MessageRowContext &context, int index)
 {
     if (index < 0 || index + 1 >= context.visible.size())
         return false;
@@ -75,7 +75,7 @@ bool joinsNext(const ChatRowContext &context, int index)
            effectiveTopicAt(context, index) == effectiveTopicAt(context, index + 1);
 }
 
-RunPosition runPositionOf(const ChatRowContext &context, int index)
+RunPosition runPositionOf(const MessageRowContext &context, int index)
 {
     const bool previous = joinsNext(context, index - 1);
     const bool next = joinsNext(context, index);
@@ -88,14 +88,14 @@ RunPosition runPositionOf(const ChatRowContext &context, int index)
     return RunPosition::alone;
 }
 
-int runEndIndex(const ChatRowContext &context, int index)
+int runEndIndex(const MessageRowContext &context, int index)
 {
     while (joinsNext(context, index))
         ++index;
     return index;
 }
 
-QString memberNameOf(const ChatRowContext &context, const QString &deviceId)
+QString memberNameOf(const MessageRowContext &context, const QString &deviceId)
 {
     const auto member = memberOf(context, deviceId);
     if (!member)
@@ -103,7 +103,7 @@ QString memberNameOf(const ChatRowContext &context, const QString &deviceId)
     return member->alias.value_or(member->displayName);
 }
 
-std::optional<SenderHeader> senderHeaderFor(const ChatRowContext &context, int index)
+std::optional<SenderHeader> senderHeaderFor(const MessageRowContext &context, int index)
 {
     const Message &message = context.visible[index];
     if (context.direct || message.own)
@@ -126,7 +126,7 @@ std::optional<SenderHeader> senderHeaderFor(const ChatRowContext &context, int i
     return header;
 }
 
-std::optional<QString> dayLabelFor(const ChatRowContext &context, int index)
+std::optional<QString> dayLabelFor(const MessageRowContext &context, int index)
 {
     const QDate day = dayOf(context, context.visible[index].time);
     if (index > 0 && dayOf(context, context.visible[index - 1].time) == day)
@@ -134,7 +134,7 @@ std::optional<QString> dayLabelFor(const ChatRowContext &context, int index)
     return dayLabel(day, dayOf(context, context.now));
 }
 
-std::optional<QString> topicLabelFor(const ChatRowContext &context, int index)
+std::optional<QString> topicLabelFor(const MessageRowContext &context, int index)
 {
     if (context.currentView)
         return std::nullopt;
@@ -147,7 +147,7 @@ std::optional<QString> topicLabelFor(const ChatRowContext &context, int index)
     return topic->emoji ? *topic->emoji + QLatin1Char(' ') + topic->title : topic->title;
 }
 
-std::optional<ReplyQuoteContent> replyQuoteFor(const ChatRowContext &context,
+std::optional<ReplyQuoteContent> replyQuoteFor(const MessageRowContext &context,
                                                const Message &message)
 {
     if (!message.payload.replyTo)
@@ -180,7 +180,7 @@ std::optional<ReplyQuoteContent> replyQuoteFor(const ChatRowContext &context,
     return quote;
 }
 
-BubbleInput buildRow(const ChatRowContext &context, int index)
+BubbleInput buildRow(const MessageRowContext &context, int index)
 {
     const Message &message = context.visible[index];
     BubbleInput row;

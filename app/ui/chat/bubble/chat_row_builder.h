@@ -33,7 +33,7 @@ struct RowMember
 
 // What the chat screen's state hands the rows; it owns everything referred to and changes the
 // plain fields in place.
-struct ChatRowContext
+struct MessageRowContext
 {
     const QList<Message> &visible; // the shown messages, the oldest first
     const QHash<qint64, EditState> &edits;
@@ -72,24 +72,24 @@ struct ChatRowContext
 };
 
 // The author key of a row: the own device for own messages, else the person's first device.
-QString authorKeyOf(const ChatRowContext &context, const Message &message);
+QString authorKeyOf(const MessageRowContext &context, const Message &message);
 // The topic a shown message stands in: its own (or, without one, the replied message's) when
 // that topic exists and is not hidden, else the general topic "".
-QString effectiveTopicOf(const ChatRowContext &context, const Message &message);
-QString effectiveTopicAt(const ChatRowContext &context, int index);
+QString effectiveTopicOf(const MessageRowContext &context, const Message &message);
+QString effectiveTopicAt(const MessageRowContext &context, int index);
 // Shown messages index and index + 1 are of one run.
-bool joinsNext(const ChatRowContext &context, int index);
-RunPosition runPositionOf(const ChatRowContext &context, int index);
-int runEndIndex(const ChatRowContext &context, int index);
+bool joinsNext(const MessageRowContext &context, int index);
+RunPosition runPositionOf(const MessageRowContext &context, int index);
+int runEndIndex(const MessageRowContext &context, int index);
 
-std::optional<SenderHeader> senderHeaderFor(const ChatRowContext &context, int index);
-std::optional<QString> dayLabelFor(const ChatRowContext &context, int index);
-std::optional<QString> topicLabelFor(const ChatRowContext &context, int index);
-std::optional<ReplyQuoteContent> replyQuoteFor(const ChatRowContext &context,
+std::optional<SenderHeader> senderHeaderFor(const MessageRowContext &context, int index);
+std::optional<QString> dayLabelFor(const MessageRowContext &context, int index);
+std::optional<QString> topicLabelFor(const MessageRowContext &context, int index);
+std::optional<ReplyQuoteContent> replyQuoteFor(const MessageRowContext &context,
                                                const Message &message);
 // The alias or own name of the device's member, "Бывший участник" when there is none.
-QString memberNameOf(const ChatRowContext &context, const QString &deviceId);
+QString memberNameOf(const MessageRowContext &context, const QString &deviceId);
 
-BubbleInput buildRow(const ChatRowContext &context, int index);
+BubbleInput buildRow(const MessageRowContext &context, int index);
 
 } // namespace kiveta

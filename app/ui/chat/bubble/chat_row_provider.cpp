@@ -28,7 +28,7 @@ int viewWidthFor(int rowWidth)
 
 } // namespace
 
-ChatRowProvider::ChatRowProvider(const ChatRowContext &context, BubbleActions actions)
+ChatRowProvider::ChatRowProvider(const MessageRowContext &context, BubbleActions actions)
     : m_context(context)
     , m_actions(std::move(actions))
     , m_theme(BubbleTheme::from(AppPalette::of(QApplication::palette()), QApplication::font()))

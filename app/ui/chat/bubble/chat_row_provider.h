@@ -56,7 +56,7 @@ public:
     // come back.
     static constexpr int kKeptBubbles = 400;
 
-    ChatRowProvider(const ChatRowContext &context, BubbleActions actions = {});
+    ChatRowProvider(const MessageRowContext &context, BubbleActions actions = {});
     ~ChatRowProvider() override;
 
     // The list the rows are shown in: its palette and font give the theme (a new palette, as
@@ -107,7 +107,7 @@ private:
     // The highlight's amount for this paint; asks for the next frame while it moves.
     double highlightOf(const QString &key, bool highlighted);
 
-    const ChatRowContext &m_context;
+    const MessageRowContext &m_context;
     BubbleActions m_actions;
     BubbleTheme m_theme;
     AvatarCache *m_avatars = nullptr;

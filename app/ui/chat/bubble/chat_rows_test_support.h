@@ -39,7 +39,7 @@ struct ChatFixture
     QSet<QString> expanded;
     QSet<qint64> readSeqs;
     QHash<QString, TopicRecord> topics;
-    ChatRowContext context{visible, edits, reactions, expanded};
+    MessageRowContext context{visible, edits, reactions, expanded};
 
     ChatFixture()
     {

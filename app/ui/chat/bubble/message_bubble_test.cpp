@@ -350,12 +350,18 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
     Message &gone = chat.add(5, QStringLiteral("dev-gone"), at(9, 10), QString());
     gone.deleted = true;
     chat.add(6, QStringLiteral("dev-boris"), at(9, 11), QString()).payload.files = {
-        AttachmentRecord{QStringLiteral("doc"), {}, QStringLiteral("Договор аренды.pdf"),
-                         QStringLiteral("application/pdf"), 734003}};
-    chat.add(7, QStringLiteral("dev-boris"), at(9, 12), QStringLiteral("И ещё два")).payload.files = {
-        ChatFixture::photo(QStringLiteral("g1"), QSize(480, 640), QColor(120, 160, 90)),
-        AttachmentRecord{QStringLiteral("g2"), {}, QStringLiteral("план.png"),
-                         QStringLiteral("image/png"), 52000}};
+        AttachmentRecord{QStringLiteral("doc"),
+                         {},
+                         QStringLiteral("Договор аренды.pdf"),
+                         QStringLiteral("application/pdf"),
+                         734003}};
+    chat.add(7, QStringLiteral("dev-boris"), at(9, 12), QStringLiteral("И ещё два")).payload.files =
+        {ChatFixture::photo(QStringLiteral("g1"), QSize(480, 640), QColor(120, 160, 90)),
+         AttachmentRecord{QStringLiteral("g2"),
+                          {},
+                          QStringLiteral("план.png"),
+                          QStringLiteral("image/png"),
+                          52000}};
     chat.context.tileStatus = [](const Message &, const AttachmentRecord &file) {
         if (file.storageKey == QStringLiteral("doc"))
             return TileStatus{false, QStringLiteral("Не удалось открыть вложение")};
