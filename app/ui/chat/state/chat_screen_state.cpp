@@ -509,6 +509,15 @@ void ChatScreenState::setReplyTarget(std::optional<Message> target)
     emit changed();
 }
 
+void ChatScreenState::setEditTarget(std::optional<Message> target)
+{
+    m_editTarget = std::move(target);
+    m_linkPreview->setEditing(m_editTarget.has_value());
+    if (m_editTarget)
+        m_linkPreview->clear();
+    emit changed();
+}
+
 void ChatScreenState::resetComposer()
 {
     m_composerMentions.clear();
@@ -639,9 +648,7 @@ void ChatScreenState::clearComposerAfterSend()
 void ChatScreenState::cancelEdit()
 {
     clearComposerAfterSend();
-    m_editTarget.reset();
-    m_linkPreview->setEditing(false);
-    emit changed();
+    setEditTarget(std::nullopt);
 }
 
 void ChatScreenState::hideLinkPreview()

@@ -107,6 +107,8 @@ public:
     const ComposerTextController &composer() const { return *m_composer; }
     const QList<MentionSpan> &composerMentions() const { return m_composerMentions; }
     void setReplyTarget(std::optional<Message> target);
+    // While a message is edited its text is no draft and its links get no preview.
+    void setEditTarget(std::optional<Message> target);
     // Cancels the draft timer and stores the composer's draft for the current view.
     QCoro::Task<void> saveComposerDraft();
     void restartDraftTimer();

@@ -1,5 +1,5 @@
-// The chat screen state's steps that need no server: jumps across topics and the close of a
-// topic screen whose topic was hidden.
+// The chat screen state's steps that need no server: jumps across topics, the close of a topic
+// screen whose topic was hidden, and the composer's link preview around an edit.
 
 #include "app/ui/chat/state/chat_screen_state.h"
 
@@ -115,6 +115,26 @@ TEST(ChatScreenState, aHiddenTopicClosesItsScreenOnceAndLeavesTopLevelViews)
     EXPECT_EQ(closes.size(), 1);
     ASSERT_EQ(snacks.size(), 1);
     EXPECT_EQ(snacks[0][0].toString(), ChatScreenState::kTopicHidden);
+}
+
+TEST(ChatScreenState, anEditedMessageGetsNoLinkPreviewAndCancellingEmptiesTheComposer)
+{
+    ChatScreenState state(paramsOf(false, std::nullopt));
+    state.setEditTarget(message(3));
+    state.composer().setText(u"смотри https://example.org/trip"_s);
+    EXPECT_FALSE(state.linkPreview().loading());
+    EXPECT_FALSE(state.linkPreview().currentLink());
+
+    state.cancelEdit();
+    EXPECT_FALSE(state.editTarget());
+    EXPECT_TRUE(state.composer().text().isEmpty());
+    state.composer().setText(u"смотри https://example.org/trip"_s);
+    EXPECT_TRUE(state.linkPreview().loading()) << "a new message previews its link again";
+    state.clearComposerAfterSend();
+    EXPECT_FALSE(state.linkPreview().loading());
+    EXPECT_TRUE(state.composer().spans().isEmpty());
+    state.composer().setText(u"https://example.org/trip"_s);
+    EXPECT_TRUE(state.linkPreview().loading()) << "the same link after a send is a new preview";
 }
 
 } // namespace
