@@ -1,9 +1,7 @@
 #include "app/ui/chat/composer/chat_sender.h"
 
-#include "app/chats/drafts/draft_store.h"
 #include "app/core/crash_log.h"
 #include "app/messaging/attachments/photo_preparation.h"
-#include "app/messaging/outbox/account_message_store.h"
 #include "app/model/message_body.h"
 
 #include <QPointer>
@@ -29,24 +27,26 @@ std::optional<qint64> replySeqOf(const std::optional<Message> &target)
 
 // A resend whose slot the server reports taken is encrypted anew under a new id; the old entry
 // goes even when the new one fails.
-QCoro::Task<DeliveryState> resendInQueue(SyncEngine *sync, const AccountMessageStore *store,
-                                         GroupRecord group, OutboxEntry entry)
+QCoro::Task<DeliveryState> resendInQueue(std::shared_ptr<SyncEngine> sync,
+                                         AccountMessageStore store, GroupRecord group,
+                                         OutboxEntry entry)
 {
     DeliveryState result = co_await sync->sendEntry(entry, true);
     if (result != DeliveryState::taken)
         co_return result;
     const OutboxEntry fresh = co_await sync->prepareOutgoing(group, entry.payload);
-    co_await store->appendOutbox(fresh);
-    co_await store->removeOutboxEntry(entry.id);
+    co_await store.appendOutbox(fresh);
+    co_await store.removeOutboxEntry(entry.id);
     result = co_await sync->sendEntry(fresh);
     co_return result;
 }
 
 // None when the entry is no longer in the outbox: a flush delivered it meanwhile.
-QCoro::Task<std::optional<DeliveryState>>
-retryOutboxEntry(SyncEngine *sync, const AccountMessageStore *store, GroupRecord group, QString id)
+QCoro::Task<std::optional<DeliveryState>> retryOutboxEntry(std::shared_ptr<SyncEngine> sync,
+                                                           AccountMessageStore store,
+                                                           GroupRecord group, QString id)
 {
-    const QList<OutboxEntry> entries = co_await store->outboxEntries(group.id);
+    const QList<OutboxEntry> entries = co_await store.outboxEntries(group.id);
     const auto found = std::find_if(entries.cbegin(), entries.cend(),
                                     [&id](const OutboxEntry &entry) { return entry.id == id; });
     if (found == entries.cend())
@@ -271,7 +271,9 @@ QCoro::Task<void> ChatSender::retrySend(ChatSendInput input, Message message)
     std::optional<DeliveryState> outcome;
     std::exception_ptr failure;
     try {
-        outcome = co_await retryOutboxEntry(input.sync, input.store, input.group, *id);
+        if (!input.store)
+            throw std::logic_error("a resend needs the account's outbox");
+        outcome = co_await retryOutboxEntry(input.sync, *input.store, input.group, *id);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -5,8 +5,10 @@
 // ignored while one runs, a failure reaches the screen's error line, the chat's messages are
 // loaded again after success and the list moves to the latest message.
 
+#include "app/chats/drafts/draft_store.h"
 #include "app/chats/topics_state.h"
 #include "app/messaging/attachments/pending_attachment.h"
+#include "app/messaging/outbox/account_message_store.h"
 #include "app/messaging/sync/sync_engine.h"
 #include "app/model/message.h"
 #include "app/model/payload_kinds.h"
@@ -21,22 +23,21 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kiveta {
-
-class AccountMessageStore;
-class DraftStore;
 
 // What one send reads of the screen, taken when it starts.
 struct ChatSendInput
 {
     GroupRecord group{};
-    SyncEngine *sync = nullptr;
-    // Where a send whose screen closed before it failed leaves its text; may be null.
-    DraftStore *drafts = nullptr;
+    // Kept by the send: it goes on after its screen closed.
+    std::shared_ptr<SyncEngine> sync{};
+    // Where a send whose screen closed before it failed leaves its text.
+    std::optional<DraftStore> drafts{};
     // The outbox a resend reads its entry from.
-    const AccountMessageStore *store = nullptr;
+    std::optional<AccountMessageStore> store{};
     QString ownDeviceId{};
     ComposerContent composer{};
     std::optional<Message> replyTarget{};

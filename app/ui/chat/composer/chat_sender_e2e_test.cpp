@@ -28,7 +28,7 @@ struct Side
     explicit Side(TestDevice &device_)
         : device(device_)
         , store(kiveta::testing::messageStoreOf(device_))
-        , engine(kiveta::testing::syncEngineSetupOf(device_, store))
+        , engine(std::make_shared<SyncEngine>(kiveta::testing::syncEngineSetupOf(device_, store)))
     {}
 
     GroupRecord group(const QString &id)
@@ -37,13 +37,13 @@ struct Side
     }
     QList<Message> fetched(const QString &id)
     {
-        runTask(engine.fetchGroup(group(id)));
-        return runTask(engine.messagesOf(id));
+        runTask(engine->fetchGroup(group(id)));
+        return runTask(engine->messagesOf(id));
     }
 
     TestDevice &device;
     AccountMessageStore store;
-    SyncEngine engine;
+    std::shared_ptr<SyncEngine> engine;
 };
 
 // The screen around the sender, recording what it was asked to do.
@@ -109,8 +109,8 @@ protected:
     {
         ChatSendInput in;
         in.group = annaSide->group(chatId);
-        in.sync = &annaSide->engine;
-        in.store = &annaSide->store;
+        in.sync = annaSide->engine;
+        in.store = annaSide->store;
         in.ownDeviceId = anna->device().device().id;
         in.composer = {text, std::move(formats), {}};
         return in;
@@ -119,8 +119,8 @@ protected:
     {
         MessagePayload payload;
         payload.text = text;
-        runTask(annaSide->engine.send(annaSide->group(chatId), payload));
-        const QList<Message> messages = runTask(annaSide->engine.messagesOf(chatId));
+        runTask(annaSide->engine->send(annaSide->group(chatId), payload));
+        const QList<Message> messages = runTask(annaSide->engine->messagesOf(chatId));
         return *findBy(messages, [&](const Message &m) { return m.payload.text == text; });
     }
     void fault(nlohmann::json spec)
@@ -286,7 +286,7 @@ TEST_F(ChatSenderE2eTest, aSendThatFailsBeforeTheOutboxPutsTheMessageBack)
 
     // The screen closed while the send ran: the text waits in the draft of the view.
     DraftStore drafts(anna->device().preferences(), anna->userId(), anna->device().storage());
-    broken.drafts = &drafts;
+    broken.drafts = drafts;
     broken.currentView = QString();
     auto running = sender->sendComposer(broken);
     sender.reset();
@@ -303,8 +303,8 @@ TEST_F(ChatSenderE2eTest, aFailedResendSaysWhy)
     fault({{"status", 500}, {"count", 3}});
     MessagePayload payload;
     payload.text = QStringLiteral("через сбой");
-    runTask(annaSide->engine.send(annaSide->group(chatId), payload));
-    const QList<Message> pending = runTask(annaSide->engine.messagesOf(chatId));
+    runTask(annaSide->engine->send(annaSide->group(chatId), payload));
+    const QList<Message> pending = runTask(annaSide->engine->messagesOf(chatId));
     const Message *waiting =
         findBy(pending, [](const Message &m) { return m.outboxId.has_value(); });
     ASSERT_NE(waiting, nullptr);

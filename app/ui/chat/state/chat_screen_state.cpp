@@ -14,6 +14,7 @@
 #include "app/messaging/sync/sync_engine.h"
 #include "app/server/api_failure.h"
 #include "app/server/realtime_client.h"
+#include "app/ui/chat/composer/composer_spans.h"
 #include "app/ui/chat/state/recent_emojis.h"
 
 #include <QGuiApplication>
@@ -104,12 +105,16 @@ ChatScreenState::ChatScreenState(ChatScreenParams params, QObject *parent)
     m_life.listen(m_linkPreview.get(), &LinkPreviewState::changed, [this] { emit changed(); });
     m_life.listen(m_composer.get(), &ComposerTextController::changed,
                   [this] { onComposerChanged(); });
+    m_sender = new ChatSender(sendScreen(), this);
+    m_life.listen(m_sender, &ChatSender::changed, [this] { emit changed(); });
 }
 
 ChatScreenState::~ChatScreenState()
 {
     if (m_opened)
         leave();
+    // Sends still under way see their screen gone from here on.
+    delete m_sender;
 }
 
 void ChatScreenState::open()
@@ -498,7 +503,12 @@ QCoro::Task<void> ChatScreenState::topicScreenClosed()
 void ChatScreenState::onComposerChanged()
 {
     restartDraftTimer();
-    m_linkPreview->scheduleLinkPreview(m_composer->text());
+    const QString &text = m_composer->text();
+    if (text != m_lastComposerText) {
+        m_composerMentions = shiftMentionSpans(m_composerMentions, text, m_lastComposerText);
+        m_lastComposerText = text;
+    }
+    m_linkPreview->scheduleLinkPreview(text);
     emit changed();
 }
 
@@ -551,6 +561,7 @@ QCoro::Task<void> ChatScreenState::loadDraft()
         co_return;
     m_loadedDraftText = draft->text;
     m_composerMentions = draft->mentions;
+    m_lastComposerText = draft->text;
     m_pendingDraft = draft;
     m_draftViewKnown = true;
     m_draftView = draft->view;
@@ -649,6 +660,144 @@ void ChatScreenState::cancelEdit()
 {
     clearComposerAfterSend();
     setEditTarget(std::nullopt);
+}
+
+void ChatScreenState::startEdit(const Message &message)
+{
+    m_linkPreview->clear();
+    m_linkPreview->setEditing(true);
+    const QString text = m_model.effectiveText(message);
+    const auto edit = m_model.edits().constFind(message.seq);
+    m_composerMentions =
+        edit != m_model.edits().constEnd() ? edit->mentions : message.payload.mentions;
+    m_lastComposerText = text;
+    m_composer->setText(text);
+    m_composer->setSpans(m_model.effectiveFormats(message));
+    m_editTarget = message;
+    m_replyTarget.reset();
+    emit changed();
+}
+
+bool ChatScreenState::editLastOwnMessage()
+{
+    if (isSendingClosed())
+        return false;
+    const QList<Message> &visible = m_model.visible();
+    for (auto it = visible.crbegin(); it != visible.crend(); ++it) {
+        const Message &message = *it;
+        const MessagePayload &payload = message.payload;
+        if (message.own && !message.deleted && message.decrypted && message.seq > 0 &&
+            !message.outboxId && message.isPlain() && !payload.sticker && !payload.place &&
+            !payload.track) {
+            startEdit(message);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChatScreenState::cancelReplyOrEdit()
+{
+    if (m_editTarget) {
+        cancelEdit();
+        return true;
+    }
+    if (m_replyTarget) {
+        setReplyTarget(std::nullopt);
+        return true;
+    }
+    return false;
+}
+
+ChatSendInput ChatScreenState::sendInput() const
+{
+    ChatSendInput input;
+    input.group = m_group;
+    input.sync = m_params.syncEngine;
+    input.drafts = m_params.draftStore;
+    input.store = m_params.messageStore;
+    input.ownDeviceId = m_params.ownDeviceId;
+    input.composer = {m_composer->text(), m_composer->spans(), m_composerMentions};
+    input.replyTarget = m_replyTarget;
+    input.editTarget = m_editTarget;
+    if (m_editTarget) {
+        input.editedText = m_model.effectiveText(*m_editTarget);
+        input.editedFormats = m_model.effectiveFormats(*m_editTarget);
+    }
+    input.currentView = m_model.view();
+    input.nested = m_params.nested;
+    input.topics = m_model.topics();
+    if (m_replyTarget) {
+        if (const std::optional<QString> topic = m_model.topicOfSeq(m_replyTarget->seq))
+            input.seqTopics.insert(m_replyTarget->seq, *topic);
+    }
+    input.linkPreview = m_linkPreview->preview();
+    return input;
+}
+
+ChatSendScreen ChatScreenState::sendScreen()
+{
+    ChatSendScreen screen;
+    screen.clearComposer = [this](bool) {
+        clearComposerAfterSend();
+        m_replyTarget.reset();
+        m_editTarget.reset();
+        m_linkPreview->setEditing(false);
+        emit changed();
+    };
+    screen.composerFill = [this] { return ComposerFill{!m_composer->text().isEmpty(), false}; };
+    screen.restoreComposer = [this](const ComposerRestore &restore) {
+        m_composerMentions = restore.composer.mentions;
+        m_lastComposerText = restore.composer.text;
+        m_replyTarget = restore.replyTarget;
+        m_editTarget = restore.editTarget;
+        m_linkPreview->setEditing(m_editTarget.has_value());
+        m_composer->setText(restore.composer.text);
+        m_composer->setSpans(restore.composer.formats);
+        emit changed();
+    };
+    screen.clearReplyTarget = [this] { setReplyTarget(std::nullopt); };
+    screen.applyMessages = [this](QList<Message> messages,
+                                  std::optional<std::optional<QString>> view) {
+        if (view)
+            m_model.setView(*view);
+        applyMessages(std::move(messages));
+        emit changed();
+    };
+    screen.scrollToEnd = [this] { emit latestRequested(); };
+    screen.showError = [this](std::exception_ptr error, const QString &fallback) {
+        showActionError(error, fallback);
+    };
+    screen.clearError = [this] { clearError(); };
+    return screen;
+}
+
+QCoro::Task<void> ChatScreenState::sendComposer()
+{
+    return m_sender->sendComposer(sendInput());
+}
+
+QCoro::Task<void> ChatScreenState::sendAnimation(QString emoji)
+{
+    return m_sender->sendAnimation(sendInput(), std::move(emoji));
+}
+
+QCoro::Task<void> ChatScreenState::sendTopicOp(TopicOp op,
+                                               std::optional<std::optional<QString>> switchView)
+{
+    return m_sender->sendTopicOp(sendInput(), std::move(op), std::move(switchView));
+}
+
+QCoro::Task<void> ChatScreenState::retrySend(Message message)
+{
+    return m_sender->retrySend(sendInput(), std::move(message));
+}
+
+std::optional<QString> ChatScreenState::topicForNewMessage() const
+{
+    const ChatSendInput input = sendInput();
+    return kiveta::topicForNewMessage(
+        {input.nested, input.currentView, input.replyTarget, input.topics, input.seqTopics});
 }
 
 void ChatScreenState::hideLinkPreview()

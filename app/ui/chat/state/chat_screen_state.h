@@ -12,6 +12,7 @@
 #include "app/messaging/link_previews/link_preview_state.h"
 #include "app/model/message.h"
 #include "app/server/realtime/realtime_event.h"
+#include "app/ui/chat/composer/chat_sender.h"
 #include "app/ui/chat/composer/composer_text_controller.h"
 #include "app/ui/chat/state/chat_screen_params.h"
 #include "app/ui/chat/state/chat_view_model.h"
@@ -117,6 +118,25 @@ public:
     // After a send: the composer, its link preview and the view's draft are emptied.
     void clearComposerAfterSend();
     void cancelEdit();
+    // The own message's text and formats in the composer, to be saved as its edit.
+    void startEdit(const Message &message);
+    // Up in an empty composer: the latest own message that can be edited; false for none.
+    bool editLastOwnMessage();
+    // Escape in the composer: the edit, else the reply, is dropped; false for neither.
+    bool cancelReplyOrEdit();
+
+    // The sends of the screen (ChatSender): a second one is ignored while one runs.
+    bool sending() const { return m_sender->sending(); }
+    bool isResending(const QString &outboxId) const { return m_sender->isResending(outboxId); }
+    QCoro::Task<void> sendComposer();
+    // The emoji chosen in the animated-emoji picker.
+    QCoro::Task<void> sendAnimation(QString emoji);
+    // `switchView` set: the view to show afterwards (none: all messages).
+    QCoro::Task<void> sendTopicOp(TopicOp op,
+                                  std::optional<std::optional<QString>> switchView = {});
+    QCoro::Task<void> retrySend(Message message);
+    // The topic the next message goes to; none for the general topic.
+    std::optional<QString> topicForNewMessage() const;
     void hideLinkPreview();
 
     SenderInfo senderInfo(const QString &deviceId) const;
@@ -137,6 +157,8 @@ signals:
     void topicScreenRequested(const kiveta::ChatScreenParams &params);
     // A nested screen whose topic was hidden asks to be closed.
     void closeRequested();
+    // The list moves to its latest message, without animation.
+    void latestRequested();
 
 private:
     void onMessageArrived(const MessageArrived &event);
@@ -148,6 +170,8 @@ private:
     void prepareTopicList();
     void saveDraftBeforeTopicList();
     void resetComposer();
+    ChatSendInput sendInput() const;
+    ChatSendScreen sendScreen();
     bool hintCounts() const;
     // Finish of a refresh, also after a failure.
     void finishRefresh();
@@ -184,6 +208,8 @@ private:
 
     std::unique_ptr<ComposerTextController> m_composer;
     QList<MentionSpan> m_composerMentions;
+    // The composer text the mention spans refer to.
+    QString m_lastComposerText;
     std::optional<Message> m_replyTarget;
     std::optional<Message> m_editTarget;
     // The stored draft was read (or there is none to read).
@@ -194,6 +220,7 @@ private:
     std::optional<QString> m_draftView;
     QTimer *m_draftTimer = nullptr;
     std::unique_ptr<LinkPreviewState> m_linkPreview;
+    ChatSender *m_sender = nullptr;
     Qt::ApplicationState m_appState = Qt::ApplicationActive;
 };
 

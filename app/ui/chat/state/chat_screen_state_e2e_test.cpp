@@ -275,6 +275,49 @@ TEST(ChatScreenStateE2eTest, TheDraftAndItsReplyTargetOutliveTheScreen)
     EXPECT_EQ(reopened.replyTarget()->seq, target.seq);
 }
 
+TEST(ChatScreenStateE2eTest, TheComposerSendsRepliesAndEditsTheLastOwnMessage)
+{
+    ChatWorld world(2);
+    ChatScreenState state(world.params());
+    int latest = 0;
+    QObject::connect(&state, &ChatScreenState::latestRequested, [&] { ++latest; });
+    state.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(state); }, kWaitMs));
+    const Message target = state.model().visible()[0];
+    EXPECT_FALSE(state.editLastOwnMessage()) << "nothing of Anna's yet";
+
+    state.setReplyTarget(target);
+    state.composer().setText(QStringLiteral(" Беру палатку "));
+    state.composer().setSpans({FormatSpan{1, 4, FormatStyle::bold}});
+    runTask(state.sendComposer());
+    EXPECT_TRUE(state.composer().text().isEmpty());
+    EXPECT_FALSE(state.replyTarget());
+    EXPECT_FALSE(state.sending());
+    EXPECT_EQ(latest, 1);
+    const Message sent = state.model().visible().last();
+    EXPECT_EQ(sent.payload.text, QStringLiteral("Беру палатку"));
+    EXPECT_EQ(sent.payload.formats, (QList<FormatSpan>{{0, 4, FormatStyle::bold}}));
+    EXPECT_EQ(sent.payload.replyTo, target.seq);
+
+    // Up in the empty composer takes the message back for editing; Escape gives up the edit.
+    ASSERT_TRUE(state.editLastOwnMessage());
+    ASSERT_TRUE(state.editTarget());
+    EXPECT_EQ(state.composer().text(), QStringLiteral("Беру палатку"));
+    EXPECT_TRUE(state.cancelReplyOrEdit());
+    EXPECT_FALSE(state.editTarget());
+    EXPECT_TRUE(state.composer().text().isEmpty());
+    EXPECT_FALSE(state.cancelReplyOrEdit());
+
+    ASSERT_TRUE(state.editLastOwnMessage());
+    state.composer().setText(QStringLiteral("Беру две палатки"));
+    runTask(state.sendComposer());
+    EXPECT_FALSE(state.editTarget());
+    EXPECT_EQ(state.model().effectiveText(state.model().visible().last()),
+              QStringLiteral("Беру две палатки"));
+    EXPECT_EQ(latest, 1) << "an edit leaves the list where it is";
+    EXPECT_FALSE(state.errorText());
+}
+
 TEST(ChatScreenStateE2eTest, AChatWithoutItsGroupOpensReadOnlyWithItsStoredMessages)
 {
     ChatWorld world(2);
