@@ -1,5 +1,6 @@
 #include "app/ui/chat/bubble/attachments_block.h"
 
+#include "app/ui/chat/bubble/bubble_paint.h"
 #include "app/ui/chat/bubble/bubble_style.h"
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/media/photo_preview_box.h"
@@ -10,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -221,10 +221,7 @@ void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const QColor &t
         if (tile.look == Look::row) {
             paintRow(painter, tile, box, textColour, theme);
         } else {
-            QPainterPath clip;
-            clip.addRoundedRect(box, st.tileRadius, st.tileRadius);
-            painter.setClipPath(clip, Qt::IntersectClip);
-            painter.fillRect(box, theme.muted.fill);
+            clipRoundedBox(painter, box, st.tileRadius, theme.muted.fill);
             if (tile.look == Look::picture)
                 paintPicture(painter, i, box, theme);
             else
@@ -239,22 +236,9 @@ void AttachmentsBlock::paintPicture(QPainter &painter, int index, const QRectF &
 {
     const Tile &tile = m_tiles[index];
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize pixels = (box.size() * ratio).toSize();
     QPixmap &scaled = m_scaled[index];
-    if (scaled.size() != pixels) {
-        const QImage image = decodedPreview(m_files[tile.file]);
-        if (!image.isNull()) {
-            // Scaled to cover the tile, aligned to its top centre, once per size.
-            const double scale =
-                std::max(box.width() / image.width(), box.height() / image.height());
-            const QSizeF source(box.width() / scale, box.height() / scale);
-            const QRect cut(int((image.width() - source.width()) / 2), 0, int(source.width()),
-                            int(source.height()));
-            scaled = QPixmap::fromImage(
-                image.copy(cut).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            scaled.setDevicePixelRatio(ratio);
-        }
-    }
+    if (scaled.size() != (box.size() * ratio).toSize())
+        coverPixmap(decodedPreview(m_files[tile.file]), box.size(), ratio, scaled);
     if (!scaled.isNull())
         painter.drawPixmap(box.topLeft(), scaled);
     const TileStatus &state = status(tile.file);

@@ -42,7 +42,10 @@ BubbleTheme BubbleTheme::from(const AppPalette &palette, const QFont &base)
     // Own bubbles in a soft tint of the accent: a solid accent fill would outshout the text.
     t.accent = {blend(palette.primary, palette.surface, palette.dark ? 0.3 : 0.16), palette.text};
     t.neutral = {palette.dark ? palette.raised : palette.surface, palette.text};
-    t.muted = {blend(palette.secondaryText, palette.window, 0.1), palette.secondaryText};
+    // Muted boxes sit a step below the bubbles they lie in: darker than white ones in light
+    // themes, darker than the raised ones in dark themes.
+    t.muted = {blend(palette.secondaryText, palette.window, palette.dark ? 0.04 : 0.1),
+               palette.secondaryText};
     t.error = {palette.errorContainer, palette.onErrorContainer};
     t.strongError = {palette.error, palette.dark ? palette.window : palette.surface};
     t.mention = {palette.dark ? QColor(74, 63, 34) : QColor(255, 242, 204), palette.text};

@@ -1,11 +1,11 @@
 #include "app/ui/chat/bubble/place_card.h"
 
+#include "app/ui/chat/bubble/bubble_paint.h"
 #include "app/ui/chat/bubble/bubble_style.h"
 #include "app/ui/widgets/formatters.h"
 #include "app/ui/widgets/line_icon.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kiveta {
 
@@ -46,20 +46,11 @@ void PlaceCard::paint(QPainter &painter, QPointF topLeft, const QColor &titleCol
     const QRectF box = m_imageBox.translated(topLeft);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(box, st.cardRadius, st.cardRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    painter.fillRect(box, theme.muted.fill);
+    clipRoundedBox(painter, box, st.cardRadius, theme.muted.fill);
     if (!m_image.isNull()) {
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const QSize pixels = (box.size() * ratio).toSize();
-        if (m_scaled.size() != pixels) {
-            m_scaled = QPixmap::fromImage(
-                m_image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                    .copy(QRect(QPoint(), pixels)));
-            m_scaled.setDevicePixelRatio(ratio);
-        }
-        painter.drawPixmap(box.topLeft(), m_scaled);
+        painter.drawPixmap(
+            box.topLeft(),
+            coverPixmap(m_image, box.size(), painter.device()->devicePixelRatioF(), m_scaled));
     } else {
         const QRectF pin(box.center() - QPointF(st.cardIcon, st.cardIcon),
                          QSizeF(2 * st.cardIcon, 2 * st.cardIcon));

@@ -1,12 +1,12 @@
 #include "app/ui/chat/bubble/reply_quote.h"
 
+#include "app/ui/chat/bubble/bubble_paint.h"
 #include "app/ui/chat/bubble/bubble_rules.h"
 #include "app/ui/chat/bubble/bubble_style.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kiveta {
 
@@ -34,6 +34,7 @@ void ReplyQuote::set(const ReplyQuoteContent &content, const BubbleTheme &theme,
 {
     m_content = content;
     m_thumbnail = content.thumbnail ? decodeThumbnail(*content.thumbnail) : QImage();
+    m_scaled = {};
     const std::optional<QColor> author =
         content.authorId ? std::optional(senderColour(*content.authorId, theme.dark))
                          : std::nullopt;
@@ -67,16 +68,10 @@ void ReplyQuote::paint(QPainter &painter, QPointF topLeft, qreal height) const
     if (hasThumbnail()) {
         const QRectF box(topLeft.x() + st.quoteBar + st.quoteGapX,
                          topLeft.y() + (height - st.quoteThumb) / 2, st.quoteThumb, st.quoteThumb);
-        QPainterPath clip;
-        clip.addRoundedRect(box, st.quoteThumbRadius, st.quoteThumbRadius);
-        painter.setClipPath(clip, Qt::IntersectClip);
-        // Cropped to cover the square.
-        const QSize size = m_thumbnail.size();
-        const int side = std::min(size.width(), size.height());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(
-            box, m_thumbnail,
-            QRectF((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side));
+        clipRoundedBox(painter, box, st.quoteThumbRadius, Qt::transparent);
+        painter.drawPixmap(
+            box.topLeft(),
+            coverPixmap(m_thumbnail, box.size(), painter.device()->devicePixelRatioF(), m_scaled));
     }
     painter.restore();
     m_name.paint(painter, topLeft + QPointF(m_columnX, 0), m_nameColour);

@@ -7,6 +7,7 @@
 #include "app/ui/chat/markup/elided_text.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QRectF>
 
 class QPainter;
@@ -35,6 +36,7 @@ private:
     qreal m_columnX = 0;
     qreal m_nameHeight = 0;
     qreal m_natural = 0;
+    mutable QPixmap m_scaled;
 };
 
 } // namespace kiveta

@@ -1,10 +1,10 @@
 #include "app/ui/chat/bubble/track_card.h"
 
+#include "app/ui/chat/bubble/bubble_paint.h"
 #include "app/ui/chat/bubble/bubble_style.h"
 #include "app/ui/widgets/formatters.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kiveta {
 
@@ -53,10 +53,7 @@ void TrackCard::paint(QPainter &painter, QPointF topLeft, const QColor &lineColo
     const QRectF box = m_drawingBox.translated(topLeft);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(box, st.cardRadius, st.cardRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    painter.fillRect(box, theme.muted.fill);
+    clipRoundedBox(painter, box, st.cardRadius, theme.muted.fill);
     painter.translate(box.topLeft());
     TrackThumbnailPainter drawing = m_drawing;
     drawing.lineColour = lineColour;
