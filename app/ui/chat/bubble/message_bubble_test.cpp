@@ -4,8 +4,10 @@
 #include "app/ui/chat/bubble/chat_rows_test_support.h"
 
 #include <QDir>
+
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,21 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
                           QStringLiteral("план.png"),
                           QStringLiteral("image/png"),
                           52000}};
+    Message &emoji = chat.add(8, QStringLiteral("dev-me"), at(9, 13), QStringLiteral("👍"));
+    emoji.payload.sticker = QStringLiteral("1f44d");
+    Message &link = chat.add(9, QStringLiteral("dev-anna-1"), at(9, 14),
+                             QStringLiteral("Смотри: https://example.org/news"));
+    link.payload.link =
+        LinkPreview{QUrl(QStringLiteral("https://example.org/news")), QStringLiteral("Example"),
+                    QStringLiteral("В городе открыли новый парк"),
+                    QStringLiteral("Прогулочные дорожки, пруд и площадка для собак")};
+    chat.add(10, QStringLiteral("dev-anna-1"), at(9, 15), QString()).payload.place =
+        PlacePayload{55.7539, 37.6208, QStringLiteral("Красная площадь")};
+    Message &track = chat.add(11, QStringLiteral("dev-me"), at(9, 16), QString());
+    track.payload.track =
+        TrackPayload{QStringLiteral("Утренняя пробежка"), at(7, 0), 8400, 2940, 2800, 64};
+    for (int i = 0; i < 30; ++i)
+        track.payload.track->line.append({55.75 + 0.002 * std::sin(i / 4.0), 37.6 + 0.001 * i});
     chat.context.tileStatus = [](const Message &, const AttachmentRecord &file) {
         if (file.storageKey == QStringLiteral("doc"))
             return TileStatus{false, QStringLiteral("Не удалось открыть вложение")};
