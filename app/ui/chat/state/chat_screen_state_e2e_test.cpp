@@ -11,9 +11,13 @@
 #include "app/server/realtime_client.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
+#include "app/ui/chat/composer/composer_field.h"
+#include "app/ui/chat/composer/composer_row.h"
 #include "app/ui/home/chat_screen_params_builder.h"
 #include "app/ui/home/home_chats_test_support.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -275,45 +279,60 @@ TEST(ChatScreenStateE2eTest, TheDraftAndItsReplyTargetOutliveTheScreen)
     EXPECT_EQ(reopened.replyTarget()->seq, target.seq);
 }
 
-TEST(ChatScreenStateE2eTest, TheComposerSendsRepliesAndEditsTheLastOwnMessage)
+TEST(ChatScreenStateE2eTest, TheComposerRowSendsRepliesAndEditsTheLastOwnMessage)
 {
     ChatWorld world(2);
     ChatScreenState state(world.params());
     int latest = 0;
     QObject::connect(&state, &ChatScreenState::latestRequested, [&] { ++latest; });
+    ComposerRow row(state);
+    const auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(row.field(), &press);
+    };
+    const auto buttonName = [&] {
+        return QAccessible::queryAccessibleInterface(row.button())->text(QAccessible::Name);
+    };
     state.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(state); }, kWaitMs));
     const Message target = state.model().visible()[0];
-    EXPECT_FALSE(state.editLastOwnMessage()) << "nothing of Anna's yet";
+    key(Qt::Key_Up);
+    EXPECT_FALSE(state.editTarget()) << "nothing of Anna's to edit yet";
+    EXPECT_EQ(buttonName(), QStringLiteral("Добавить фото"));
 
     state.setReplyTarget(target);
     state.composer().setText(QStringLiteral(" Беру палатку "));
     state.composer().setSpans({FormatSpan{1, 4, FormatStyle::bold}});
-    runTask(state.sendComposer());
+    EXPECT_EQ(buttonName(), QStringLiteral("Отправить"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latest == 1 && !state.sending(); }, kWaitMs));
     EXPECT_TRUE(state.composer().text().isEmpty());
     EXPECT_FALSE(state.replyTarget());
-    EXPECT_FALSE(state.sending());
-    EXPECT_EQ(latest, 1);
     const Message sent = state.model().visible().last();
     EXPECT_EQ(sent.payload.text, QStringLiteral("Беру палатку"));
     EXPECT_EQ(sent.payload.formats, (QList<FormatSpan>{{0, 4, FormatStyle::bold}}));
     EXPECT_EQ(sent.payload.replyTo, target.seq);
 
     // Up in the empty composer takes the message back for editing; Escape gives up the edit.
-    ASSERT_TRUE(state.editLastOwnMessage());
+    key(Qt::Key_Up);
     ASSERT_TRUE(state.editTarget());
-    EXPECT_EQ(state.composer().text(), QStringLiteral("Беру палатку"));
-    EXPECT_TRUE(state.cancelReplyOrEdit());
+    EXPECT_EQ(row.field()->toPlainText(), QStringLiteral("Беру палатку"));
+    EXPECT_EQ(buttonName(), QStringLiteral("Сохранить"));
+    key(Qt::Key_Escape);
     EXPECT_FALSE(state.editTarget());
     EXPECT_TRUE(state.composer().text().isEmpty());
-    EXPECT_FALSE(state.cancelReplyOrEdit());
 
-    ASSERT_TRUE(state.editLastOwnMessage());
+    key(Qt::Key_Up);
     state.composer().setText(QStringLiteral("Беру две палатки"));
-    runTask(state.sendComposer());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !state.sending() &&
+                   state.model().effectiveText(state.model().visible().last()) ==
+                       QStringLiteral("Беру две палатки");
+        },
+        kWaitMs));
     EXPECT_FALSE(state.editTarget());
-    EXPECT_EQ(state.model().effectiveText(state.model().visible().last()),
-              QStringLiteral("Беру две палатки"));
     EXPECT_EQ(latest, 1) << "an edit leaves the list where it is";
     EXPECT_FALSE(state.errorText());
 }
