@@ -29,6 +29,10 @@ public:
 signals:
     void attachmentMenuRequested();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void send();
     void follow();

@@ -11,6 +11,7 @@
 #include "app/server/realtime_client.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
+#include "app/testing/screenshot.h"
 #include "app/ui/chat/composer/composer_field.h"
 #include "app/ui/chat/composer/composer_row.h"
 #include "app/ui/home/chat_screen_params_builder.h"
@@ -304,6 +305,8 @@ TEST(ChatScreenStateE2eTest, TheComposerRowSendsRepliesAndEditsTheLastOwnMessage
     state.composer().setText(QStringLiteral(" Беру палатку "));
     state.composer().setSpans({FormatSpan{1, 4, FormatStyle::bold}});
     EXPECT_EQ(buttonName(), QStringLiteral("Отправить"));
+    row.resize(520, row.sizeHint().height());
+    kiveta::testing::saveScreenshot(&row, QStringLiteral("composer_row"), 2.0);
     key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return latest == 1 && !state.sending(); }, kWaitMs));
     EXPECT_TRUE(state.composer().text().isEmpty());
