@@ -208,7 +208,9 @@ int MessageBubble::layOut(int rowWidth, int viewWidth)
     }
     qreal maxWidth = bubbleMaxWidth(viewWidth, m_input.groupChat, m_own);
     qreal textWidth = bubbleTextWidth(viewWidth, m_input.groupChat, m_own);
-    const qreal room = rowWidth - indent - columnWidth;
+    // A list narrower than a bubble's frame still gets a bubble that fits its frame.
+    const qreal room =
+        std::max<qreal>(rowWidth - indent - columnWidth, m_padLeft + st.paddingX + 1);
     if (maxWidth > room) {
         textWidth -= maxWidth - room;
         maxWidth = room;

@@ -119,6 +119,10 @@ TEST(MessageBubbleTest, BubblesSitOnTheirSideAndKeepWithinTheWidthOfTheList)
     const Laid capped = lay(input(message(QStringLiteral("dev-me"), kLong)), false, 1500);
     EXPECT_LE(capped.bubble->bubbleRect().width(), 560);
     EXPECT_GT(capped.bubble->bubbleRect().width(), 520);
+    // A list squeezed narrower than the time column still lays the bubble out.
+    const Laid squeezed = lay(input(message(QStringLiteral("dev-anna-1"), kLong)), false, 40);
+    EXPECT_GT(squeezed.bubble->bubbleRect().width(), 0);
+    EXPECT_GT(squeezed.height, 0);
 }
 
 TEST(MessageBubbleTest, PaintsTheFillOfItsKindWithTheStripeOnlyInGroups)
