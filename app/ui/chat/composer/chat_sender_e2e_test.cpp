@@ -7,6 +7,7 @@
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/outbox/account_message_store.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
+#include "app/model/message_body.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 
@@ -235,6 +236,16 @@ TEST_F(ChatSenderE2eTest, anAnimatedEmojiAndTopicOperationsReachTheOtherSide)
     EXPECT_EQ(screen.views[1], std::nullopt) << "a create alone keeps the view";
     EXPECT_EQ(screen.views[2], std::optional<std::optional<QString>>(QStringLiteral("hike")));
 
+    // An operation too large with its snapshot goes bare, beside the chat's own snapshot.
+    TopicOp rename{TopicAction::edit, QStringLiteral("hike"), QStringLiteral("Поход")};
+    for (int i = 0; i < 600; ++i)
+        rename.snapshot.append(
+            {TopicRecord{QStringLiteral("t%1").arg(i), QString(60, QChar(0x0416))}});
+    MessagePayload large;
+    large.topicOp = rename;
+    ASSERT_GT(encodeMessagePayload(large).size(), kMaxMessageBodyBytes);
+    runTask(sender->sendTopicOp(input(QString()), rename));
+
     ChatSendInput inTopic = input(QStringLiteral("в поход"));
     inTopic.currentView = QStringLiteral("hike");
     inTopic.topics = TopicsState::fromMessages(screen.applied);
@@ -253,6 +264,15 @@ TEST_F(ChatSenderE2eTest, anAnimatedEmojiAndTopicOperationsReachTheOtherSide)
     ASSERT_TRUE(hike);
     EXPECT_EQ(hike->title, QStringLiteral("Поход"));
     EXPECT_TRUE(hike->closed);
+    const Message *bareRename = findBy(received, [](const Message &m) {
+        return m.payload.topicOp && m.payload.topicOp->action == TopicAction::edit;
+    });
+    ASSERT_NE(bareRename, nullptr);
+    EXPECT_TRUE(bareRename->payload.topicOp->snapshot.isEmpty());
+    EXPECT_TRUE(bareRename->payload.service);
+    EXPECT_TRUE(findBy(received, [](const Message &m) {
+        return m.payload.topicOp && m.payload.topicOp->action == TopicAction::sync;
+    })) << "the chat's snapshot went with it";
     const Message *topicMessage = findBy(
         received, [](const Message &m) { return m.payload.text == QStringLiteral("в поход"); });
     ASSERT_NE(topicMessage, nullptr);
