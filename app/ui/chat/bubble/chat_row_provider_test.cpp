@@ -3,6 +3,7 @@
 #include "app/ui/chat/bubble/chat_rows_test_support.h"
 #include "app/ui/chat/message_list/message_list_view.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QWidget>
@@ -120,9 +121,15 @@ TEST(ChatRowProviderTest, ClicksBecomeTheScreensActionsAndARevealedSpoilerStays)
     EXPECT_EQ(screen.calls,
               (QStringList{QStringLiteral("seq-3 👍"), QStringLiteral("actions seq-3")}));
 
+    // Screen readers read the row as it shows: the spoiler hidden until it is opened.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(screen.list);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface *latest = list->child(list->childCount() - 1);
+    EXPECT_FALSE(latest->text(QAccessible::Name).contains(QStringLiteral("секрет")));
     QTest::mouseClick(screen.list->viewport(), Qt::LeftButton, {},
                       screen.inViewport(last, bubble->textRect().center()));
     EXPECT_EQ(screen.rows->bubbleAt(last)->revealed(), (QSet<int>{0}));
+    EXPECT_EQ(latest->text(QAccessible::Name), QStringLiteral("Вы: секрет, 08:03, Отправлено"));
     // A later change of the message keeps its spoiler open.
     screen.chat.reactions.remove(3);
     screen.rows->contextChanged();
