@@ -11,6 +11,8 @@
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -316,6 +318,29 @@ TEST_F(ChatSenderE2eTest, aSendThatFailsBeforeTheOutboxPutsTheMessageBack)
     EXPECT_EQ(draft->text, QStringLiteral("не уйдёт"));
     EXPECT_EQ(draft->replyTo, first.seq);
     EXPECT_EQ(draft->view, QString());
+}
+
+TEST_F(ChatSenderE2eTest, aChatClosedWhileThePreviewsAreMadeSendsNothing)
+{
+    QTemporaryDir dir;
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString file = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(image.save(file));
+    PendingAttachment photo;
+    photo.file = file;
+    photo.preview = QByteArray(40000, 'j');
+    photo.uploaded = AttachmentRecord{};
+    ChatSendInput in = input(QStringLiteral("не успеет"));
+    in.pendingAttachments = {photo};
+
+    auto running = sender->sendComposer(in);
+    sender.reset();
+    runTask(std::move(running));
+    EXPECT_TRUE(screen.clears.isEmpty());
+    EXPECT_FALSE(findBy(borisSide->fetched(chatId), [](const Message &m) {
+        return m.payload.text == QStringLiteral("не успеет");
+    }));
 }
 
 TEST_F(ChatSenderE2eTest, aFailedResendSaysWhy)
