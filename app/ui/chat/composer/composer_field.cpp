@@ -3,6 +3,7 @@
 #include "app/ui/chat/composer/composer_highlighter.h"
 #include "app/ui/chat/composer/composer_style.h"
 #include "app/ui/chat/composer/composer_text_controller.h"
+#include "app/ui/chat/screen/chat_screen_style.h"
 #include "app/ui/style/app_palette.h"
 
 #include <QBuffer>
@@ -21,6 +22,8 @@ namespace kiveta {
 namespace {
 
 constexpr const auto &st = style::kComposerField;
+// UTF-16 code units; longer input is cut.
+constexpr int kMaxLength = style::kChatScreen.composer.maxLength;
 
 // Any failure to get an image counts as none, so the paste falls back to text.
 QByteArray pngOf(const QMimeData *source)
@@ -72,7 +75,7 @@ ComposerField::ComposerField(ComposerTextController *controller, ComposerFieldAc
 
 void ComposerField::cutToMaxLength()
 {
-    const int excess = document()->characterCount() - 1 - st.maxLength;
+    const int excess = document()->characterCount() - 1 - kMaxLength;
     if (excess <= 0 || m_syncing)
         return;
     // The end of what was just typed or pasted goes, so the text before it stays whole.

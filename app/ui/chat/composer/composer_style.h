@@ -11,8 +11,7 @@ struct ComposerFieldStyle
     int paddingX;
     int paddingY;
     int minLines;
-    int maxLines;  // the field grows with its text up to this, then scrolls
-    int maxLength; // UTF-16 code units; longer input is cut
+    int maxLines; // the field grows with its text up to this, then scrolls
     double quoteOpacity;
     int spoilerTint; // alpha of the text colour behind a spoiler
 };
@@ -24,7 +23,6 @@ constexpr ComposerFieldStyle composerFieldStyle(const BaseStyle &)
             .paddingY = 8,
             .minLines = 1,
             .maxLines = 6,
-            .maxLength = 10000,
             .quoteOpacity = 0.75,
             .spoilerTint = 40};
 }
