@@ -107,7 +107,7 @@ void AttachmentsBlock::set(const QList<AttachmentRecord> &files, const QList<Til
         const QString name = file.name.isEmpty() ? QStringLiteral("Файл") : file.name;
         label->text.set(error.isEmpty() ? name + QStringLiteral(" · ") + fileSizeText(file.size)
                                         : error,
-                        theme.caption, 1.3, 1);
+                        theme.caption, st.captionLineHeight, 1);
         label->retryWidth = error.isEmpty() ? 0
                                             : QFontMetricsF(m_retryFont).horizontalAdvance(kRetry) +
                                                   2 * st.retryPadding;

@@ -20,7 +20,20 @@ struct BubbleStyle
     double captionPixels;
     double emojiChipPixels; // a reaction's emoji
     double bigEmojiPixels;
-    double metaOpacity; // of the meta colour against the text colour
+    double metaOpacity;       // of the meta colour against the text colour
+    double captionLineHeight; // cards' and file rows' texts
+    double quoteLineHeight;
+    double chipLineHeight;
+    double bigEmojiGlyphShare; // of the big emoji's box the glyph fills
+    double markStrokeFactor;   // delivery marks against the glyph grid's stroke
+    double avatarLetterShare;
+    double accentTintLight; // of the accent over the surface in own bubbles
+    double accentTintDark;
+    double mutedTintLight; // of the secondary text over the window in muted boxes
+    double mutedTintDark;
+    int placeTitleLines;
+    int trackSummaryLines;
+    double chipBorder;
 
     // The row.
     double maxWidthShare; // of the list's viewport
@@ -136,6 +149,19 @@ constexpr BubbleStyle bubbleStyle(const BaseStyle &base)
             .emojiChipPixels = 13,
             .bigEmojiPixels = 128,
             .metaOpacity = 0.75,
+            .captionLineHeight = 1.3,
+            .quoteLineHeight = 1.25,
+            .chipLineHeight = 1.0,
+            .bigEmojiGlyphShare = 0.8,
+            .markStrokeFactor = 1.15,
+            .avatarLetterShare = 0.42,
+            .accentTintLight = 0.16,
+            .accentTintDark = 0.3,
+            .mutedTintLight = 0.1,
+            .mutedTintDark = 0.04,
+            .placeTitleLines = 2,
+            .trackSummaryLines = 2,
+            .chipBorder = double(base.outlineWidth),
             .maxWidthShare = 0.75,
             .maxWidth = 560,
             .textInset = 24,

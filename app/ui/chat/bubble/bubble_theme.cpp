@@ -40,11 +40,14 @@ BubbleTheme BubbleTheme::from(const AppPalette &palette, const QFont &base)
     t.mainText = palette.text;
     t.secondaryText = palette.secondaryText;
     // Own bubbles in a soft tint of the accent: a solid accent fill would outshout the text.
-    t.accent = {blend(palette.primary, palette.surface, palette.dark ? 0.3 : 0.16), palette.text};
+    t.accent = {blend(palette.primary, palette.surface,
+                      palette.dark ? st.accentTintDark : st.accentTintLight),
+                palette.text};
     t.neutral = {palette.dark ? palette.raised : palette.surface, palette.text};
     // Muted boxes sit a step below the bubbles they lie in: darker than white ones in light
     // themes, darker than the raised ones in dark themes.
-    t.muted = {blend(palette.secondaryText, palette.window, palette.dark ? 0.04 : 0.1),
+    t.muted = {blend(palette.secondaryText, palette.window,
+                     palette.dark ? st.mutedTintDark : st.mutedTintLight),
                palette.secondaryText};
     t.error = {palette.errorContainer, palette.onErrorContainer};
     t.strongError = {palette.error, palette.dark ? palette.window : palette.surface};

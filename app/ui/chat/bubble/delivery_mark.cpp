@@ -73,7 +73,7 @@ void paintDeliveryMark(QPainter &painter, DeliveryMark mark, const QRectF &box,
     painter.translate(box.topLeft());
     const double scale = box.width() / grid.size;
     painter.scale(scale, scale);
-    QPen pen(colour, grid.stroke * 1.15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(colour, grid.stroke * st.markStrokeFactor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     if (mark == DeliveryMark::sending) {

@@ -16,7 +16,7 @@ void FeedChip::set(Kind kind, const QString &text, const BubbleTheme &theme)
 {
     m_kind = kind;
     m_text = text;
-    m_label.set(text, theme.chip, 1.0, 1);
+    m_label.set(text, theme.chip, st.chipLineHeight, 1);
 }
 
 qreal FeedChip::layOut(qreal width)

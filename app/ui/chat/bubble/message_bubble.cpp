@@ -22,7 +22,6 @@ namespace {
 const style::BubbleStyle &st = style::kBubble;
 
 constexpr int kPlaceholderLines = 3;
-constexpr double kAvatarLetter = 0.42;
 
 QPainterPath outline(const QRectF &box, const Corners &c)
 {
@@ -453,7 +452,7 @@ void MessageBubble::paintAvatar(QPainter &painter, QPointF origin, AvatarCache *
         if (photo.isNull())
             avatars->requestImage(header.avatarUrl, pixels);
     }
-    kiveta::paintAvatar(painter, box, header.authorId, header.name, photo, kAvatarLetter);
+    kiveta::paintAvatar(painter, box, header.authorId, header.name, photo, st.avatarLetterShare);
 }
 
 void MessageBubble::paintBubble(QPainter &painter, QPointF origin) const
@@ -500,7 +499,7 @@ void MessageBubble::paintContent(QPainter &painter, QPointF origin) const
     switch (m_main) {
     case Main::bigEmoji: {
         QFont font(kEmojiFontFamily);
-        font.setPixelSize(int(main.height() * 0.8));
+        font.setPixelSize(int(main.height() * st.bigEmojiGlyphShare));
         painter.setFont(font);
         painter.setPen(m_textColour);
         painter.drawText(main, Qt::AlignCenter, m_input.text);

@@ -27,8 +27,9 @@ void PlaceCard::set(const PlacePayload &place, const BubbleTheme &theme)
     m_scaled = {};
     QFont titleFont = theme.text;
     titleFont.setWeight(QFont::DemiBold);
-    m_title.set(placeTitle(place), titleFont, 1.3, 2);
-    m_coordinates.set(formatCoordinates(place.lat, place.lon), theme.caption, 1.3, 1);
+    m_title.set(placeTitle(place), titleFont, st.captionLineHeight, st.placeTitleLines);
+    m_coordinates.set(formatCoordinates(place.lat, place.lon), theme.caption, st.captionLineHeight,
+                      1);
 }
 
 qreal PlaceCard::layOut(qreal width)

@@ -46,10 +46,14 @@ void ReactionChip::paint(QPainter &painter, const QRectF &box, const BubbleTheme
     const qreal radius = st.reactionHeight / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(selected ? QPen(withOpacity(theme.mainText, st.reactionBorderOpacity), 1)
-                            : QPen(Qt::NoPen));
+    painter.setPen(selected
+                       ? QPen(withOpacity(theme.mainText, st.reactionBorderOpacity), st.chipBorder)
+                       : QPen(Qt::NoPen));
     painter.setBrush(selected ? theme.accent.fill : theme.neutral.fill);
-    painter.drawRoundedRect(selected ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box, radius, radius);
+    painter.drawRoundedRect(selected ? box.adjusted(st.chipBorder / 2, st.chipBorder / 2,
+                                                    -st.chipBorder / 2, -st.chipBorder / 2)
+                                     : box,
+                            radius, radius);
     qreal x = box.left() + st.reactionPaddingX;
     if (!emoji.isEmpty()) {
         painter.setFont(theme.emoji);

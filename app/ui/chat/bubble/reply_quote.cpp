@@ -43,8 +43,8 @@ void ReplyQuote::set(const ReplyQuoteContent &content, const BubbleTheme &theme,
     m_textColour = metaColour;
     QFont nameFont = theme.meta;
     nameFont.setWeight(QFont::Bold);
-    m_name.set(content.name, nameFont, 1.25, 1);
-    m_text.set(content.text, theme.caption, 1.25, st.quoteLines);
+    m_name.set(content.name, nameFont, st.quoteLineHeight, 1);
+    m_text.set(content.text, theme.caption, st.quoteLineHeight, st.quoteLines);
 }
 
 qreal ReplyQuote::layOut(qreal width)

@@ -36,7 +36,8 @@ void TrackCard::set(const TrackPayload &track, const QTimeZone &zone, const Bubb
     m_drawing.points = points;
     m_name = track.name;
     m_summaryText = trackSummary(track, zone);
-    m_summary.set(m_summaryText, theme.caption, 1.3, compact ? 1 : 2);
+    m_summary.set(m_summaryText, theme.caption, st.captionLineHeight,
+                  compact ? 1 : st.trackSummaryLines);
 }
 
 qreal TrackCard::layOut(qreal width)
