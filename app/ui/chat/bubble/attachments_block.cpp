@@ -2,6 +2,7 @@
 
 #include "app/ui/chat/bubble/bubble_paint.h"
 #include "app/ui/chat/bubble/bubble_style.h"
+#include "app/ui/chat/bubble/picture_cache.h"
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/media/photo_preview_box.h"
 
@@ -23,18 +24,30 @@ const style::BubbleStyle &st = style::kBubble;
 const QString kRetry = QStringLiteral("Ещё раз");
 const QString kFailedLabel = QStringLiteral("Не загрузилось — нажмите ещё раз");
 
-QSize previewSize(const AttachmentRecord &file)
+QSize shownSize(QImageReader &reader)
 {
-    if (!file.preview || !file.mime.startsWith(QStringLiteral("image/")))
-        return {};
-    QBuffer buffer;
-    buffer.setData(*file.preview);
-    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         size.transpose();
     return size.isValid() ? size : QSize();
+}
+
+// The picture's size from its header: the preview's, else the fetched copy's.
+QSize pictureSize(const AttachmentRecord &file, const TileStatus &status)
+{
+    if (!file.mime.startsWith(QStringLiteral("image/")))
+        return {};
+    if (file.preview) {
+        QBuffer buffer;
+        buffer.setData(*file.preview);
+        QImageReader reader(&buffer);
+        return shownSize(reader);
+    }
+    if (status.file.isEmpty())
+        return {};
+    QImageReader reader(status.file);
+    return shownSize(reader);
 }
 
 // Decoded previews by the file's storage key, so a row laid out again does not decode again;
@@ -101,7 +114,7 @@ void AttachmentsBlock::set(const QList<AttachmentRecord> &files, const QList<Til
     m_retryFont.setUnderline(true);
     for (int i = 0; i < files.size(); ++i) {
         const AttachmentRecord &file = files[i];
-        m_previewSizes.append(previewSize(file));
+        m_previewSizes.append(pictureSize(file, status(i)));
         auto label = std::make_unique<Label>();
         const QString error = status(i).errorText;
         const QString name = file.name.isEmpty() ? QStringLiteral("Файл") : file.name;
@@ -183,6 +196,7 @@ QSizeF AttachmentsBlock::layOut(qreal width)
         bounds = bounds.united(t.rect);
     m_size = bounds.size();
     m_scaled = QList<QPixmap>(m_tiles.size());
+    m_scaledFull = QList<bool>(m_tiles.size(), false);
     return m_size;
 }
 
@@ -211,7 +225,7 @@ AttachmentsBlock::Hit AttachmentsBlock::hitAt(QPointF point) const
 }
 
 void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const QColor &textColour,
-                             const BubbleTheme &theme) const
+                             const BubbleTheme &theme, PictureCache *pictures) const
 {
     for (int i = 0; i < m_tiles.size(); ++i) {
         const Tile &tile = m_tiles[i];
@@ -223,7 +237,7 @@ void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const QColor &t
         } else {
             clipRoundedBox(painter, box, st.tileRadius, theme.muted.fill);
             if (tile.look == Look::picture)
-                paintPicture(painter, i, box, theme);
+                paintPicture(painter, i, box, theme, pictures);
             else
                 paintCell(painter, tile, box, theme);
         }
@@ -232,13 +246,26 @@ void AttachmentsBlock::paint(QPainter &painter, QPointF topLeft, const QColor &t
 }
 
 void AttachmentsBlock::paintPicture(QPainter &painter, int index, const QRectF &box,
-                                    const BubbleTheme &theme) const
+                                    const BubbleTheme &theme, PictureCache *pictures) const
 {
     const Tile &tile = m_tiles[index];
     const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels = (box.size() * ratio).toSize();
     QPixmap &scaled = m_scaled[index];
-    if (scaled.size() != (box.size() * ratio).toSize())
+    const QString &file = status(tile.file).file;
+    // The fetched picture replaces the preview once it is decoded, as wide as the tile's pixels.
+    if (!m_scaledFull[index] && pictures && !file.isEmpty()) {
+        const QImage full = pictures->picture(file, pixels.width());
+        if (!full.isNull()) {
+            scaled = {};
+            coverPixmap(full, box.size(), ratio, scaled);
+            m_scaledFull[index] = true;
+        }
+    }
+    if (scaled.size() != pixels) {
+        m_scaledFull[index] = false;
         coverPixmap(decodedPreview(m_files[tile.file]), box.size(), ratio, scaled);
+    }
     if (!scaled.isNull())
         painter.drawPixmap(box.topLeft(), scaled);
     const TileStatus &state = status(tile.file);

@@ -43,6 +43,7 @@ struct TileStatus
 {
     bool busy = false;   // the file is being fetched or saved
     QString errorText{}; // of the last failed fetch
+    QString file{};      // the decrypted copy once fetched, else empty
     bool operator==(const TileStatus &) const = default;
 };
 

@@ -39,7 +39,11 @@ ChatRowProvider::~ChatRowProvider() = default;
 void ChatRowProvider::attachView(MessageListView *view)
 {
     m_view = view;
+    QObject::disconnect(&m_pictures, nullptr, nullptr, nullptr);
     if (view) {
+        // A fetched picture decoded off the UI thread shows at the next paint.
+        QObject::connect(&m_pictures, &PictureCache::ready, view->viewport(),
+                         qOverload<>(&QWidget::update));
         m_paletteKey = view->palette().cacheKey();
         setTheme(AppPalette::of(view->palette()), view->font());
     }
@@ -155,7 +159,7 @@ void ChatRowProvider::paint(QPainter &painter, const QRect &rect, int index,
     const QString key = entry.bubble->input().key;
     const double highlight =
         highlightOf(key, state.highlighted || entry.bubble->input().highlighted);
-    entry.bubble->paint(painter, rect.topLeft(), highlight, m_avatars);
+    entry.bubble->paint(painter, rect.topLeft(), highlight, {m_avatars, &m_pictures});
     // A busy tile's ring turns while its row is painted.
     if (entry.bubble->animating() && m_view)
         QTimer::singleShot(style::kBubble.ringFrameMs, m_view->viewport(),

@@ -7,6 +7,7 @@
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/bubble/chat_row_builder.h"
 #include "app/ui/chat/bubble/message_bubble.h"
+#include "app/ui/chat/bubble/picture_cache.h"
 #include "app/ui/chat/message_list/message_row_provider.h"
 
 #include <QEasingCurve>
@@ -118,6 +119,7 @@ private:
     mutable std::unordered_map<QString, Entry> m_entries;
     QHash<QString, QSet<int>> m_revealed;
     QHash<QString, Fade> m_fades;
+    PictureCache m_pictures;
     QEasingCurve m_easing;
 };
 

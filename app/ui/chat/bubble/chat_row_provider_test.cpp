@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -176,4 +177,38 @@ TEST(ChatRowProviderTest, AJumpedToRowFadesItsHighlightIn)
     EXPECT_LT(full.lightness(), start.lightness()) << "the tint grows as it comes in";
     EXPECT_NEAR(full.blue(), palette.window.blue() * (1 - 0.14) + palette.primary.blue() * 0.14, 3)
         << "the accent colour at its full opacity";
+}
+
+TEST(ChatRowProviderTest, AFetchedPhotoReplacesItsPreviewOnceDecoded)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("full.jpg"));
+    QImage full(800, 600, QImage::Format_RGB32);
+    full.fill(QColor(40, 90, 200));
+    ASSERT_TRUE(full.save(file, "JPEG", 95));
+
+    Screen screen(1);
+    Message &photo = screen.chat.visible[0];
+    photo.payload.files = {
+        ChatFixture::photo(QStringLiteral("fetched"), QSize(80, 60), QColor(220, 40, 40))};
+    QString fetched;
+    screen.chat.context.tileStatus = [&fetched](const Message &, const AttachmentRecord &) {
+        return TileStatus{false, {}, fetched};
+    };
+    screen.rows->contextChanged();
+    screen.list->rowChanged(0);
+    auto centre = [&] {
+        screen.list->viewport()->repaint();
+        const QImage shown = screen.list->viewport()->grab().toImage();
+        const QRect row = screen.list->layout().rowRect(0);
+        const QRectF tile = screen.rows->bubbleAt(0)->fileRect(0).translated(row.topLeft());
+        return QColor(shown.pixel(tile.center().toPoint()));
+    };
+    EXPECT_GT(centre().red(), 180) << "the preview";
+
+    fetched = file;
+    screen.rows->contextChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre().blue() > 160; }, 5000))
+        << "the decrypted copy, decoded off the UI thread";
+    EXPECT_LT(centre().red(), 80);
 }

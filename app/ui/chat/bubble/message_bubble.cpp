@@ -415,7 +415,7 @@ QRectF MessageBubble::fileRect(int file) const
 }
 
 void MessageBubble::paint(QPainter &painter, QPointF topLeft, double highlight,
-                          AvatarCache *avatars) const
+                          const BubbleResources &resources) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -429,8 +429,8 @@ void MessageBubble::paint(QPainter &painter, QPointF topLeft, double highlight,
         m_dayChip->paint(painter, topLeft + QPointF(0, m_dayTop), m_theme);
     if (m_topicChip)
         m_topicChip->paint(painter, topLeft + QPointF(0, m_topicTop), m_theme);
-    paintAvatar(painter, topLeft, avatars);
-    paintBubble(painter, topLeft);
+    paintAvatar(painter, topLeft, resources.avatars);
+    paintBubble(painter, topLeft, resources.pictures);
     paintTimeColumn(painter, topLeft);
     painter.restore();
 }
@@ -455,7 +455,7 @@ void MessageBubble::paintAvatar(QPainter &painter, QPointF origin, AvatarCache *
     kiveta::paintAvatar(painter, box, header.authorId, header.name, photo, st.avatarLetterShare);
 }
 
-void MessageBubble::paintBubble(QPainter &painter, QPointF origin) const
+void MessageBubble::paintBubble(QPainter &painter, QPointF origin, PictureCache *pictures) const
 {
     const QRectF box = m_bubble.translated(origin);
     const QPainterPath path = outline(box, runCorners(m_input.runPosition, m_own));
@@ -470,11 +470,11 @@ void MessageBubble::paintBubble(QPainter &painter, QPointF origin) const
         painter.fillRect(QRectF(box.left(), box.top(), st.stripeWidth, box.height()),
                          senderColour(m_input.authorId, m_theme.dark));
     }
-    paintContent(painter, origin);
+    paintContent(painter, origin, pictures);
     painter.restore();
 }
 
-void MessageBubble::paintContent(QPainter &painter, QPointF origin) const
+void MessageBubble::paintContent(QPainter &painter, QPointF origin, PictureCache *pictures) const
 {
     const QPointF content = origin + QPointF(m_bubble.left() + m_padLeft, m_bubble.top());
     if (m_input.senderHeader)
@@ -483,7 +483,7 @@ void MessageBubble::paintContent(QPainter &painter, QPointF origin) const
     if (m_quote)
         m_quote->paint(painter, m_quoteBox.topLeft() + origin, m_quoteBox.height());
     if (m_files) {
-        m_files->paint(painter, m_filesAt + origin, m_textColour, m_theme);
+        m_files->paint(painter, m_filesAt + origin, m_textColour, m_theme, pictures);
         if (!m_crossBox.isNull()) {
             const QRectF cross = m_crossBox.translated(origin);
             painter.setPen(Qt::NoPen);

@@ -30,6 +30,14 @@ class QPainter;
 namespace kiveta {
 
 class AvatarCache;
+class PictureCache;
+
+// What painting a row may draw from beyond the row's own input.
+struct BubbleResources
+{
+    AvatarCache *avatars = nullptr;
+    PictureCache *pictures = nullptr;
+};
 
 struct BubbleHit
 {
@@ -75,7 +83,8 @@ public:
     int layOut(int rowWidth, int viewWidth);
     // The row's top left at topLeft; highlight (0 to 1) is how far the highlight of a jump to
     // the row has come in.
-    void paint(QPainter &painter, QPointF topLeft, double highlight, AvatarCache *avatars) const;
+    void paint(QPainter &painter, QPointF topLeft, double highlight,
+               const BubbleResources &resources = {}) const;
     // A point relative to the row's top left.
     BubbleHit hitTest(QPointF point) const;
 
@@ -113,8 +122,8 @@ private:
         QRectF box;
     };
 
-    void paintBubble(QPainter &painter, QPointF origin) const;
-    void paintContent(QPainter &painter, QPointF origin) const;
+    void paintBubble(QPainter &painter, QPointF origin, PictureCache *pictures) const;
+    void paintContent(QPainter &painter, QPointF origin, PictureCache *pictures) const;
     void paintOwnMeta(QPainter &painter, QPointF origin) const;
     void paintTimeColumn(QPainter &painter, QPointF origin) const;
     void paintAvatar(QPainter &painter, QPointF origin, AvatarCache *avatars) const;

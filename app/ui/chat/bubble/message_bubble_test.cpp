@@ -67,7 +67,7 @@ QImage render(const MessageBubble &bubble, int width, int height, qreal scale, c
     image.setDevicePixelRatio(scale);
     image.fill(window);
     QPainter painter(&image);
-    bubble.paint(painter, QPointF(0, 0), 0, nullptr);
+    bubble.paint(painter, QPointF(0, 0), 0);
     return image;
 }
 
@@ -410,7 +410,7 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
             QPainter painter(&image);
             qreal y = 8;
             for (const Laid &row : rows) {
-                row.bubble->paint(painter, QPointF(12, y), 0, nullptr);
+                row.bubble->paint(painter, QPointF(12, y), 0);
                 y += row.height;
             }
             painter.end();
