@@ -85,6 +85,21 @@ void paintRing(QPainter &painter, const QPointF &centre, double size, const QCol
     painter.restore();
 }
 
+// An arrow down onto a tray, on the glyph grid of the box.
+void paintDownload(QPainter &painter, const QRectF &box, const QColor &colour)
+{
+    const style::GlyphGrid &grid = style::kBase.glyph;
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / grid.size, box.height() / grid.size);
+    painter.setPen(QPen(colour, grid.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(12, 4), QPointF(12, 15));
+    painter.drawPolyline(QList<QPointF>{{7, 10}, {12, 15}, {17, 10}});
+    painter.drawPolyline(QList<QPointF>{{5, 16}, {5, 20}, {19, 20}, {19, 16}});
+    painter.restore();
+}
+
 QRectF centredSquare(const QPointF &centre, double side)
 {
     return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
@@ -210,6 +225,18 @@ QRectF AttachmentsBlock::retryRect(int file) const
     return {};
 }
 
+QRectF AttachmentsBlock::saveRect(int file) const
+{
+    for (const Tile &tile : m_tiles) {
+        if (tile.file == file && tile.look == Look::picture && !status(file).file.isEmpty()) {
+            const qreal side = st.saveButton;
+            return QRectF(tile.rect.right() - side - st.saveMargin, tile.rect.top() + st.saveMargin,
+                          side, side);
+        }
+    }
+    return {};
+}
+
 AttachmentsBlock::Hit AttachmentsBlock::hitAt(QPointF point) const
 {
     for (const Tile &tile : m_tiles) {
@@ -217,6 +244,8 @@ AttachmentsBlock::Hit AttachmentsBlock::hitAt(QPointF point) const
             continue;
         if (status(tile.file).busy)
             return {};
+        if (saveRect(tile.file).contains(point))
+            return {tile.file, false, true};
         if (tile.look == Look::cell)
             return {tile.file, true};
         return {tile.file, retryRect(tile.file).contains(point)};
@@ -269,6 +298,17 @@ void AttachmentsBlock::paintPicture(QPainter &painter, int index, const QRectF &
     if (!scaled.isNull())
         painter.drawPixmap(box.topLeft(), scaled);
     const TileStatus &state = status(tile.file);
+    const QRectF save = saveRect(tile.file).translated(box.topLeft() - tile.rect.topLeft());
+    if (!save.isNull()) {
+        // Dimmed while the tile is busy: it takes no clicks then.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(theme.neutral.fill, state.busy ? st.saveBusyOpacity : 1));
+        painter.drawEllipse(save);
+        paintDownload(
+            painter,
+            save.adjusted(st.savePadding, st.savePadding, -st.savePadding, -st.savePadding),
+            withOpacity(theme.mainText, state.busy ? st.saveBusyOpacity : 1));
+    }
     if (state.busy) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(Qt::black, st.tileDimOpacity));

@@ -3,7 +3,7 @@
 // in a grid of squares (three: one wide above two), more in a column. A photo shows its preview;
 // a file without one is a row of an icon, its name and size (with "Ещё раз" after a failed
 // fetch), or in the grid a tinted cell whose icon fetches it. A busy tile shows a turning ring;
-// a fetched picture shows in full once decoded.
+// a fetched picture shows in full once decoded, with a button that saves it.
 
 #include "app/model/payload_kinds.h"
 #include "app/ui/chat/bubble/bubble_input.h"
@@ -38,6 +38,7 @@ public:
     {
         int file = -1;
         bool fetch = false; // fetch again rather than open
+        bool save = false;  // save the fetched picture
     };
 
     void set(const QList<AttachmentRecord> &files, const QList<TileStatus> &statuses,
@@ -52,6 +53,8 @@ public:
     Hit hitAt(QPointF point) const;
     // The "Ещё раз" button of a row, relative to the block, or an empty rectangle.
     QRectF retryRect(int file) const;
+    // The save button over a fetched picture, relative to the block, or an empty rectangle.
+    QRectF saveRect(int file) const;
     bool busy() const;
 
 private:

@@ -125,6 +125,10 @@ struct BubbleStyle
     double tileDimOpacity;
     double labelPadding;
     double labelOpacity;
+    double saveButton; // the round save button over a fetched picture
+    double saveMargin;
+    double savePadding;
+    double saveBusyOpacity;
 
     // Place and track cards.
     double cardRadius;
@@ -237,6 +241,10 @@ constexpr BubbleStyle bubbleStyle(const BaseStyle &base)
             .tileDimOpacity = 0.45,
             .labelPadding = 6,
             .labelOpacity = 0.65,
+            .saveButton = 32,
+            .saveMargin = 6,
+            .savePadding = 6,
+            .saveBusyOpacity = 0.45,
             .cardRadius = 10,
             .placeImageShare = 0.5,
             .trackDrawingShare = 0.5,

@@ -260,6 +260,9 @@ void ChatRowProvider::click(int index, const QPoint &position, Qt::MouseButton b
     case Kind::fileFetch:
         call(m_actions.fileFetch, key, hit.file);
         break;
+    case Kind::fileSave:
+        call(m_actions.fileSave, key, hit.file);
+        break;
     case Kind::removeUnsent:
         call(m_actions.removeUnsent, key);
         break;

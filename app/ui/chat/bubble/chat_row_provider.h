@@ -38,6 +38,8 @@ struct BubbleActions
     std::function<void(const QString &key, int file)> fileTap{};
     // Fetches a file again after a failure, or one that has no preview.
     std::function<void(const QString &key, int file)> fileFetch{};
+    // Saves a fetched picture where the user picks.
+    std::function<void(const QString &key, int file)> fileSave{};
     std::function<void(const QString &address)> openLink{};
     std::function<void(const QString &key)> placeTap{};
     std::function<void(const QString &key)> trackTap{};

@@ -390,6 +390,11 @@ QRectF MessageBubble::fileRetryRect(int file) const
     return m_files ? m_files->retryRect(file).translated(m_filesAt) : QRectF();
 }
 
+QRectF MessageBubble::fileSaveRect(int file) const
+{
+    return m_files ? m_files->saveRect(file).translated(m_filesAt) : QRectF();
+}
+
 bool MessageBubble::clipsToOutline() const
 {
     return m_otherInGroup && m_main != Main::bigEmoji;
@@ -622,7 +627,11 @@ BubbleHit MessageBubble::hitTest(QPointF point) const
     if (m_files) {
         const AttachmentsBlock::Hit hit = m_files->hitAt(point - m_filesAt);
         if (hit.file >= 0)
-            return {hit.fetch ? Kind::fileFetch : Kind::file, {}, hit.file};
+            return {hit.save    ? Kind::fileSave
+                    : hit.fetch ? Kind::fileFetch
+                                : Kind::file,
+                    {},
+                    hit.file};
     }
     if (m_link && m_linkBox.contains(point))
         return {Kind::link, {}, -1, m_input.message.payload.link->url.toString()};

@@ -50,6 +50,7 @@ struct BubbleHit
         moreReactions,
         file,
         fileFetch,
+        fileSave,
         removeUnsent,
         retry,
         link,
@@ -106,6 +107,7 @@ public:
     // Something in the row moves (a busy tile's ring) and wants more frames.
     bool animating() const { return m_files && m_files->busy(); }
     QRectF fileRetryRect(int file) const;
+    QRectF fileSaveRect(int file) const;
 
     bool reveal(int spoilerStart);
     QSet<int> revealed() const { return m_text.revealed(); }

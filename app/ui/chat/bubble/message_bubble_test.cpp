@@ -386,6 +386,8 @@ TEST(MessageBubbleTest, ARowOfEveryKindLooksRightInBothThemes)
     chat.context.tileStatus = [](const Message &, const AttachmentRecord &file) {
         if (file.storageKey == QStringLiteral("doc"))
             return TileStatus{false, QStringLiteral("Не удалось открыть вложение")};
+        if (file.storageKey == QStringLiteral("v"))
+            return TileStatus{false, {}, QStringLiteral("fetched.jpg")};
         return TileStatus{file.storageKey == QStringLiteral("g1"), {}};
     };
 
@@ -462,6 +464,11 @@ TEST(MessageBubbleTest, FileTilesOpenFetchAgainOrWaitAsTheirStateSays)
          false},
         {"a failed photo still opens the viewer", {photo}, {failed}, Kind::file, false},
         {"a busy photo waits", {photo}, {busy}, Kind::bubble, false},
+        {"a fetched photo opens",
+         {photo},
+         {TileStatus{false, {}, QStringLiteral("fetched.jpg")}},
+         Kind::file,
+         false},
     };
     for (const Case &c : cases) {
         Message message =
@@ -481,6 +488,13 @@ TEST(MessageBubbleTest, FileTilesOpenFetchAgainOrWaitAsTheirStateSays)
             EXPECT_EQ(laid.bubble->hitTest(retry.center()).kind, Kind::fileFetch) << c.what;
         }
         EXPECT_EQ(laid.bubble->animating(), c.tiles[0].busy) << c.what;
+        // Only a fetched picture can be saved, from the button over its corner.
+        const QRectF save = laid.bubble->fileSaveRect(0);
+        EXPECT_EQ(!save.isNull(), !c.tiles[0].file.isEmpty()) << c.what;
+        if (!save.isNull()) {
+            EXPECT_TRUE(tile.contains(save)) << c.what;
+            EXPECT_EQ(laid.bubble->hitTest(save.center()).kind, Kind::fileSave) << c.what;
+        }
     }
 
     const QList<std::pair<qint64, QString>> sizes{
