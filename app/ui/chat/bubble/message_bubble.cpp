@@ -668,16 +668,23 @@ QString MessageBubble::contentText() const
     QStringList parts;
     if (m_files) {
         int photos = 0;
-        for (const AttachmentRecord &file : message.payload.files) {
+        QStringList failures;
+        for (int i = 0; i < message.payload.files.size(); ++i) {
+            const AttachmentRecord &file = message.payload.files[i];
             if (file.mime.startsWith(QStringLiteral("image/")))
                 ++photos;
             else
                 parts.append(QStringLiteral("Файл ") + file.name);
+            // A failed fetch is said once, after the files.
+            const QString error = i < m_input.tiles.size() ? m_input.tiles[i].errorText : QString();
+            if (!error.isEmpty() && !failures.contains(error))
+                failures.append(error);
         }
         if (photos == 1)
             parts.prepend(QStringLiteral("Фото"));
         else if (photos > 1)
             parts.prepend(QStringLiteral("Фото: ") + QString::number(photos));
+        parts += failures;
     }
     if (m_main == Main::track)
         parts.append(m_track->accessibleText());

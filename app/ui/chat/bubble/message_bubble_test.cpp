@@ -298,6 +298,9 @@ TEST(MessageBubbleTest, PlaceholdersCardsAndFilesAreReadOutByScreenReaders)
     readRow.hasReaders = true;
     readRow.edit = EditState{at(12, 40), {}, {}, QStringLiteral("дошло")};
 
+    BubbleInput failedFile = input(file);
+    failedFile.tiles = {TileStatus{false, QStringLiteral("Не удалось открыть вложение")}};
+
     struct Case
     {
         const char *what;
@@ -312,6 +315,8 @@ TEST(MessageBubbleTest, PlaceholdersCardsAndFilesAreReadOutByScreenReaders)
          QStringLiteral("Анна Смирнова: Сообщение не удалось расшифровать, 12:34")},
         {"photos", input(photos), QStringLiteral("Анна Смирнова: Фото: 2, вид, 12:34")},
         {"a file", input(file), QStringLiteral("Анна Смирнова: Файл отчёт.pdf, 12:34")},
+        {"a file that failed to fetch", failedFile,
+         QStringLiteral("Анна Смирнова: Файл отчёт.pdf, Не удалось открыть вложение, 12:34")},
         {"a place", input(place), QStringLiteral("Анна Смирнова: Место: Красная площадь, 12:34")},
         {"a track", input(track),
          QStringLiteral("Анна Смирнова: Трек Утренняя, 10 марта, 7:00 · 12,4 км · 1:02:03, 12:34")},
