@@ -8,7 +8,9 @@
 #include "app/ui/home/chat_list_model.h"
 #include "app/ui/home/chat_list_pane.h"
 #include "app/ui/home/chat_list_view.h"
-#include "app/ui/home/chat_page_placeholder.h"
+#include "app/ui/chat/screen/chat_screen.h"
+#include "app/ui/chat/state/chat_screen_state.h"
+#include "app/ui/home/chat_screen_params_builder.h"
 #include "app/ui/home/desktop_nav_rail.h"
 #include "app/ui/home/home_app_bar.h"
 #include "app/ui/home/home_chat_list.h"
@@ -243,7 +245,8 @@ void HomePage::openRequestedChat(const QString &chatId)
 
 void HomePage::openRequestedWhenListed()
 {
-    if (m_requestedChat && m_chatList->model()->rowOfKey(*m_requestedChat) >= 0)
+    if (m_requestedChat && m_state->bundle() &&
+        m_chatList->model()->rowOfKey(*m_requestedChat) >= 0)
         openChat(*std::exchange(m_requestedChat, std::nullopt));
 }
 
@@ -265,20 +268,35 @@ void HomePage::openChat(const QString &chatId)
     if (m_requestedChat != chatId)
         m_requestedChat.reset();
     const int row = m_chatList->model()->rowOfKey(chatId);
+    const SessionBundlePtr bundle = m_state->bundle();
+    if (row >= 0 && !bundle) {
+        // The session is still starting: the chat opens once it can be read.
+        m_requestedChat = chatId;
+        return;
+    }
     if (row < 0 || !m_nav.openChat(chatId))
         return;
     const ChatListRow shown = m_chatList->model()->rowAt(row);
     const bool paneFocused = m_rightPane->isAncestorOf(focusWidget());
     m_rightPane->popToFirst();
-    auto *page = new ChatPagePlaceholder(shown, m_avatars, m_chatList->ownDeviceId());
+    HomeChats &chats = m_state->chats();
+    ChatScreenServices services;
+    services.bundle = bundle;
+    services.realtime = m_state->realtime();
+    services.contactNames = &m_state->contactNames();
+    services.avatarCache = m_avatars;
+    services.onUnreadChanged = [&chats](const QString &) { chats.restartOpenChatTimer(); };
+    auto *page = new ChatScreen(chatScreenParams(services, chats, shown.chat), true);
+    page->setTitle(shown.title);
+    connect(page, &ChatScreen::backRequested, m_rightPane, &RightPaneStack::pop);
     m_rightPane->push(page);
-    m_state->chats().setOpenChatId(chatId);
-    spawnGuarded(m_state->chats().refreshOpenChat(chatId), CrashSource::session);
+    chats.setOpenChatId(chatId);
+    spawnGuarded(chats.refreshOpenChat(chatId), CrashSource::session);
     m_chatList->rebuild();
     placePanes();
     // With one pane the list goes away: the keyboard follows the chat.
     if (paneFocused || !m_list->isVisible())
-        page->setFocus(Qt::OtherFocusReason);
+        page->focusComposer();
 }
 
 void HomePage::pushPlaceholder(const QString &heading, const QString &text)
@@ -294,7 +312,7 @@ void HomePage::pushPlaceholder(const QString &heading, const QString &text)
 
 void HomePage::onPagePopped(QWidget *page)
 {
-    if (auto *chat = qobject_cast<ChatPagePlaceholder *>(page)) {
+    if (auto *chat = qobject_cast<ChatScreen *>(page)) {
         const QString id = chat->chatId();
         m_nav.chatClosed(id);
         if (m_state->chats().openChatId() == id) {
@@ -403,7 +421,7 @@ QCoro::Task<void> HomePage::signOut()
 
 void HomePage::followShownChat()
 {
-    auto *chat = qobject_cast<ChatPagePlaceholder *>(m_rightPane->top());
+    auto *chat = qobject_cast<ChatScreen *>(m_rightPane->top());
     if (!chat)
         return;
     const std::optional<QList<GroupRecord>> &listed = m_state->chats().state().groups;
@@ -414,12 +432,13 @@ void HomePage::followShownChat()
         return;
     }
     if (const int row = m_chatList->model()->rowOfKey(id); row >= 0)
-        chat->setRow(m_chatList->model()->rowAt(row));
+        chat->setTitle(m_chatList->model()->rowAt(row).title);
 }
 
 void HomePage::refresh()
 {
     followShownChat();
+    openRequestedWhenListed();
     const SessionStatus &status = m_state->status();
     const bool fromCache = status.runningFromCache();
     m_findPerson->setEnabled(!fromCache);

@@ -269,7 +269,8 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     openByKeyboard(page, trip.id);
     EXPECT_FALSE(page.chatList().isVisible());
     ASSERT_TRUE(page.rightPane().isVisible());
-    EXPECT_TRUE(page.rightPane().top()->hasFocus());
+    // The keyboard is in the chat: its composer takes what is typed.
+    EXPECT_TRUE(page.rightPane().top()->isAncestorOf(QApplication::focusWidget()));
     sendEscape(page.rightPane().top());
     EXPECT_TRUE(page.chatList().isVisible());
     EXPECT_FALSE(page.rightPane().isVisible());

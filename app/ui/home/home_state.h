@@ -59,6 +59,8 @@ public:
     HomeChats &chats() { return *m_chats; }
     // The account's own names for people; every change repaints the home screen.
     ContactNamesController &contactNames() { return *m_names; }
+    // The connection to the server's events; none when the state was made without one.
+    RealtimeClient *realtime() const { return m_realtime; }
     // The archive's notice and password prompt; the screen gives them their dialogs.
     ArchiveNotices &archiveNotices() { return *m_notices; }
     // The account's own record once loaded, else none.

@@ -133,21 +133,6 @@ struct SearchFieldStyle
     int focusWidth;
 };
 
-// The chat page in the right pane: its header and what stands below it.
-struct ChatPageStyle
-{
-    int headerHeight;
-    int paddingX;
-    int avatarSize;
-    int avatarGap;
-    int titlePixelSize;
-    int bodyMaxWidth;
-    int emptyGlyphSize;
-    double emptyGlyphOpacity;
-    int emptyGap; // between the glyph and the line below it
-    int focusWidth;
-};
-
 // The thin scroll bar of the chat list.
 struct ScrollBarStyle
 {
@@ -201,7 +186,6 @@ struct HomeStyle
     AppBarStyle appBar;
     HomeMenuStyle menu;
     SearchFieldStyle search;
-    ChatPageStyle chatPage;
     ScrollBarStyle scrollBar;
     SessionCardStyle sessionCard;
     ChatListNoticeStyle notice;
@@ -298,16 +282,6 @@ constexpr HomeStyle homeStyle(const BaseStyle &base)
                 .iconInset = 12,
                 .iconGap = 8,
                 .focusWidth = base.focusWidth};
-    s.chatPage = {.headerHeight = 64,
-                  .paddingX = 16,
-                  .avatarSize = 40,
-                  .avatarGap = 12,
-                  .titlePixelSize = 16,
-                  .bodyMaxWidth = 340,
-                  .emptyGlyphSize = 56,
-                  .emptyGlyphOpacity = 0.45,
-                  .emptyGap = 16,
-                  .focusWidth = base.focusWidth};
     s.scrollBar = {.width = 10, .margin = 2, .minHandle = 32, .handleTint = 28, .hoverTint = 45};
     s.sessionCard = {.padding = 20,
                      .spacing = 12,

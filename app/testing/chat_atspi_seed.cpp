@@ -1,0 +1,64 @@
+// The backend side of the chat screen's two-program accessibility test: it runs the local
+// backend and registers two people through the program's own sign-up, each to be signed in by
+// a program of its own.
+//
+// It talks in lines. Out: "api <base url>", then "accounts <json>" with each person's e-mail,
+// nick and name. The backend stops and the tool ends when its input closes.
+
+#include "app/bridge/native_core_test_support.h"
+#include "app/testing/atspi_accounts.h"
+#include "app/testing/backend_fixture.h"
+
+#include <QApplication>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace kiveta;
+using namespace kiveta::testing;
+
+namespace {
+
+void say(const std::string &line)
+{
+    std::fputs((line + '\n').c_str(), stdout);
+    std::fflush(stdout);
+}
+
+nlohmann::json describe(const AtspiAccount &account)
+{
+    return {{"email", account.email.toStdString()},
+            {"nick", account.nick.toStdString()},
+            {"name", account.name.toStdString()}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <password>\n", argv[0]);
+        return 2;
+    }
+    const QString password = QString::fromUtf8(argv[1]);
+    try {
+        startNativeCoreOnce();
+        BackendFixture backend;
+        say("api " + backend.baseUrl().toString().toStdString());
+        const AtspiAccount anna =
+            registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
+        const AtspiAccount boris = registerAtspiAccount(backend, QStringLiteral("boris"),
+                                                        QStringLiteral("Борис"), password);
+        say("accounts " + nlohmann::json::array({describe(anna), describe(boris)}).dump());
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "chat_atspi_seed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
