@@ -2,6 +2,7 @@
 
 #include "app/chats/contacts/contact_names_controller.h"
 #include "app/chats/group_queries.h"
+#include "app/core/guarded_task.h"
 #include "app/ui/chat/bubble/chat_row_builder.h"
 #include "app/ui/chat/bubble/chat_row_provider.h"
 #include "app/ui/chat/composer/composer_field.h"
@@ -86,13 +87,12 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
             inputs.replied = model.messageBySeq(*message.payload.replyTo);
         return inputs;
     });
-    static const QSet<QString> kNoExpandedTexts;
     const ChatViewModel &model = state.model();
     m_context = std::make_unique<MessageRowContext>(MessageRowContext{
         .visible = m_rows->rows(),
         .edits = model.edits(),
         .reactions = model.reactions(),
-        .expandedTexts = kNoExpandedTexts,
+        .expandedTexts = m_expandedTexts,
     });
     m_context->memberOfDevice = [&state](const QString &deviceId) -> std::optional<RowMember> {
         for (const MemberRecord &member : state.group().members) {
@@ -130,7 +130,7 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
     m_context->ownDeviceId = state.params().ownDeviceId;
     m_context->direct = state.group().isDirect;
 
-    m_provider = std::make_unique<ChatRowProvider>(*m_context);
+    m_provider = std::make_unique<ChatRowProvider>(*m_context, rowActions());
     buildFrame();
 
     connect(m_state.get(), &ChatScreenState::changed, this, &ChatScreen::render);
@@ -148,9 +148,49 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
     m_state->open();
 }
 
+BubbleActions ChatScreen::rowActions()
+{
+    BubbleActions actions;
+    // A message of the list by its row key, if it is still shown.
+    const auto shown = [this](const QString &key) -> std::optional<Message> {
+        const auto found = m_state->model().keyIndex().constFind(key);
+        if (found == m_state->model().keyIndex().cend())
+            return std::nullopt;
+        return m_state->model().visible().value(*found);
+    };
+    actions.replyTap = [this, shown](const QString &key) {
+        const std::optional<Message> message = shown(key);
+        if (message && message->payload.replyTo)
+            m_state->jumpToMessage(*message->payload.replyTo);
+    };
+    actions.retry = [this, shown](const QString &key) {
+        if (const std::optional<Message> message = shown(key))
+            spawnGuarded(m_state->retrySend(*message), CrashSource::widget);
+    };
+    actions.toggleText = [this](const QString &key) {
+        if (!m_expandedTexts.remove(key))
+            m_expandedTexts.insert(key);
+        m_provider->contextChanged();
+        m_rows->changeRow(*m_list, key);
+    };
+    actions.footerToggle = [this](const QString &key) {
+        const std::optional<QString> before = m_context->openTimesKey;
+        m_context->openTimesKey = before == key ? std::nullopt : std::optional(key);
+        m_provider->contextChanged();
+        if (before)
+            m_rows->changeRow(*m_list, *before);
+        if (before != key)
+            m_rows->changeRow(*m_list, key);
+    };
+    return actions;
+}
+
 ChatScreen::~ChatScreen()
 {
+    m_state->disconnect(this);
     m_state->leave();
+    // The list reads the rows until it goes; it goes before them.
+    delete std::exchange(m_list, nullptr);
 }
 
 QString ChatScreen::chatId() const

@@ -7,6 +7,7 @@
 
 #include "app/ui/chat/state/chat_screen_params.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -29,6 +30,7 @@ class MessageListView;
 class PinnedBar;
 class ProgressRing;
 class SnackBar;
+struct BubbleActions;
 struct MessageRowContext;
 
 class ChatScreen : public QWidget
@@ -65,6 +67,7 @@ private:
     void renderList();
     void renderBottom();
     void onRowsSeen(const QStringList &keys);
+    BubbleActions rowActions();
 
     std::unique_ptr<ChatScreenState> m_state;
     std::unique_ptr<MessageRowContext> m_context;
@@ -73,6 +76,8 @@ private:
     bool m_inRightPane = false;
     int m_shownGeneration = -1;
     QString m_title;
+    // Long texts the reader asked to see in full, by row key.
+    QSet<QString> m_expandedTexts;
 
     ChatAppBar *m_bar = nullptr;
     ChatBanner *m_error = nullptr;
