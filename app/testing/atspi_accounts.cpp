@@ -12,9 +12,17 @@
 #include <QDir>
 #include <QUuid>
 
+#include <cstdio>
+
 using namespace std::chrono_literals;
 
 namespace kiveta::testing {
+
+void sayLine(const std::string &line)
+{
+    std::fputs((line + '\n').c_str(), stdout);
+    std::fflush(stdout);
+}
 
 AtspiAccount registerAtspiAccount(BackendFixture &backend, const QString &prefix,
                                   const QString &displayName, const QString &password)

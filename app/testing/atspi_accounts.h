@@ -6,7 +6,12 @@
 
 #include <QString>
 
+#include <string>
+
 namespace kiveta::testing {
+
+// One line to the test that drives the seeding client, written out at once.
+void sayLine(const std::string &line);
 
 class BackendFixture;
 

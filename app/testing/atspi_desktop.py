@@ -7,13 +7,16 @@ It runs inside a test session of its own (scripts/with-keyring), whose session b
 nothing by itself.
 """
 
+import argparse
 import os
 import queue
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
+import unittest
 import uuid
 
 from gi.repository import GLib
@@ -311,3 +314,58 @@ class Program:
         if "Press" not in actions:
             raise AssertionError(f"{name!r} offers no press action, only {actions}")
         action.doAction(actions.index("Press"))
+
+
+class DesktopTest(unittest.TestCase):
+    """Tests that share one private desktop: it is made before the first test of the class and
+    taken down after the last; a failed test prints the logs of everything started on it.
+    Subclasses start what else they need in start() and find the options in `args`."""
+
+    args = None
+    folder_prefix = "kiveta-atspi-"
+    # The desktop runs the backend itself; otherwise the subclass's start() provides it.
+    with_backend = False
+
+    @classmethod
+    def start(cls):
+        pass
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix=cls.folder_prefix)
+        cls.desktop = Desktop(cls.folder.name, cls.args.kiveta,
+                              backend=cls.args.backend if cls.with_backend else None)
+        try:
+            cls.desktop.up()
+            connect(cls.desktop)
+            cls.start()
+        except BaseException:
+            cls.desktop.print_logs()
+            cls.desktop.down()
+            cls.folder.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.down()
+        cls.folder.cleanup()
+
+    def run(self, result=None):
+        problems = (lambda: len(result.failures) + len(result.errors)) if result else (lambda: 0)
+        before = problems()
+        outcome = super().run(result)
+        if problems() > before:
+            self.desktop.print_logs()
+        return outcome
+
+
+def run_tests(*options):
+    """The test module's main: it takes --kiveta and the options named, then runs its tests."""
+    if not os.environ.get("KIVETA_IN_TEST_SESSION"):
+        sys.exit("run this inside scripts/with-keyring: it starts helpers on the session bus")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kiveta", required=True)
+    for option in options:
+        parser.add_argument(option, required=True)
+    DesktopTest.args, rest = parser.parse_known_args()
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)

@@ -21,12 +21,6 @@ using namespace kiveta::testing;
 
 namespace {
 
-void say(const std::string &line)
-{
-    std::fputs((line + '\n').c_str(), stdout);
-    std::fflush(stdout);
-}
-
 nlohmann::json describe(const AtspiAccount &account)
 {
     return {{"email", account.email.toStdString()},
@@ -47,12 +41,12 @@ int main(int argc, char **argv)
     try {
         startNativeCoreOnce();
         BackendFixture backend;
-        say("api " + backend.baseUrl().toString().toStdString());
+        sayLine("api " + backend.baseUrl().toString().toStdString());
         const AtspiAccount anna =
             registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
         const AtspiAccount boris = registerAtspiAccount(backend, QStringLiteral("boris"),
                                                         QStringLiteral("Борис"), password);
-        say("accounts " + nlohmann::json::array({describe(anna), describe(boris)}).dump());
+        sayLine("accounts " + nlohmann::json::array({describe(anna), describe(boris)}).dump());
         std::string line;
         while (std::getline(std::cin, line)) {
         }

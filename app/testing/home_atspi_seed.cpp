@@ -31,12 +31,6 @@ constexpr auto kCallTimeout = 60s;
 // How long the program may take after its sign-in to publish its device's key packages.
 constexpr auto kDeviceTimeout = 60s;
 
-void say(const std::string &line)
-{
-    std::fputs((line + '\n').c_str(), stdout);
-    std::fflush(stdout);
-}
-
 // Retries while the account has no device with key packages: the program publishes them a
 // moment after its sign-in.
 template<typename Make>
@@ -77,7 +71,7 @@ int main(int argc, char **argv)
     try {
         startNativeCoreOnce();
         BackendFixture backend;
-        say("api " + backend.baseUrl().toString().toStdString());
+        sayLine("api " + backend.baseUrl().toString().toStdString());
 
         const AtspiAccount anna =
             registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
@@ -86,7 +80,7 @@ int main(int argc, char **argv)
         const BackendReply me = backend.call("GET", QStringLiteral("/users/me"), nullptr,
                                              boris.account.session.accessToken);
         const std::string borisName = me.json.value("displayName", std::string());
-        say("account " + anna.email.toStdString());
+        sayLine("account " + anna.email.toStdString());
 
         std::string command;
         while (std::getline(std::cin, command)) {
@@ -111,7 +105,7 @@ int main(int argc, char **argv)
             chats.push_back({{"title", borisName}, {"messages", directTexts.size()}});
             chats.push_back({{"title", trip.name.value_or(QString()).toStdString()},
                              {"messages", tripTexts.size()}});
-            say("chats " + chats.dump());
+            sayLine("chats " + chats.dump());
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "home_atspi_seed: %s\n", error.what());

@@ -10,18 +10,14 @@ accounts; the programs run on one private desktop (atspi_desktop), each with its
 secure storage. Every folder is temporary.
 """
 
-import argparse
 import json
 import os
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import atspi_desktop  # noqa: E402
-from atspi_desktop import Desktop, Seed, wait_for  # noqa: E402
+from atspi_desktop import DesktopTest, Seed, run_tests, wait_for  # noqa: E402
 
-ARGS = None
 pyatspi = None
 
 PASSWORD = "Тропа к морю 2026"
@@ -32,36 +28,15 @@ FIRST_TEXT = "Привет! Идём завтра на перевал? 🏔️"
 REPLY_TEXT = "Да, выходим в семь утра"
 
 
-class ChatBetweenTwoPrograms(unittest.TestCase):
+class ChatBetweenTwoPrograms(DesktopTest):
+    folder_prefix = "kiveta-chat-atspi-"
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory(prefix="kiveta-chat-atspi-")
-        cls.desktop = Desktop(cls.folder.name, ARGS.kiveta)
-        try:
-            cls.desktop.up()
-            global pyatspi
-            pyatspi = atspi_desktop.connect(cls.desktop)
-            cls.seed = Seed(cls.desktop, [ARGS.seed, PASSWORD])
-            cls.desktop.api_base = cls.seed.expect("api ")
-            cls.anna, cls.boris = json.loads(cls.seed.expect("accounts "))
-        except BaseException:
-            cls.desktop.print_logs()
-            cls.desktop.down()
-            cls.folder.cleanup()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.down()
-        cls.folder.cleanup()
-
-    def run(self, result=None):
-        problems = (lambda: len(result.failures) + len(result.errors)) if result else (lambda: 0)
-        before = problems()
-        outcome = super().run(result)
-        if problems() > before:
-            self.desktop.print_logs()
-        return outcome
+    def start(cls):
+        global pyatspi
+        pyatspi = atspi_desktop.pyatspi
+        cls.seed = Seed(cls.desktop, [cls.args.seed, PASSWORD])
+        cls.desktop.api_base = cls.seed.expect("api ")
+        cls.anna, cls.boris = json.loads(cls.seed.expect("accounts "))
 
     @staticmethod
     def items(node):
@@ -135,16 +110,5 @@ class ChatBetweenTwoPrograms(unittest.TestCase):
                                "the reply below the message in the first's chat")
 
 
-def main():
-    global ARGS
-    if not os.environ.get("KIVETA_IN_TEST_SESSION"):
-        sys.exit("run this inside scripts/with-keyring: it starts helpers on the session bus")
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--kiveta", required=True)
-    parser.add_argument("--seed", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests("--seed")

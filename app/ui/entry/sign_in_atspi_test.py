@@ -7,18 +7,14 @@ The program runs on a desktop of its own (atspi_desktop) against a local backend
 loopback port; every folder is temporary.
 """
 
-import argparse
 import os
 import sys
-import tempfile
-import unittest
 import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import atspi_desktop  # noqa: E402
-from atspi_desktop import Desktop, stop  # noqa: E402
+from atspi_desktop import DesktopTest, run_tests, stop  # noqa: E402
 
-ARGS = None
 pyatspi = None
 
 PASSWORD = "Тропа к морю 2026"
@@ -27,37 +23,16 @@ SIGNED_IN_HEADING = "Вы вошли"
 NOT_AN_ADDRESS = "Похоже, это не адрес почты"
 
 
-class SignInOverTheAccessibilityBus(unittest.TestCase):
+class SignInOverTheAccessibilityBus(DesktopTest):
+    with_backend = True
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory(prefix="kiveta-atspi-")
-        cls.desktop = Desktop(cls.folder.name, ARGS.kiveta, backend=ARGS.backend)
-        try:
-            cls.desktop.up()
-            global pyatspi
-            pyatspi = atspi_desktop.connect(cls.desktop)
-        except BaseException:
-            cls.desktop.print_logs()
-            cls.desktop.down()
-            cls.folder.cleanup()
-            raise
+    def start(cls):
+        global pyatspi
+        pyatspi = atspi_desktop.pyatspi
         cls.control_roles = {
             pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT,
             pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
             pyatspi.ROLE_LINK, pyatspi.ROLE_MENU_ITEM}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.down()
-        cls.folder.cleanup()
-
-    def run(self, result=None):
-        problems = (lambda: len(result.failures) + len(result.errors)) if result else (lambda: 0)
-        before = problems()
-        outcome = super().run(result)
-        if problems() > before:
-            self.desktop.print_logs()
-        return outcome
 
     def assert_every_control_named(self, program, screen):
         unnamed = [node.getRoleName() for node in program.shown()
@@ -100,16 +75,5 @@ class SignInOverTheAccessibilityBus(unittest.TestCase):
         stop(second.process)
 
 
-def main():
-    global ARGS
-    if not os.environ.get("KIVETA_IN_TEST_SESSION"):
-        sys.exit("run this inside scripts/with-keyring: it starts helpers on the session bus")
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--kiveta", required=True)
-    parser.add_argument("--backend", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests("--backend")

@@ -8,18 +8,14 @@ A seeding client (app/testing/home_atspi_seed) runs the local backend and plays 
 other person; the program runs on a desktop of its own (atspi_desktop). Every folder is temporary.
 """
 
-import argparse
 import json
 import os
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import atspi_desktop  # noqa: E402
-from atspi_desktop import Desktop, stop, wait_for  # noqa: E402
+from atspi_desktop import DesktopTest, run_tests, stop, wait_for  # noqa: E402
 
-ARGS = None
 pyatspi = None
 
 PASSWORD = "Тропа к морю 2026"
@@ -39,36 +35,15 @@ class Seed(atspi_desktop.Seed):
         return json.loads(self.expect("chats "))
 
 
-class HomeOverTheAccessibilityBus(unittest.TestCase):
+class HomeOverTheAccessibilityBus(DesktopTest):
+    folder_prefix = "kiveta-home-atspi-"
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory(prefix="kiveta-home-atspi-")
-        cls.desktop = Desktop(cls.folder.name, ARGS.kiveta)
-        try:
-            cls.desktop.up()
-            global pyatspi
-            pyatspi = atspi_desktop.connect(cls.desktop)
-            cls.seed = Seed(cls.desktop, [ARGS.seed, PASSWORD])
-            cls.desktop.api_base = cls.seed.expect("api ")
-            cls.email = cls.seed.expect("account ")
-        except BaseException:
-            cls.desktop.print_logs()
-            cls.desktop.down()
-            cls.folder.cleanup()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.down()
-        cls.folder.cleanup()
-
-    def run(self, result=None):
-        problems = (lambda: len(result.failures) + len(result.errors)) if result else (lambda: 0)
-        before = problems()
-        outcome = super().run(result)
-        if problems() > before:
-            self.desktop.print_logs()
-        return outcome
+    def start(cls):
+        global pyatspi
+        pyatspi = atspi_desktop.pyatspi
+        cls.seed = Seed(cls.desktop, [cls.args.seed, PASSWORD])
+        cls.desktop.api_base = cls.seed.expect("api ")
+        cls.email = cls.seed.expect("account ")
 
     def items(self, chat_list):
         chat_list.clear_cache()
@@ -198,16 +173,5 @@ class HomeOverTheAccessibilityBus(unittest.TestCase):
         return extents.x + extents.width // 2, extents.y + extents.height // 2
 
 
-def main():
-    global ARGS
-    if not os.environ.get("KIVETA_IN_TEST_SESSION"):
-        sys.exit("run this inside scripts/with-keyring: it starts helpers on the session bus")
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--kiveta", required=True)
-    parser.add_argument("--seed", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests("--seed")

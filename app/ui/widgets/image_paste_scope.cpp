@@ -10,10 +10,8 @@
 
 namespace kiveta {
 
-namespace {
-QByteArray clipboardPng()
+QByteArray pngOfMimeData(const QMimeData *data)
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return {};
     const QImage image = qvariant_cast<QImage>(data->imageData());
@@ -22,12 +20,10 @@ QByteArray clipboardPng()
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    // A failed encoding leaves no bytes, which counts as no image.
     if (!image.save(&buffer, "PNG"))
         return {};
     return png;
 }
-} // namespace
 
 ImagePasteScope::ImagePasteScope(QWidget *input, ImageHandler handler)
     : QObject(input)
@@ -40,7 +36,7 @@ bool ImagePasteScope::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
-        const QByteArray png = clipboardPng();
+        const QByteArray png = pngOfMimeData(QGuiApplication::clipboard()->mimeData());
         if (!png.isEmpty()) {
             m_handler(png);
             return true;

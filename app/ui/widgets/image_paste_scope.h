@@ -7,9 +7,14 @@
 
 #include <functional>
 
+class QMimeData;
 class QWidget;
 
 namespace kiveta {
+
+// The image of pasted or dropped data as PNG bytes; empty when it holds none or it does not
+// encode, so the paste falls back to text.
+QByteArray pngOfMimeData(const QMimeData *data);
 
 class ImagePasteScope : public QObject
 {

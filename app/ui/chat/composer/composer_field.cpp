@@ -5,9 +5,8 @@
 #include "app/ui/chat/composer/composer_text_controller.h"
 #include "app/ui/chat/screen/chat_screen_style.h"
 #include "app/ui/style/app_palette.h"
+#include "app/ui/widgets/image_paste_scope.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -24,22 +23,6 @@ namespace {
 constexpr const auto &st = style::kComposerField;
 // UTF-16 code units; longer input is cut.
 constexpr int kMaxLength = style::kChatScreen.composer.maxLength;
-
-// Any failure to get an image counts as none, so the paste falls back to text.
-QByteArray pngOf(const QMimeData *source)
-{
-    if (!source || !source->hasImage())
-        return {};
-    const QImage image = qvariant_cast<QImage>(source->imageData());
-    if (image.isNull())
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return png;
-}
 
 } // namespace
 
@@ -175,7 +158,7 @@ bool ComposerField::canInsertFromMimeData(const QMimeData *source) const
 void ComposerField::insertFromMimeData(const QMimeData *source)
 {
     if (m_actions.pasteImage) {
-        const QByteArray png = pngOf(source);
+        const QByteArray png = pngOfMimeData(source);
         if (!png.isEmpty()) {
             m_actions.pasteImage(png);
             return;
