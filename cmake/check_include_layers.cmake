@@ -31,11 +31,12 @@ set(allowed
   "app/ui/style: app/core"
   "app/ui/widgets: app/core app/ui/style"
   "app/ui/entry: app/core app/server app/ui/style app/ui/widgets"
+  "app/ui/people: app/core app/server app/crypto app/chats app/ui/style app/ui/widgets"
   "app/ui/groups: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/ui/style app/ui/widgets"
   "app/ui/islands: app/core app/chats app/ui/style app/ui/widgets"
   "app/ui/topics: app/core app/model app/chats app/ui/style app/ui/widgets"
   "app/ui/chat: app/core app/server app/crypto app/model app/chats app/messaging app/ui/style app/ui/widgets app/ui/topics"
-  "app/ui/home: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/groups app/ui/islands app/ui/chat"
+  "app/ui/home: app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/people app/ui/groups app/ui/islands app/ui/chat"
   "app/shell: engine app/core app/bridge app/server app/crypto app/model app/chats app/messaging app/platform app/session app/ui/style app/ui/widgets app/ui/entry app/ui/home"
   "app: engine app/core app/bridge app/server app/messaging app/platform app/ui/widgets app/ui/entry app/ui/home app/shell")
 

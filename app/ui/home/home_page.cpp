@@ -23,6 +23,7 @@
 #include "app/ui/home/right_pane_stack.h"
 #include "app/ui/home/session_card.h"
 #include "app/ui/home/settings_section.h"
+#include "app/ui/people/find_person_screen.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/avatar/avatar_cache.h"
 #include "app/ui/widgets/placeholder_screen.h"
@@ -164,7 +165,14 @@ HomePage::HomePage(HomeState *state, LogoutChooser chooser, QWidget *parent)
     placePanes();
 }
 
-HomePage::~HomePage() = default;
+HomePage::~HomePage()
+{
+    // A find-a-person screen goes first, while the state and the users API it was given live.
+    for (int i = m_rightPane->count() - 1; i > 0; --i) {
+        if (auto *finder = qobject_cast<FindPersonScreen *>(m_rightPane->widget(i)))
+            delete finder;
+    }
+}
 
 void HomePage::buildChatsMenu()
 {
@@ -172,7 +180,7 @@ void HomePage::buildChatsMenu()
     connect(refresh, &QAction::triggered, this, [this] { m_state->refreshAccount(); });
     m_findPerson =
         m_chatsBar->addMenuItem(LineIcon::personSearch, QStringLiteral("Найти собеседника"));
-    connect(m_findPerson, &QAction::triggered, this, &HomePage::pushFindPerson);
+    connect(m_findPerson, &QAction::triggered, this, [this] { findPerson(); });
     m_newGroup = m_chatsBar->addMenuItem(LineIcon::groupAdd, QStringLiteral("Новая группа"));
     connect(m_newGroup, &QAction::triggered, this, [this] {
         pushPlaceholder(QStringLiteral("Новая группа"),
@@ -250,17 +258,52 @@ void HomePage::openRequestedWhenListed()
         openChat(*std::exchange(m_requestedChat, std::nullopt));
 }
 
-void HomePage::openRequestedPerson(const QString &)
+void HomePage::openRequestedPerson(const QString &userId)
 {
-    // The person is looked up on the find-person screen, which is not built yet.
     selectTab(AppTab::chats);
-    pushFindPerson();
+    findPerson(userId);
 }
 
-void HomePage::pushFindPerson()
+void HomePage::findPerson(std::optional<QString> userId)
 {
-    pushPlaceholder(QStringLiteral("Найти собеседника"),
-                    QStringLiteral("Поиск людей по нику здесь ещё не сделан."));
+    spawnGuarded(openFindPerson(std::move(userId)), CrashSource::action);
+}
+
+QCoro::Task<void> HomePage::openFindPerson(std::optional<QString> userId)
+{
+    const QPointer<HomePage> self(this);
+    FindPersonUi ui;
+    ui.showSnack = [self](QString text) {
+        if (self)
+            showSnackText(self, text);
+    };
+    ui.show = [self](std::weak_ptr<GroupEngine> engine, std::optional<QString> userId) {
+        return showFindPerson(self, std::move(engine), std::move(userId));
+    };
+    const std::optional<GroupRecord> chat =
+        co_await m_state->openFindPerson(std::move(userId), std::move(ui));
+    if (self && chat)
+        openRequestedChat(chat->id);
+}
+
+QCoro::Task<std::optional<GroupRecord>> HomePage::showFindPerson(
+    QPointer<HomePage> self, std::weak_ptr<GroupEngine> engine, std::optional<QString> userId)
+{
+    if (!self)
+        co_return std::nullopt;
+    FindPersonSetup setup;
+    setup.users = self->m_users.get();
+    setup.engine = std::move(engine);
+    setup.ownUserId = self->m_state->accountId();
+    setup.userId = std::move(userId);
+    auto *screen = new FindPersonScreen(std::move(setup), self->m_avatars);
+    connect(screen, &FindPersonScreen::finished, self.data(), [self, screen] {
+        if (self && self->m_rightPane->canPop() && self->m_rightPane->top() == screen)
+            self->m_rightPane->pop();
+    });
+    self->pushPage(screen);
+    const FindPersonOutcome outcome = co_await screen->closed();
+    co_return outcome.chat;
 }
 
 void HomePage::openChat(const QString &chatId)
@@ -301,10 +344,14 @@ void HomePage::openChat(const QString &chatId)
 
 void HomePage::pushPlaceholder(const QString &heading, const QString &text)
 {
+    pushPage(new PlaceholderScreen(heading, text));
+}
+
+void HomePage::pushPage(QWidget *page)
+{
     if (const std::optional<QString> shown = m_nav.shownChat())
         m_nav.chatClosed(*shown);
     m_rightPane->popToFirst();
-    auto *page = new PlaceholderScreen(heading, text);
     m_rightPane->push(page);
     placePanes();
     page->setFocus(Qt::OtherFocusReason);
@@ -312,6 +359,8 @@ void HomePage::pushPlaceholder(const QString &heading, const QString &text)
 
 void HomePage::onPagePopped(QWidget *page)
 {
+    if (auto *finder = qobject_cast<FindPersonScreen *>(page))
+        finder->dispose();
     if (auto *chat = qobject_cast<ChatScreen *>(page)) {
         const QString id = chat->chatId();
         m_nav.chatClosed(id);

@@ -9,7 +9,10 @@
 #include "app/core/app_enums.h"
 #include "app/ui/home/home_navigation.h"
 
+#include "app/crypto/group_engine.h"
+
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -60,8 +63,11 @@ public:
     // A chat asked for from outside (a clicked notification): the chats section opens it as soon
     // as the list holds it, unless the user opens another one first.
     void openRequestedChat(const QString &chatId);
-    // A person named by a link: the chats section shows where the person would be found.
+    // A person named by a link: the chats section looks them up on the find-a-person screen.
     void openRequestedPerson(const QString &userId);
+    // The find-a-person screen in the right pane; a direct chat started there opens once the
+    // list holds it.
+    void findPerson(std::optional<QString> userId = std::nullopt);
 
     const HomeNavigation &navigation() const { return m_nav; }
     DesktopNavRail &rail() const { return *m_rail; }
@@ -87,7 +93,12 @@ private:
     void styleScrollBar();
     QWidget *buildSection(AppTab tab);
     void pushPlaceholder(const QString &heading, const QString &text);
-    void pushFindPerson();
+    // Takes the page into the right pane in place of what it shows.
+    void pushPage(QWidget *page);
+    QCoro::Task<void> openFindPerson(std::optional<QString> userId);
+    static QCoro::Task<std::optional<GroupRecord>> showFindPerson(
+        QPointer<HomePage> self, std::weak_ptr<GroupEngine> engine,
+        std::optional<QString> userId);
     void openRequestedWhenListed();
     // The chat page follows its chat: a new title, and closed once the chat is left or deleted.
     void followShownChat();

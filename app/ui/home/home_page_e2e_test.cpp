@@ -12,6 +12,7 @@
 #include "app/testing/screenshot.h"
 #include "app/ui/home/archive_notices.h"
 #include "app/ui/home/chat_list_model.h"
+#include "app/ui/chat/screen/chat_screen.h"
 #include "app/ui/home/chat_list_view.h"
 #include "app/ui/home/desktop_nav_rail.h"
 #include "app/ui/home/home_app_bar.h"
@@ -257,8 +258,8 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     EXPECT_EQ(items, (QStringList{QStringLiteral("Обновить"), QStringLiteral("Найти собеседника"),
                                   QStringLiteral("Новая группа"),
                                   QStringLiteral("Необитаемый остров")}));
-    menu->actions().at(1)->trigger();
-    EXPECT_EQ(shownPage(page), QStringLiteral("Найти собеседника"));
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(shownPage(page), QStringLiteral("Новая группа"));
     sendEscape(page.rightPane().top());
     EXPECT_FALSE(page.rightPane().canPop());
 
@@ -274,6 +275,55 @@ TEST(HomePageE2eTest, SearchNarrowsTheListAndChatsOpenInTheRightPaneAndCloseWith
     sendEscape(page.rightPane().top());
     EXPECT_TRUE(page.chatList().isVisible());
     EXPECT_FALSE(page.rightPane().isVisible());
+}
+
+TEST(HomePageE2eTest, TheMenuFindsAPersonAndWritingOpensTheirChatInTheRightPane)
+{
+    BackendFixture backend;
+    const TestAccount account = backend.registerAccount();
+    Computer computer(backend, account.session);
+    HomePage &page = computer.showHome();
+    answerArchiveQuietly(computer.home());
+    page.resize(1280, 720);
+    page.show();
+    computer.awaitPostStart();
+    page.selectTab(AppTab::chats);
+    TestPerson boris(backend);
+
+    page.chatsBar().menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return shownPage(page) == QStringLiteral("Найти собеседника"); }));
+    QAccessibleInterface *nick =
+        findAccessible(&page, QAccessible::EditableText, QStringLiteral("Ник"));
+    ASSERT_TRUE(nick);
+    replaceAccessibleText(nick, boris.account.username);
+    pressAccessible(findAccessible(&page, QAccessible::Button, QStringLiteral("Найти")));
+    QAccessibleInterface *write = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        write = findAccessible(&page, QAccessible::Button, QStringLiteral("Написать"));
+        return write != nullptr;
+    }));
+    pressAccessible(write);
+
+    // The screen closes, the session starts again and the chat opens once the list holds it.
+    const auto shownChat = [&]() -> std::optional<GroupRecord> {
+        auto *chat = qobject_cast<ChatScreen *>(page.rightPane().top());
+        const auto *model = static_cast<ChatListModel *>(page.chatList().model());
+        const int row = chat && page.rightPane().canPop() ? model->rowOfKey(chat->chatId()) : -1;
+        return row < 0 ? std::nullopt : std::optional(model->rowAt(row).chat);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownChat().has_value(); }, 60s)) << shownPage(page).toStdString();
+    EXPECT_TRUE(shownChat()->isDirect);
+    EXPECT_EQ(computer.home().chats().openChatId(), shownChat()->id);
+    const QList<GroupRecord> borisChats = runTask(GroupsApi(boris.device().client()).listGroups());
+    ASSERT_EQ(borisChats.size(), 1);
+    EXPECT_EQ(borisChats[0].id, shownChat()->id);
+
+    // A link naming the person opens the screen with them looked up by id.
+    page.openRequestedPerson(boris.userId());
+    EXPECT_TRUE(waitUntil([&] {
+        return shownPage(page) == QStringLiteral("Найти собеседника") &&
+               findAccessible(&page, QAccessible::Button, QStringLiteral("Написать"));
+    }));
 }
 
 TEST(HomePageE2eTest, AChatAskedForFromOutsideOpensInTheChatsOnceTheListHoldsIt)

@@ -462,6 +462,33 @@ void HomeState::refreshAccount()
     m_context->work.spawn([ready, chats] { return reloadAfterStart(ready, chats); });
 }
 
+QCoro::Task<std::optional<GroupRecord>> HomeState::openFindPerson(std::optional<QString> userId,
+                                                                  FindPersonUi ui)
+{
+    const QPointer<HomeState> self(this);
+    std::weak_ptr<GroupEngine> engine;
+    {
+        // Not held while the screen is shown: the session's end releases its bundle.
+        SessionBundlePtr bundle;
+        try {
+            bundle = co_await sessionReady();
+        } catch (...) {
+            // Whatever ended the start, the screen cannot work without it.
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (!bundle || !bundle->groupEngine) {
+            ui.showSnack(QStringLiteral("Устройство ещё не готово"));
+            co_return std::nullopt;
+        }
+        engine = bundle->groupEngine;
+    }
+    std::optional<GroupRecord> chat = co_await ui.show(std::move(engine), std::move(userId));
+    if (self && chat)
+        refreshAccount();
+    co_return chat;
+}
+
 void HomeState::dismissRegistrationReset()
 {
     m_status->setRegistrationReset(RegistrationReset::none);

@@ -21,7 +21,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kiveta {
 
@@ -33,6 +35,18 @@ class PushProvider;
 class RealtimeClient;
 class SecureStorage;
 class SessionStore;
+
+// What opening the find-a-person screen needs from the page that shows it.
+struct FindPersonUi
+{
+    // A notice of four seconds over the page.
+    std::function<void(QString text)> showSnack;
+    // Shows the screen for the session's engine, looking up the person from a link when one is
+    // given; answers the direct chat made or reopened there, none when it closed otherwise.
+    std::function<QCoro::Task<std::optional<GroupRecord>>(std::weak_ptr<GroupEngine> engine,
+                                                          std::optional<QString> userId)>
+        show;
+};
 
 class HomeState : public QObject
 {
@@ -82,6 +96,11 @@ public:
     QCoro::Task<void> startOver();
     // The registration-reset notice goes, and its preference with it.
     void dismissRegistrationReset();
+    // Once the session is ready, the find-a-person screen; "Устройство ещё не готово" when the
+    // start failed. A direct chat made or reopened there starts the session again, so the list
+    // holds it; the chat is answered for the page to open.
+    QCoro::Task<std::optional<GroupRecord>> openFindPerson(std::optional<QString> userId,
+                                                           FindPersonUi ui);
 
 signals:
     void changed();
