@@ -69,6 +69,13 @@ def bus_has_owner(bus_option, name, env):
     return "boolean true" in reply.stdout
 
 
+def click(node):
+    """A left click in the middle of the node, as the pointer gives it."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2,
+                                        extents.y + extents.height // 2, "b1c")
+
+
 class Desktop:
     """The X server, the accessibility bus and the backend that the program runs against."""
 
@@ -172,7 +179,9 @@ class Desktop:
         # Qt 6.4 connects to a bus given this way but never registers the program there; through
         # the launcher's name on the session bus it does.
         env.pop("AT_SPI_BUS_ADDRESS")
-        for variable in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+        # A computer of its own: the runtime folder too, where the one running instance is kept.
+        for variable in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                         "XDG_RUNTIME_DIR"):
             folder = os.path.join(home, variable.lower())
             os.makedirs(folder, 0o700, exist_ok=True)
             env[variable] = folder
@@ -307,6 +316,30 @@ class Program:
     def fill(self, name, text):
         if not self.field(name).queryEditableText().setTextContents(text):
             raise AssertionError(f"the field {name!r} refused its text")
+
+    def answer_dialog(self, title, button, timeout=3.0):
+        """Presses the button of the dialog with that title, if the dialog shows within the
+        time; buttons of the same name elsewhere on the page are left alone."""
+        try:
+            dialog = self.control(pyatspi.ROLE_DIALOG, title, timeout=timeout)
+        except AssertionError:
+            return False
+
+        def buttons(node):
+            for index in range(node.childCount):
+                child = node.getChildAtIndex(index)
+                if child is None:
+                    continue
+                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                    yield child
+                yield from buttons(child)
+
+        for found in buttons(dialog):
+            if found.name == button:
+                found.queryAction().doAction(0)
+        wait_for(lambda: title not in [name for _, name in self.names()],
+                 f"the dialog {title!r} to close", timeout=10.0)
+        return True
 
     def press(self, name):
         action = self.control(pyatspi.ROLE_PUSH_BUTTON, name).queryAction()

@@ -16,12 +16,13 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import atspi_desktop  # noqa: E402
-from atspi_desktop import DesktopTest, Seed, run_tests, wait_for  # noqa: E402
+from atspi_desktop import DesktopTest, Seed, click, run_tests, wait_for  # noqa: E402
 
 pyatspi = None
 
 PASSWORD = "Тропа к морю 2026"
 LIST_NAME = "Список чатов"
+ARCHIVE_NOTICE = "Сообщения сохраняются"
 MESSAGES = "Сообщения"
 COMPOSER = "Сообщение"
 FIRST_TEXT = "Привет! Идём завтра на перевал? 🏔️"
@@ -53,7 +54,9 @@ class ChatBetweenTwoPrograms(DesktopTest):
         program.fill("Email", account["email"])
         program.fill("Пароль", PASSWORD)
         program.press("Войти")
-        program.control(pyatspi.ROLE_LIST, LIST_NAME, timeout=90.0)
+        # Signed in: an account without chats shows the ready panel in the list's place.
+        program.control(pyatspi.ROLE_LABEL, "Всё готово — можно общаться", timeout=90.0)
+        program.answer_dialog(ARCHIVE_NOTICE, "Понятно", timeout=10.0)
         return program
 
     def messages_of(self, program):
@@ -81,9 +84,8 @@ class ChatBetweenTwoPrograms(DesktopTest):
         first = self.sign_in("anna", self.anna)
         second = self.sign_in("boris", self.boris)
 
-        # The first finds the second by nick and opens the direct chat.
-        first.press("Меню чатов")
-        first.control(pyatspi.ROLE_MENU_ITEM, "Найти собеседника").queryAction().doAction(0)
+        # The first finds the second by nick (from the ready panel) and opens the direct chat.
+        first.press("Найти собеседника")
         first.fill("Ник", "@" + self.boris["nick"])
         first.press("Найти")
         first.press("Написать")
@@ -91,15 +93,16 @@ class ChatBetweenTwoPrograms(DesktopTest):
         self.send(first, FIRST_TEXT)
         self.wait_for_messages(first, [("Вы", FIRST_TEXT)], "the sent message in the first's chat")
 
-        # The second sees the chat arrive in the list, with the message as its last line.
-        chat_list = second.control(pyatspi.ROLE_LIST, LIST_NAME)
-        wait_for(lambda: any(row.startswith(self.anna["name"] + ". ") and FIRST_TEXT in row
+        # The second sees the chat arrive in the list, counted as unread.
+        chat_list = second.control(pyatspi.ROLE_LIST, LIST_NAME, timeout=90.0)
+        wait_for(lambda: any(row.startswith(self.anna["name"] + ". ") and
+                             row.endswith("Непрочитанных: 1")
                              for row in self.items(chat_list)),
                  "the new chat in the second's list", timeout=90.0,
                  details=lambda: self.items(chat_list))
         row = next(index for index in range(chat_list.childCount)
                    if chat_list.getChildAtIndex(index).name.startswith(self.anna["name"] + ". "))
-        chat_list.getChildAtIndex(row).queryAction().doAction(0)
+        click(chat_list.getChildAtIndex(row))
         self.wait_for_messages(second, [(self.anna["name"], FIRST_TEXT)],
                                "the message in the second's open chat")
 

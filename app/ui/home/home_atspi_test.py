@@ -75,30 +75,6 @@ class HomeOverTheAccessibilityBus(DesktopTest):
         except AssertionError:
             return False
 
-    def acknowledge_archive_notice(self, program):
-        """The notice that the archive keeps the messages may show at a start, over the page;
-        it is answered as a user would, once it came."""
-        try:
-            dialog = program.control(pyatspi.ROLE_DIALOG, ARCHIVE_NOTICE, timeout=3.0)
-        except AssertionError:
-            return
-
-        # The dialog's own "Понятно": the chat list's notices have buttons of that name too.
-        def buttons(node):
-            for index in range(node.childCount):
-                child = node.getChildAtIndex(index)
-                if child is None:
-                    continue
-                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
-                    yield child
-                yield from buttons(child)
-
-        for button in buttons(dialog):
-            if button.name == "Понятно":
-                button.queryAction().doAction(0)
-        wait_for(lambda: ARCHIVE_NOTICE not in [name for _, name in program.names()],
-                 "the archive notice to close", timeout=10.0)
-
     def focus_list(self, program, chat_list):
         # Escape leaves the search field for the list. (Tab would not do: with no window manager
         # the window is never active, and Qt moves no focus by Tab in an inactive window.)
@@ -149,7 +125,8 @@ class HomeOverTheAccessibilityBus(DesktopTest):
         wait_for(every_chat_counted, "every chat listed with its unread count", timeout=60.0,
                  details=listed)
         self.assertEqual(len(listed()), len(chats), f"only the chats made: {listed()}")
-        self.acknowledge_archive_notice(program)
+        # The notice that the archive keeps the messages may show at a start, over the page.
+        program.answer_dialog(ARCHIVE_NOTICE, "Понятно")
 
         # From the keyboard, as a screen reader's user moves: from the search field to the list,
         # Down or Up to the chat, Enter to open it. The list's current item reads as focused.
