@@ -1,5 +1,6 @@
 #include "app/ui/widgets/find_person_row.h"
 
+#include "app/core/display_name.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/avatar/person_avatar.h"
 #include "app/ui/widgets/filled_button.h"
@@ -21,7 +22,7 @@ constexpr const auto &st = style::kWidgets;
 FindPersonRow::FindPersonRow(const FoundPerson &person, AvatarCache *cache, bool isSelf,
                              bool addMode, std::function<void()> action, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(person.displayName, this))
+    , m_title(new QLabel(displayName(person.displayName), this))
     , m_subtitle(new QLabel(subtitleOf(person, isSelf), this))
     , m_action(std::move(action))
 {
@@ -48,7 +49,7 @@ FindPersonRow::FindPersonRow(const FoundPerson &person, AvatarCache *cache, bool
             addMode ? QStringLiteral("Добавить") : QStringLiteral("Написать"), this);
         m_button->setTonal(true);
         m_button->setEnabled(bool(m_action));
-        m_button->setAccessibleDescription(person.displayName);
+        m_button->setAccessibleDescription(m_title->text());
         connect(m_button, &FilledButton::clicked, this, [this] {
             if (m_action)
                 m_action();

@@ -1,3 +1,4 @@
+#include "app/core/display_name.h"
 #include "app/testing/accessible_tree.h"
 #include "app/testing/run_task.h"
 #include "app/testing/screenshot.h"
@@ -77,7 +78,7 @@ TEST(FindPersonRowTest, SubtitleAndButtonFollowWhoWasFoundAndTheMode)
         auto *row = new FindPersonRow(person, nullptr, c.isSelf, c.addMode, [&] { ++runs; });
         layout->addWidget(row);
         window.show();
-        EXPECT_EQ(row->title(), QStringLiteral("Маша Петрова"));
+        EXPECT_EQ(row->title(), displayName(QStringLiteral("Маша Петрова")));
         EXPECT_EQ(row->subtitle(), c.subtitle);
         if (c.button.isEmpty()) {
             EXPECT_EQ(row->button(), nullptr);
@@ -88,6 +89,13 @@ TEST(FindPersonRowTest, SubtitleAndButtonFollowWhoWasFoundAndTheMode)
         pressAccessible(button);
         ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
     }
+
+    // A name is someone else's text: its own controls never reorder what the row shows.
+    const QString spoofing = QStringLiteral("Eve\u202Egnp.exe");
+    FindPersonRow hostile({.id = QStringLiteral("u-3"), .displayName = spoofing}, nullptr, false,
+                          false, [] {});
+    EXPECT_EQ(hostile.title(), displayName(spoofing));
+    EXPECT_FALSE(hostile.title().contains(QChar(0x202E)));
 
     // While the screen is busy the caller gives no action: the button stays but does nothing.
     FindPersonRow busy({.id = QStringLiteral("u-2"), .displayName = QStringLiteral("Ира")}, nullptr,
