@@ -5,8 +5,10 @@
 #include "app/ui/home/chat_list_notice.h"
 #include "app/ui/home/chat_list_pane.h"
 #include "app/ui/home/chat_list_panel.h"
+#include "app/ui/home/right_pane_stack.h"
 #include "app/ui/widgets/filled_button.h"
 #include "app/ui/widgets/icon_button.h"
+#include "app/ui/widgets/snack_bar.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +95,12 @@ TEST(ChatListPaneE2eTest, WithoutTheServerTheErrorPanelTriesAgain)
         << int(pane.shown().body);
     EXPECT_TRUE(pane.shown().error.noConnection);
     EXPECT_EQ(pane.panel()->accessibleName(), QStringLiteral("Нет связи с сервером"));
+
+    // Nobody can be found without a session: the page says so and opens nothing.
+    page.findPerson();
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::of(page.window()) != nullptr; }));
+    EXPECT_EQ(SnackBar::of(page.window())->text(), QStringLiteral("Устройство ещё не готово"));
+    EXPECT_FALSE(page.rightPane().canPop());
 
     backend.start();
     press(pane.panel()->button());
