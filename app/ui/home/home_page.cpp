@@ -332,6 +332,7 @@ void HomePage::openChat(const QString &chatId)
     auto *page = new ChatScreen(chatScreenParams(services, chats, shown.chat), true);
     page->setTitle(shown.title);
     connect(page, &ChatScreen::backRequested, m_rightPane, &RightPaneStack::pop);
+    connect(page, &ChatScreen::topicScreenRequested, this, &HomePage::pushTopicScreen);
     m_rightPane->push(page);
     chats.setOpenChatId(chatId);
     spawnGuarded(chats.refreshOpenChat(chatId), CrashSource::session);
@@ -340,6 +341,15 @@ void HomePage::openChat(const QString &chatId)
     // With one pane the list goes away: the keyboard follows the chat.
     if (paneFocused || !m_list->isVisible())
         page->focusComposer();
+}
+
+void HomePage::pushTopicScreen(const ChatScreenParams &params)
+{
+    auto *screen = new ChatScreen(params, false);
+    connect(screen, &ChatScreen::backRequested, m_rightPane, &RightPaneStack::pop);
+    connect(screen, &ChatScreen::topicScreenRequested, this, &HomePage::pushTopicScreen);
+    m_rightPane->push(screen);
+    screen->focusComposer();
 }
 
 void HomePage::pushPlaceholder(const QString &heading, const QString &text)
@@ -361,7 +371,12 @@ void HomePage::onPagePopped(QWidget *page)
 {
     if (auto *finder = qobject_cast<FindPersonScreen *>(page))
         finder->dispose();
-    if (auto *chat = qobject_cast<ChatScreen *>(page)) {
+    auto *chat = qobject_cast<ChatScreen *>(page);
+    if (chat && chat->state().params().nested) {
+        // A topic's screen closed over its chat: the chat shows what was read and sent there.
+        if (auto *parent = qobject_cast<ChatScreen *>(m_rightPane->top()))
+            spawnGuarded(parent->state().topicScreenClosed(), CrashSource::widget);
+    } else if (chat) {
         const QString id = chat->chatId();
         m_nav.chatClosed(id);
         if (m_state->chats().openChatId() == id) {

@@ -34,6 +34,7 @@ class HomeChatList;
 class HomeChatMenus;
 class HomeSearchField;
 class HomeState;
+struct ChatScreenParams;
 class PaneHandle;
 class RightPaneStack;
 class SettingsSection;
@@ -93,6 +94,8 @@ private:
     void styleScrollBar();
     QWidget *buildSection(AppTab tab);
     void pushPlaceholder(const QString &heading, const QString &text);
+    // A topic of the chat shown opens on its own screen over it.
+    void pushTopicScreen(const ChatScreenParams &params);
     // Takes the page into the right pane in place of what it shows.
     void pushPage(QWidget *page);
     QCoro::Task<void> openFindPerson(std::optional<QString> userId);

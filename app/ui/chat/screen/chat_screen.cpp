@@ -18,6 +18,7 @@
 #include "app/ui/chat/state/chat_screen_state.h"
 #include "app/ui/chat/views/feed_note_line.h"
 #include "app/ui/chat/views/pinned_bar.h"
+#include "app/ui/topics/topic_chips_bar.h"
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/progress_ring.h"
 #include "app/ui/widgets/snack_bar.h"
@@ -226,6 +227,11 @@ void ChatScreen::buildFrame()
 
     m_error = new ChatBanner(ChatBanner::Look::error, this);
     column->addWidget(m_error);
+    m_topics = new TopicChipsBar(this);
+    connect(m_topics, &TopicChipsBar::allSelected, this, [this] { m_state->showView(std::nullopt); });
+    connect(m_topics, &TopicChipsBar::topicSelected, this,
+            [this](const QString &topicId) { m_state->showView(topicId); });
+    column->addWidget(m_topics);
     m_pinned = new PinnedBar(this);
     column->addWidget(m_pinned);
 
@@ -281,9 +287,20 @@ void ChatScreen::render()
     m_error->setVisible(error.has_value());
     if (error)
         m_error->setText(*error);
+    renderTopics();
     renderPinned();
     renderList();
     renderBottom();
+}
+
+void ChatScreen::renderTopics()
+{
+    const ChatScreenState &state = *m_state;
+    const QList<TopicWithCounts> &topics = state.model().topicSummaries();
+    const bool shown = !state.params().nested && state.params().topicsEnabled && topics.size() >= 2;
+    m_topics->setVisible(shown);
+    if (shown)
+        m_topics->setTopics(topics, state.currentView());
 }
 
 void ChatScreen::renderPinned()

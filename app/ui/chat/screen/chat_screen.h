@@ -30,6 +30,7 @@ class MessageListView;
 class PinnedBar;
 class ProgressRing;
 class SnackBar;
+class TopicChipsBar;
 struct BubbleActions;
 struct MessageRowContext;
 
@@ -63,6 +64,7 @@ private:
     void buildFrame();
     void render();
     void renderBar();
+    void renderTopics();
     void renderPinned();
     void renderList();
     void renderBottom();
@@ -81,6 +83,7 @@ private:
 
     ChatAppBar *m_bar = nullptr;
     ChatBanner *m_error = nullptr;
+    TopicChipsBar *m_topics = nullptr;
     PinnedBar *m_pinned = nullptr;
     QStackedLayout *m_area = nullptr;
     ProgressRing *m_ring = nullptr;

@@ -108,3 +108,48 @@ TEST(ChatScreenE2eTest, AChatThatCannotBeWrittenToShowsWhyInsteadOfTheComposer)
     EXPECT_EQ(findAccessible(&screen, QAccessible::EditableText, "Сообщение"), nullptr);
     EXPECT_NE(findAccessible(&screen, QAccessible::StaticText, "Сообщения на месте."), nullptr);
 }
+
+TEST(ChatScreenE2eTest, TopicChipsFilterTheMessagesAndATopicOpensOnAScreenOfItsOwn)
+{
+    ChatWorld world(2);
+    ChatScreen screen(world.params(), true);
+    screen.resize(720, 640);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(screen); }, kWaitMs));
+    // One topic besides the general one: the strip shows both and "Всё".
+    TopicOp create;
+    create.action = TopicAction::create;
+    create.id = QStringLiteral("trip");
+    create.title = QStringLiteral("Поездка");
+    runTask(screen.state().sendTopicOp(create, std::optional<QString>(create.id)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().currentView() == create.id; }, kWaitMs));
+    replaceAccessibleText(findAccessible(&screen, QAccessible::EditableText, "Сообщение"),
+                          QStringLiteral("Билеты куплены"));
+    runTask(screen.state().sendComposer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 1; }, kWaitMs))
+        << rowNames(&screen).join(" | ").toStdString();
+    EXPECT_TRUE(rowNames(&screen).first().contains(QStringLiteral("Билеты куплены")));
+
+    QAccessibleInterface *all = findAccessible(&screen, QAccessible::Button, "Всё");
+    ASSERT_TRUE(all);
+    pressAccessible(all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 3; }, kWaitMs))
+        << rowNames(&screen).join(" | ").toStdString();
+
+    // A jump to the topic's message from the general topic's view asks for the topic's screen.
+    screen.state().showView(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 2; }, kWaitMs));
+    QList<ChatScreenParams> asked;
+    QObject::connect(&screen, &ChatScreen::topicScreenRequested,
+                     [&](const ChatScreenParams &params) { asked.append(params); });
+    const Message sent = screen.state().model().allMessages().last();
+    screen.state().jumpToMessage(sent.seq);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().nested);
+    EXPECT_EQ(asked.first().initialView, create.id);
+    ChatScreen topic(asked.first(), false);
+    topic.resize(720, 640);
+    topic.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&topic).size() == 1; }, kWaitMs));
+    EXPECT_NE(findAccessible(&topic, QAccessible::Button, "Назад"), nullptr);
+}
