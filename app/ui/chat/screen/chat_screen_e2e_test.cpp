@@ -1,7 +1,8 @@
 // The chat screen as Anna sees it against the local backend: Boris's messages read as a list
 // with their authors, what she writes and sends with Enter comes below them and reaches Boris,
-// a reply shows its bar, and a chat she can no longer write to shows why instead of the
-// composer.
+// a reply shows its bar, topics filter the list and open on screens of their own, what came
+// while the connection was down or the window away shows once it is back, and a chat she can no
+// longer write to shows why instead of the composer.
 
 #include "app/ui/chat/screen/chat_screen.h"
 
@@ -152,4 +153,31 @@ TEST(ChatScreenE2eTest, TopicChipsFilterTheMessagesAndATopicOpensOnAScreenOfItsO
     topic.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&topic).size() == 1; }, kWaitMs));
     EXPECT_NE(findAccessible(&topic, QAccessible::Button, "Назад"), nullptr);
+}
+
+TEST(ChatScreenE2eTest, WhatCameWhileOfflineOrAwayShowsOnReconnectionAndOnReturn)
+{
+    ChatWorld world(1);
+    Realtime realtime(world.anna.account.session, world.backend.baseUrl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.client->isConnected(); }, kWaitMs));
+    ChatScreen screen(world.params(realtime.client.get()), true);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 1; }, kWaitMs));
+
+    // Written while the connection was down: the reconnection brings it.
+    realtime.client->disconnect();
+    world.writer.send(world.chatId, QStringLiteral("Пока тебя не было"));
+    QTest::qWait(300);
+    EXPECT_EQ(rowNames(&screen).size(), 1);
+    realtime.client->connect();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 2; }, kWaitMs));
+
+    // Written while the window was away and nothing told the screen: coming back brings it.
+    realtime.client->disconnect();
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    world.writer.send(world.chatId, QStringLiteral("Вернёшься — прочитаешь"));
+    QTest::qWait(300);
+    EXPECT_EQ(rowNames(&screen).size(), 2);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 3; }, kWaitMs));
 }
