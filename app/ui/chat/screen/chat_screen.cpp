@@ -389,9 +389,12 @@ void ChatScreen::renderList()
     m_list->setEmptyText(emptyListText(state));
     if (layout.generation != m_shownGeneration) {
         m_shownGeneration = layout.generation;
+        m_shownSignature = model.signature();
         m_rows->reset(*m_list, model.visible(), int(layout.splitIndex), layout.hasUnread,
                       area.unreadDivider);
-    } else {
+    } else if (model.signature() != m_shownSignature) {
+        // Most changes of the screen (the composer, a banner) leave the messages as they were.
+        m_shownSignature = model.signature();
         m_rows->update(*m_list, model.visible());
     }
     m_list->setUnreadCount(model.unreadCount());

@@ -77,6 +77,7 @@ private:
     std::unique_ptr<ChatRowProvider> m_provider;
     bool m_inRightPane = false;
     int m_shownGeneration = -1;
+    QString m_shownSignature;
     QString m_title;
     // Long texts the reader asked to see in full, by row key.
     QSet<QString> m_expandedTexts;

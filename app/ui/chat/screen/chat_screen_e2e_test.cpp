@@ -162,10 +162,12 @@ TEST(ChatScreenE2eTest, WhatCameWhileOfflineOrAwayShowsOnReconnectionAndOnReturn
     ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.client->isConnected(); }, kWaitMs));
     ChatScreen screen(world.params(realtime.client.get()), true);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(screen) && rowNames(&screen).size() == 1; },
+                                kWaitMs));
 
     // Written while the connection was down: the reconnection brings it.
     realtime.client->disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !realtime.client->isConnected(); }, kWaitMs));
     world.writer.send(world.chatId, QStringLiteral("Пока тебя не было"));
     QTest::qWait(300);
     EXPECT_EQ(rowNames(&screen).size(), 1);
@@ -173,7 +175,9 @@ TEST(ChatScreenE2eTest, WhatCameWhileOfflineOrAwayShowsOnReconnectionAndOnReturn
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(&screen).size() == 2; }, kWaitMs));
 
     // Written while the window was away and nothing told the screen: coming back brings it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state().refreshing(); }, kWaitMs));
     realtime.client->disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !realtime.client->isConnected(); }, kWaitMs));
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     world.writer.send(world.chatId, QStringLiteral("Вернёшься — прочитаешь"));
     QTest::qWait(300);
