@@ -80,7 +80,10 @@ QCoro::Task<void> FindPersonScreenState::lookUp(bool byId, QString key)
         if (shown)
             m_errorText = refused.message;
     } catch (...) {
+        // Passed on to the diagnostics, and shown: left blank, it would read as nobody found.
         passedOn = std::current_exception();
+        if (shown)
+            m_errorText = failureText(passedOn);
     }
     if (shown) {
         m_busy = false;
