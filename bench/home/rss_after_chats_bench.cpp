@@ -5,9 +5,10 @@
 // counts once its screen has loaded the stored messages through its normal load, refreshed them
 // against the local backend and painted its message list. The chats are made on the local
 // backend; their messages are written straight into the account's local history, as the sync
-// engine keeps the history it fetched. The figure is VmRSS of this process, which also holds the
-// backend's test clients and the other person's device and the freed pages of the seeding (given
-// back to the system before the first chat opens), so it errs high.
+// engine keeps the history it fetched, and the screen reads them through the sync engine; the
+// rows its list then holds are printed beside the figures. The figure is VmRSS of this process,
+// which also holds the backend's test clients, the other person's device and what the seeding
+// left after its freed pages went back to the system, so it errs high.
 
 #include "bench/home/cached_chats_account.h"
 #include "bench/ui/sample_chat.h"
@@ -142,8 +143,15 @@ ChatScreen *shownScreen(HomePage &page, const QString &chatId)
 }
 
 // Opens the chat as a click in the list does and waits for its list's paint after the refresh.
+struct ShownRows
+{
+    int count = 0;
+    QString first{};
+    QString last{};
+};
+
 // Gives the rows the list holds.
-int openAndPaint(HomePage &page, const QString &chatId)
+ShownRows openAndPaint(HomePage &page, const QString &chatId)
 {
     QElapsedTimer clock;
     clock.start();
@@ -174,7 +182,8 @@ int openAndPaint(HomePage &page, const QString &chatId)
     QCoreApplication::processEvents();
     if (page.findChildren<ChatScreen *>().size() != 1)
         throw std::runtime_error("the screen of a closed chat was kept");
-    return screen->messageList()->provider()->rowCount();
+    const MessageRowProvider &rows = *screen->messageList()->provider();
+    return {rows.rowCount(), rows.rowKey(0), rows.rowKey(rows.rowCount() - 1)};
 }
 
 // Prints the figures; a failure is told before the backend stops.
@@ -203,19 +212,27 @@ void measure(kiveta::testing::BackendFixture &backend)
         const double homeMib = residentMib();
 
         std::vector<double> rss;
-        int rows = 0;
+        ShownRows rows;
         for (const QString &chatId : chatIds.first(kChats)) {
             rows = openAndPaint(*page, chatId);
             rss.push_back(residentMib());
         }
         const double perChat = (rss.back() - rss[kChats - 11]) / 10.0;
         std::printf("resident: home shown %.1f MiB, after the first chat %.1f MiB, growth per "
-                    "chat over the last ten %.2f MiB; the last chat's list holds %d rows\n",
-                    homeMib, rss.front(), perChat, rows);
+                    "chat over the last ten %.2f MiB; the last chat's list holds %d rows, %s to %s\n",
+                    homeMib, rss.front(), perChat, rows.count, qPrintable(rows.first),
+                    qPrintable(rows.last));
         std::printf("after each chat (MiB):");
         for (double value : rss)
             std::printf(" %.1f", value);
         std::printf("\n");
+        // A leak grows again when the same chats open once more; caches keyed by what was shown
+        // do not.
+        for (const QString &chatId : chatIds.first(kChats))
+            openAndPaint(*page, chatId);
+        const double again = residentMib();
+        std::printf("after opening the 20 chats once more: %.1f MiB (%+.1f MiB)\n", again,
+                    again - rss.back());
         std::printf("BENCH rss_after_20_chats_mib %.1f MiB target < 200\n", rss.back());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "rss_after_chats_bench: %s\n", error.what());
