@@ -36,7 +36,7 @@ MemberRecord member(const QString &device, const QString &user, const QString &n
 struct ChatListFixture
 {
     ChatListSource source;
-    MessageRowContext context;
+    ChatRowContext context;
     ChatListModel model;
     QDateTime now = QDateTime::currentDateTime();
     int next = kChats - 1;
