@@ -553,6 +553,21 @@ void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QC
     case LineIcon::info:
         info(painter);
         break;
+    case LineIcon::chevronLeft:
+        painter.drawPolyline(QPolygonF({QPointF(14, 7), QPointF(9, 12), QPointF(14, 17)}));
+        break;
+    case LineIcon::download:
+        painter.drawLine(QPointF(12, 4.5), QPointF(12, 15));
+        painter.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(5, 15.5), QPointF(5, 19.5), QPointF(19, 19.5), QPointF(19, 15.5)}));
+        break;
+    case LineIcon::openInNew:
+        painter.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(5, 5), QPointF(5, 19),
+                                        QPointF(19, 19), QPointF(19, 13)}));
+        painter.drawLine(QPointF(11, 13), QPointF(19, 5));
+        painter.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
+        break;
     case LineIcon::errorOutline:
         painter.drawEllipse(QPointF(12, 12), 9, 9);
         painter.drawLine(QPointF(12, 7.4), QPointF(12, 12.8));

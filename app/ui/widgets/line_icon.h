@@ -54,6 +54,9 @@ enum class LineIcon {
     list, // three lines with dots: every message of the chat
     image, // a framed picture of a hill and the sun
     info,  // an "i" in a circle
+    chevronLeft,
+    download,  // an arrow down onto a tray
+    openInNew, // a box with an arrow out of its corner
 };
 
 void paintLineIcon(QPainter &painter, LineIcon icon, const QRectF &box, const QColor &colour);

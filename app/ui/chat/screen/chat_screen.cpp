@@ -7,6 +7,7 @@
 #include "app/ui/chat/bubble/chat_row_provider.h"
 #include "app/ui/chat/composer/composer_field.h"
 #include "app/ui/chat/composer/composer_row.h"
+#include "app/ui/chat/media/chat_attachments.h"
 #include "app/ui/chat/message_list/message_list_view.h"
 #include "app/ui/chat/screen/chat_app_bar.h"
 #include "app/ui/chat/screen/chat_banner.h"
@@ -128,6 +129,10 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
         return messagePreviewText(message, state.model().effectiveText(message),
                                   state.model().effectiveFormats(message));
     };
+    m_attachments = std::make_unique<ChatAttachments>(state.params().attachments, this);
+    m_context->tileStatus = [this](const Message &message, const AttachmentRecord &file) {
+        return m_attachments->tileStatus(message, file);
+    };
     m_context->ownDeviceId = state.params().ownDeviceId;
     m_context->direct = state.group().isDirect;
 
@@ -145,6 +150,10 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
     connect(m_state.get(), &ChatScreenState::latestRequested, this,
             [this] { m_list->scrollToLatest(true); });
     connect(m_list, &MessageListView::rowsSeen, this, &ChatScreen::onRowsSeen);
+    connect(m_attachments.get(), &ChatAttachments::rowChanged, this, [this](const QString &key) {
+        m_provider->contextChanged();
+        m_rows->changeRow(*m_list, key);
+    });
     render();
     m_state->open();
 }
@@ -168,6 +177,15 @@ BubbleActions ChatScreen::rowActions()
         if (const std::optional<Message> message = shown(key))
             spawnGuarded(m_state->retrySend(*message), CrashSource::widget);
     };
+    const auto onFile = [this, shown](void (ChatAttachments::*run)(const Message &, int)) {
+        return [this, shown, run](const QString &key, int file) {
+            if (const std::optional<Message> message = shown(key))
+                (m_attachments.get()->*run)(*message, file);
+        };
+    };
+    actions.fileTap = onFile(&ChatAttachments::fileTap);
+    actions.fileFetch = onFile(&ChatAttachments::fileFetch);
+    actions.fileSave = onFile(&ChatAttachments::fileSave);
     actions.toggleText = [this](const QString &key) {
         if (!m_expandedTexts.remove(key))
             m_expandedTexts.insert(key);
@@ -190,8 +208,9 @@ ChatScreen::~ChatScreen()
 {
     m_state->disconnect(this);
     m_state->leave();
-    // The list reads the rows until it goes; it goes before them.
+    // The list reads the rows until it goes; it goes before them, and the tiles after it.
     delete std::exchange(m_list, nullptr);
+    m_attachments.reset();
 }
 
 QString ChatScreen::chatId() const
@@ -397,6 +416,8 @@ void ChatScreen::renderList()
         m_shownSignature = model.signature();
         m_rows->update(*m_list, model.visible());
     }
+    m_attachments->keepRows(
+        [&model](const QString &key) { return model.keyIndex().contains(key); });
     m_list->setUnreadCount(model.unreadCount());
 }
 

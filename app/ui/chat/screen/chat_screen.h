@@ -17,6 +17,7 @@ class QStackedLayout;
 namespace kiveta {
 
 class ChatAppBar;
+class ChatAttachments;
 class ChatBanner;
 class ChatRowProvider;
 class ChatRowsSync;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<MessageRowContext> m_context;
     std::unique_ptr<ChatRowsSync> m_rows;
     std::unique_ptr<ChatRowProvider> m_provider;
+    std::unique_ptr<ChatAttachments> m_attachments;
     bool m_inRightPane = false;
     int m_shownGeneration = -1;
     QString m_shownSignature;
