@@ -110,6 +110,11 @@ protected:
         return testing::findAccessible(&m_window, QAccessible::Button, name);
     }
 
+    QAccessibleInterface *thumbnail(const QString &name)
+    {
+        return testing::findAccessible(&m_window, QAccessible::RadioButton, name);
+    }
+
     QTemporaryDir m_folder;
     BackendFixture m_backend;
     testing::TestAccount m_account;
@@ -158,6 +163,7 @@ TEST_F(ChatMediaTest, ViewerPagesByKeysAndOffersNamedControls)
     EXPECT_GT(centreOf(viewer->picture()).red(), 150);
     EXPECT_NE(testing::findAccessible(&m_window, QAccessible::StaticText, u"1 из 2"_s), nullptr);
     EXPECT_TRUE(control(u"Предыдущее фото"_s)->state().disabled);
+    EXPECT_NE(thumbnail(u"Фото 2 из 2"_s), nullptr) << "the thumbnail strip is shown";
 
     testing::pressAccessible(open);
     QTRY_VERIFY_WITH_TIMEOUT(!m_opened.isEmpty() && !viewer->state().busy(), 20000);
@@ -173,6 +179,24 @@ TEST_F(ChatMediaTest, ViewerPagesByKeysAndOffersNamedControls)
     QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_EQ(closed.size(), 1);
     QTRY_VERIFY(viewer.isNull());
+}
+
+TEST_F(ChatMediaTest, OnePictureThatFailsKeepsItsPreviewAndOffersAnotherTry)
+{
+    AttachmentRecord missing = m_pictures[0];
+    missing.storageKey = u"missing-file"_s;
+    auto *viewer = new ImageViewer(
+        std::make_unique<AttachmentViewerState>(QList{missing}, 0, *m_store, m_platform),
+        &m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(), 20000);
+    EXPECT_TRUE(viewer->failed());
+    EXPECT_EQ(viewer->picture().size(), QImage::fromData(*missing.preview).size());
+    EXPECT_NE(control(u"Не загрузилось — ещё раз"_s), nullptr);
+    // One picture: no count, no arrows, no strip.
+    EXPECT_EQ(control(u"Следующее фото"_s), nullptr);
+    EXPECT_EQ(testing::findAccessible(&m_window, QAccessible::StaticText, u"1 из 1"_s), nullptr);
+    EXPECT_EQ(thumbnail(u"Фото 1 из 1"_s), nullptr) << "no thumbnail strip";
+    viewer->closeViewer();
 }
 
 TEST_F(ChatMediaTest, TapOpensPhotosInTheViewerAndFilesInTheirApplication)
