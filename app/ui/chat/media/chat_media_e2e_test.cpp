@@ -11,6 +11,7 @@
 #include "app/testing/screenshot.h"
 #include "app/ui/style/app_palette.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -170,10 +171,20 @@ TEST_F(ChatMediaTest, ViewerPagesByKeysAndOffersNamedControls)
     EXPECT_EQ(QImage(m_opened.first()).size(), QSize(800, 500)) << "the current picture opens";
     EXPECT_EQ(m_snacks, QStringList{QString::fromUtf16(kNoAppForFileText)});
 
-    // A click on the picture hides the controls; another shows them.
-    viewer->toggleControls();
+    // A double click zooms in around its point and back out, leaving the controls as they were;
+    // a click hides them, another shows them.
+    const QPoint at(viewer->page()->width() / 3, viewer->page()->height() / 3);
+    QTest::mouseDClick(viewer->page(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(viewer->zoomed());
+    QTest::mouseDClick(viewer->page(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(viewer->zoomed());
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    EXPECT_TRUE(viewer->controlsShown());
+    QTest::mouseClick(viewer->page(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!viewer->controlsShown());
     EXPECT_EQ(control(u"Закрыть"_s), nullptr);
-    viewer->toggleControls();
+    QTest::mouseClick(viewer->page(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(viewer->controlsShown());
     EXPECT_NE(control(u"Закрыть"_s), nullptr);
 
     QTest::keyClick(viewer, Qt::Key_Escape);

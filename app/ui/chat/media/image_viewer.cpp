@@ -8,6 +8,7 @@
 #include "app/ui/widgets/progress_ring.h"
 #include "app/ui/widgets/text_button.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,9 +16,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace kiveta {
 
@@ -34,14 +39,20 @@ constexpr double kRingStroke = 3.5;
 constexpr int kRetryTop = 120;
 constexpr qreal kFramedRadius = 16;
 constexpr qreal kBarOpacity = 0.72;
+constexpr qreal kZoomedAbove = 1.01;
+constexpr qreal kDoubleClickScale = 2.5;
+constexpr qreal kMaxScale = 5;
+constexpr qreal kWheelStep = 1.25;
 
 QImage previewOf(const AttachmentRecord &record)
 {
     return record.preview ? QImage::fromData(*record.preview) : QImage();
 }
 
-// The page: the picture kept to its aspect ratio and centred, with round corners while framed;
-// a click on it hands the tap on.
+// The page: the picture kept to its aspect ratio and centred, with round corners while framed.
+// A click hands the tap on once it is clear that no double click follows; a double click zooms
+// in around its point or back out, the Ctrl wheel zooms between the limits and a drag moves a
+// zoomed picture.
 class ViewerPage : public QWidget
 {
 public:
@@ -49,6 +60,12 @@ public:
         : QWidget(parent)
     {
         setAttribute(Qt::WA_TranslucentBackground);
+        m_tap.setSingleShot(true);
+        m_tap.setInterval(QApplication::doubleClickInterval());
+        QObject::connect(&m_tap, &QTimer::timeout, this, [this] {
+            if (onTap)
+                onTap();
+        });
     }
 
     void setPicture(const QImage &picture, bool framed)
@@ -60,14 +77,73 @@ public:
         update();
     }
 
+    bool zoomed() const { return m_scale > kZoomedAbove; }
+
+    void resetZoom()
+    {
+        m_scale = 1;
+        m_pan = {};
+        update();
+    }
+
     std::function<void()> onTap;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressAt = event->position();
+        m_panAtPress = m_pan;
+        m_dragged = false;
+        m_afterDoubleClick = false;
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || !zoomed())
+            return;
+        const QPointF moved = event->position() - m_pressAt;
+        if (moved.manhattanLength() < QApplication::startDragDistance() && !m_dragged)
+            return;
+        m_dragged = true;
+        m_pan = clampedPan(m_panAtPress + moved);
+        update();
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            onTap)
-            onTap();
+        // The release that ends a double click is not a tap of its own.
+        if (std::exchange(m_afterDoubleClick, false) || m_dragged)
+            return;
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_tap.start();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        m_tap.stop();
+        m_afterDoubleClick = true;
+        if (zoomed()) {
+            resetZoom();
+            return;
+        }
+        // The tapped point stays where it is while everything around it grows.
+        m_scale = kDoubleClickScale;
+        m_pan = clampedPan(-(kDoubleClickScale - 1) * event->position());
+        update();
+    }
+
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        const qreal scale = std::clamp(
+            m_scale * std::pow(kWheelStep, event->angleDelta().y() / 120.0), 1.0, kMaxScale);
+        const QPointF at = event->position();
+        m_pan = clampedPan(at - (at - m_pan) * (scale / m_scale));
+        m_scale = scale;
+        update();
     }
 
     void paintEvent(QPaintEvent *) override
@@ -80,22 +156,42 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // Scaled once per size at the device's pixels rather than on every paint.
-        const QSize pixels = (fitted * devicePixelRatioF()).toSize();
-        if (m_scaled.size() != pixels && !pixels.isEmpty())
-            m_scaled = m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (m_framed) {
             QPainterPath corners;
             corners.addRoundedRect(box, kFramedRadius, kFramedRadius);
             painter.setClipPath(corners);
         }
+        if (zoomed()) {
+            painter.translate(m_pan);
+            painter.scale(m_scale, m_scale);
+            painter.drawImage(box, m_picture);
+            return;
+        }
+        // Scaled once per size at the device's pixels rather than on every paint.
+        const QSize pixels = (fitted * devicePixelRatioF()).toSize();
+        if (m_scaled.size() != pixels && !pixels.isEmpty())
+            m_scaled = m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(box, m_scaled.isNull() ? m_picture : m_scaled);
     }
 
 private:
+    // A zoomed page still covers itself: its edges never come inside the page.
+    QPointF clampedPan(QPointF pan) const
+    {
+        return {std::clamp(pan.x(), width() * (1 - m_scale), 0.0),
+                std::clamp(pan.y(), height() * (1 - m_scale), 0.0)};
+    }
+
     QImage m_picture;
     QImage m_scaled;
     bool m_framed = false;
+    qreal m_scale = 1;
+    QPointF m_pan;
+    QPointF m_pressAt;
+    QPointF m_panAtPress;
+    bool m_dragged = false;
+    bool m_afterDoubleClick = false;
+    QTimer m_tap;
 };
 
 // The bar over the top of the page, on the surface colour the strip uses too.
@@ -206,6 +302,11 @@ ImageViewer::~ImageViewer()
         emit closed();
 }
 
+bool ImageViewer::zoomed() const
+{
+    return static_cast<const ViewerPage *>(m_page)->zoomed();
+}
+
 void ImageViewer::showPrevious()
 {
     if (m_state->index() > 0)
@@ -242,6 +343,7 @@ void ImageViewer::onStateChanged()
     if (m_state->index() != m_shownIndex) {
         const bool first = m_shownIndex < 0;
         m_shownIndex = m_state->index();
+        static_cast<ViewerPage *>(m_page)->resetZoom();
         m_strip->setCurrentIndex(m_shownIndex, !first);
         load();
     }

@@ -3,7 +3,8 @@
 // picture fitted to the page (its preview until the full file is decrypted), a bar with the
 // count, save, open in another application and close, arrows and the Left/Right keys between
 // pictures, the thumbnail strip when there are several, a click on the picture that hides or
-// shows the controls and Escape that closes the viewer. The viewer state does the work.
+// shows the controls, zoom by double click and Ctrl+wheel, and Escape that closes the viewer.
+// The viewer state does the work.
 
 #include "app/messaging/attachments/attachment_viewer_state.h"
 
@@ -35,6 +36,9 @@ public:
     bool controlsShown() const { return m_controlsShown; }
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
+    QWidget *page() const { return m_page; }
+    // The picture is shown larger than fitted (a double click, or the wheel with Ctrl).
+    bool zoomed() const;
     // The picture on the page: the full one once decoded, else the preview, else null.
     const QImage &picture() const { return m_picture; }
 
