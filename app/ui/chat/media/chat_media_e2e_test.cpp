@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -137,7 +138,20 @@ QColor centreOf(const QImage &image)
 
 TEST_F(ChatMediaTest, ViewerPagesByKeysAndOffersNamedControls)
 {
+    // The keyboard would fall to the first field if the viewer did not give it back.
+    auto *search = new QLineEdit(&m_window);
+    search->setAccessibleName(u"Поиск"_s);
+    search->show();
+    auto *composer = new QLineEdit(&m_window);
+    composer->move(0, 100);
+    composer->setAccessibleName(u"Сообщение"_s);
+    composer->show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    composer->setFocus();
+    ASSERT_TRUE(composer->hasFocus());
     QPointer<ImageViewer> viewer = openViewer(1);
+    EXPECT_TRUE(viewer->hasFocus()) << "the viewer takes the keyboard at once";
     QSignalSpy closed(viewer.data(), &ImageViewer::closed);
     EXPECT_FALSE(viewer->picture().isNull()) << "the preview shows while the file is fetched";
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(), 20000);
@@ -189,6 +203,7 @@ TEST_F(ChatMediaTest, ViewerPagesByKeysAndOffersNamedControls)
 
     QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(composer->hasFocus()) << "the keyboard goes back to where it was";
     QTRY_VERIFY(viewer.isNull());
 }
 

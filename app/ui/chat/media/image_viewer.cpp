@@ -289,6 +289,7 @@ ImageViewer::ImageViewer(std::unique_ptr<AttachmentViewerState> state, QWidget *
     window()->installEventFilter(this);
     setGeometry(window()->rect());
     onStateChanged();
+    m_focusBefore = QApplication::focusWidget();
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -334,6 +335,8 @@ void ImageViewer::closeViewer()
     m_closing = true;
     m_state->close();
     hide();
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     emit closed();
     deleteLater();
 }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -45,7 +46,8 @@ public:
     void showPrevious();
     void showNext();
     void toggleControls();
-    // Hides the viewer, tells `closed` and deletes it later.
+    // Hides the viewer, gives the keyboard back to where it was, tells `closed` and deletes the
+    // viewer later.
     void closeViewer();
 
 signals:
@@ -74,6 +76,7 @@ private:
     bool m_failed = false;
     bool m_closing = false;
     QImage m_picture;
+    QPointer<QWidget> m_focusBefore;
 
     QWidget *m_page = nullptr;
     ImageViewerFrame *m_frame = nullptr;
