@@ -154,6 +154,12 @@ TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)
         return observer.events->contains(QStringLiteral("tray ends")) &&
                observer.events->contains(QStringLiteral("native ends"));
     }));
+    // The failure is recorded once the joint wait it stopped has ended, which a loaded machine
+    // may take a while to get to.
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(CrashLog::drained());
+        return !CrashLog().readAll().empty();
+    }));
     QCoreApplication::processEvents();
     runTask(CrashLog::drained());
 

@@ -290,18 +290,27 @@ struct AccountMessageStore::State
         CachedPage cached{chatId, {}, {}};
         if (const auto found = cachedOf(); found != self->pageCache.end())
             cached = *found;
-        QString chat = chatId;
+        // The native store answers in pages: every page up to the chat's end is read, so the
+        // screens get the latest messages and not only the oldest ones.
+        QList<Message> messages = cached.messages;
         QByteArray cursor = cached.cursor;
-        const auto known = std::uint64_t(cached.messages.size());
-        const LogPage page = co_await log->readSince(std::move(chat), std::move(cursor), known);
-
-        // A page that does not continue from the cursor starts the chat over.
-        QList<Message> messages = page.continued != 0 ? cached.messages : QList<Message>();
-        for (const LogEntry &entry : page.entries)
-            messages.append(Message::fromLogEntry(entry));
+        for (;;) {
+            QString chat = chatId;
+            QByteArray from = cursor;
+            const auto known = std::uint64_t(messages.size());
+            const LogPage page = co_await log->readSince(std::move(chat), std::move(from), known);
+            // A page that does not continue from the cursor starts the chat over.
+            if (page.continued == 0)
+                messages.clear();
+            for (const LogEntry &entry : page.entries)
+                messages.append(Message::fromLogEntry(entry));
+            cursor = page.cursor;
+            if (page.entries.isEmpty())
+                break;
+        }
         if (const auto found = cachedOf(); found != self->pageCache.end())
             self->pageCache.erase(found);
-        self->pageCache.append(CachedPage{chatId, page.cursor, messages});
+        self->pageCache.append(CachedPage{chatId, cursor, messages});
         while (self->pageCache.size() > kCachedChats)
             self->pageCache.removeFirst();
         QList<Message> merged = mergeBySeq(messages);

@@ -70,7 +70,8 @@ public:
     QCoro::Task<qint64> lastSeq(QString chatId) const;
     QCoro::Task<QList<qint64>> storedSeqs(QString chatId) const;
     QCoro::Task<QList<qint64>> undecryptedSeqs(QString chatId) const;
-    // The chat's messages read so far, one per seq, grown by the next page of the history.
+    // The chat's messages, one per seq: what was read before, grown by every later page of the
+    // history up to its end.
     QCoro::Task<QList<Message>> readPage(QString chatId) const;
     // The chat's newest messages, at most count, oldest first.
     QCoro::Task<QList<Message>> latest(QString chatId, qint32 count) const;

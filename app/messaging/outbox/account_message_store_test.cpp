@@ -230,29 +230,28 @@ TEST_F(AccountMessageStoreTest, AKeyLostAfterTheHistoryOpenedLeavesTheOutboxUnre
     EXPECT_EQ(failure.path, opened.outboxPath());
 }
 
-TEST_F(AccountMessageStoreTest, ReadingAChatGrowsItsCachedPageAndStartsOverWhenTheHistoryChanged)
+TEST_F(AccountMessageStoreTest, ReadingAChatReadsEveryPageAndStartsOverWhenTheHistoryChanged)
 {
     const AccountMessageStore history = store();
     const QString a = QStringLiteral("a");
-    runTask(history.appendHistoryPage(messages(a, 1, 70)));
+    // Far more than one native page.
+    runTask(history.appendHistoryPage(messages(a, 1, 170)));
     for (const QString &chat : {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")})
         runTask(history.appendHistoryPage(messages(chat, 1, 5)));
 
-    const QList<Message> firstPage = runTask(history.readPage(a));
-    ASSERT_LT(firstPage.size(), 70) << "the native page is smaller than the chat";
-    EXPECT_EQ(seqsOf(firstPage), range(1, firstPage.size()));
-    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(1, 70)) << "the next page follows on";
+    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(1, 170)) << "the latest messages too";
+    runTask(history.appendHistoryPage(messages(a, 171, 175)));
+    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(1, 175)) << "what came since follows on";
 
     // A removal changes what earlier pages held: the next read replaces the cached messages.
-    EXPECT_EQ(runTask(history.deleteMessages(a, {1, 2, 99})), 2);
+    EXPECT_EQ(runTask(history.deleteMessages(a, {1, 2, 999})), 2);
     EXPECT_EQ(runTask(history.deleteMessages(a, {})), 0);
-    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(3, firstPage.size() + 2));
+    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(3, 175));
 
-    // Three other chats push the first one out of the cache: it starts from its first page again.
-    runTask(history.readPage(a));
+    // Three other chats push the first one out of the cache: it is read from the start again.
     for (const QString &chat : {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")})
         EXPECT_EQ(seqsOf(runTask(history.readPage(chat))), range(1, 5));
-    EXPECT_EQ(runTask(history.readPage(a)).size(), firstPage.size());
+    EXPECT_EQ(seqsOf(runTask(history.readPage(a))), range(3, 175));
     EXPECT_EQ(seqsOf(runTask(history.readPage(QStringLiteral("d")))), range(1, 5))
         << "a chat still cached is not repeated";
 
