@@ -6,6 +6,7 @@
 #include "app/shell/app_services.h"
 #include "app/shell/chat_list_paint_marker.h"
 #include "app/core/crash_log.h"
+#include "app/core/freed_memory.h"
 #include "app/shell/desktop_color_scheme.h"
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
@@ -141,6 +142,7 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
 {
     using namespace kiveta;
     const auto startedAt = AppRun::Clock::now();
+    makeFreedMemoryReturnable();
     warmUpToolkit();
     g_previousHandler = qInstallMessageHandler(&recordToolkitMessage);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -13,6 +13,7 @@
 #include "bench/home/cached_chats_account.h"
 #include "bench/ui/sample_chat.h"
 
+#include "app/core/freed_memory.h"
 #include "app/core/key_store_test_support.h"
 #include "app/messaging/outbox/account_message_store.h"
 #include "app/session/account_stores.h"
@@ -246,6 +247,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KIVETA_BIN_DIR", KIVETA_BENCH_BIN_DIR);
+    // As the program's entry point does.
+    kiveta::makeFreedMemoryReturnable();
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
     try {

@@ -2,6 +2,7 @@
 
 #include "app/chats/contacts/contact_names_controller.h"
 #include "app/chats/group_queries.h"
+#include "app/core/freed_memory.h"
 #include "app/core/guarded_task.h"
 #include "app/ui/chat/bubble/chat_row_builder.h"
 #include "app/ui/chat/bubble/chat_row_provider.h"
@@ -24,10 +25,12 @@
 #include "app/ui/widgets/progress_ring.h"
 #include "app/ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSet>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kiveta {
