@@ -119,12 +119,7 @@ ChatScreen::ChatScreen(ChatScreenParams params, bool inRightPane, QWidget *paren
         }
         return std::nullopt;
     };
-    m_context->loadedMessage = [&state](qint64 seq) -> const Message * {
-        for (const Message &message : state.model().allMessages())
-            if (message.seq == seq)
-                return &message;
-        return nullptr;
-    };
+    m_context->loadedMessage = [&state](qint64 seq) { return state.model().loadedMessage(seq); };
     m_context->topic = [&state](const QString &topicId) -> std::optional<TopicRecord> {
         return state.model().topics().topicById(topicId);
     };

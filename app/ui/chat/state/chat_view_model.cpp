@@ -55,6 +55,13 @@ QString listSignature(const QList<Message> &messages)
 void ChatViewModel::setMessages(QList<Message> messages, AuthorKeyOf authorOf)
 {
     m_all = std::move(messages);
+    m_seqIndex.clear();
+    m_seqIndex.reserve(m_all.size());
+    for (qsizetype index = 0; index < m_all.size(); ++index) {
+        const qint64 seq = m_all[index].seq;
+        if (seq != 0 && !m_seqIndex.contains(seq))
+            m_seqIndex.insert(seq, index);
+    }
     m_authorOf = std::move(authorOf);
     m_edits = editsBySeq(m_all, m_authorOf);
     m_reactions = reactionsBySeq(m_all, m_authorOf);
@@ -213,14 +220,16 @@ std::optional<QString> ChatViewModel::topicOfSeq(qint64 seq) const
     return found != m_seqTopics.constEnd() ? std::optional<QString>(*found) : std::nullopt;
 }
 
+const Message *ChatViewModel::loadedMessage(qint64 seq) const
+{
+    const auto found = m_seqIndex.constFind(seq);
+    return found != m_seqIndex.cend() ? &m_all[*found] : nullptr;
+}
+
 std::optional<Message> ChatViewModel::messageBySeq(qint64 seq) const
 {
-    if (seq == 0)
-        return std::nullopt;
-    for (const Message &message : m_all) {
-        if (message.seq == seq)
-            return message;
-    }
+    if (const Message *message = loadedMessage(seq))
+        return *message;
     return std::nullopt;
 }
 

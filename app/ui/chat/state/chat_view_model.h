@@ -96,11 +96,15 @@ public:
     const AuthorKeyOf &authorKeyOf() const { return m_authorOf; }
 
     std::optional<Message> messageBySeq(qint64 seq) const;
+    // The message of the chat with the seq, or null; valid until the next setMessages.
+    const Message *loadedMessage(qint64 seq) const;
     QString effectiveText(const Message &message) const;
     QList<FormatSpan> effectiveFormats(const Message &message) const;
 
 private:
     QList<Message> m_all;
+    // Index in m_all of the first message with each seq (pending messages have none).
+    QHash<qint64, qsizetype> m_seqIndex;
     AuthorKeyOf m_authorOf;
     QHash<qint64, EditState> m_edits;
     QHash<qint64, MessageReactions> m_reactions;
