@@ -1,5 +1,6 @@
 #include "app/testing/atspi_accounts.h"
 
+#include "app/bridge/native_core_test_support.h"
 #include "app/core/key_store_test_support.h"
 #include "app/core/preferences.h"
 #include "app/server/account_auth.h"
@@ -9,6 +10,7 @@
 #include "app/testing/run_task.h"
 #include "app/testing/temp_app_folders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QUuid>
 
@@ -22,6 +24,26 @@ void sayLine(const std::string &line)
 {
     std::fputs((line + '\n').c_str(), stdout);
     std::fflush(stdout);
+}
+
+int runSeedingClient(int argc, char **argv, const char *name,
+                     const std::function<int(BackendFixture &backend, const QString &password)> &play)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <password>\n", argv[0]);
+        return 2;
+    }
+    const QString password = QString::fromUtf8(argv[1]);
+    try {
+        startNativeCoreOnce();
+        BackendFixture backend;
+        sayLine("api " + backend.baseUrl().toString().toStdString());
+        return play(backend, password);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 1;
+    }
 }
 
 AtspiAccount registerAtspiAccount(BackendFixture &backend, const QString &prefix,

@@ -5,14 +5,11 @@
 // It talks in lines. Out: "api <base url>", then "accounts <json>" with each person's e-mail,
 // nick and name. The backend stops and the tool ends when its input closes.
 
-#include "app/bridge/native_core_test_support.h"
 #include "app/testing/atspi_accounts.h"
 #include "app/testing/backend_fixture.h"
 
-#include <QApplication>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -32,16 +29,8 @@ nlohmann::json describe(const AtspiAccount &account)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <password>\n", argv[0]);
-        return 2;
-    }
-    const QString password = QString::fromUtf8(argv[1]);
-    try {
-        startNativeCoreOnce();
-        BackendFixture backend;
-        sayLine("api " + backend.baseUrl().toString().toStdString());
+    return runSeedingClient(argc, argv, "chat_atspi_seed",
+                            [](BackendFixture &backend, const QString &password) {
         const AtspiAccount anna =
             registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
         const AtspiAccount boris = registerAtspiAccount(backend, QStringLiteral("boris"),
@@ -50,9 +39,6 @@ int main(int argc, char **argv)
         std::string line;
         while (std::getline(std::cin, line)) {
         }
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "chat_atspi_seed: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -6,14 +6,12 @@
 // "chats" comes in, "chats <json>" naming each chat with the number of messages it got. The backend
 // stops and the tool ends when its input closes.
 
-#include "app/bridge/native_core_test_support.h"
 #include "app/crypto/crypto_test_support.h"
 #include "app/messaging/sync/sync_engine_test_support.h"
 #include "app/testing/atspi_accounts.h"
 #include "app/testing/backend_fixture.h"
 #include "app/testing/run_task.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
@@ -62,17 +60,8 @@ void send(SyncEngine &sync, TestDevice &device, const GroupRecord &chat, const Q
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <password>\n", argv[0]);
-        return 2;
-    }
-    const QString password = QString::fromUtf8(argv[1]);
-    try {
-        startNativeCoreOnce();
-        BackendFixture backend;
-        sayLine("api " + backend.baseUrl().toString().toStdString());
-
+    return runSeedingClient(argc, argv, "home_atspi_seed",
+                            [](BackendFixture &backend, const QString &password) {
         const AtspiAccount anna =
             registerAtspiAccount(backend, QStringLiteral("anna"), QStringLiteral("Анна"), password);
         const QString &annaId = anna.id;
@@ -107,9 +96,6 @@ int main(int argc, char **argv)
                              {"messages", tripTexts.size()}});
             sayLine("chats " + chats.dump());
         }
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "home_atspi_seed: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
