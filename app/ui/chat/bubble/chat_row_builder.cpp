@@ -147,6 +147,32 @@ std::optional<QString> topicLabelFor(const MessageRowContext &context, int index
     return topic->emoji ? *topic->emoji + QLatin1Char(' ') + topic->title : topic->title;
 }
 
+ReplyQuoteContent quoteOf(const MessageRowContext &context, const Message &replied)
+{
+    ReplyQuoteContent quote;
+    if (replied.own) {
+        quote.name = QStringLiteral("Вы");
+        quote.authorId = context.ownMemberUserId.value_or(context.ownDeviceId);
+    } else {
+        quote.name = memberNameOf(context, replied.senderDeviceId);
+        const auto member = memberOf(context, replied.senderDeviceId);
+        quote.authorId = member ? member->userId : replied.senderDeviceId;
+    }
+    if (!replied.deleted && replied.decrypted) {
+        for (const AttachmentRecord &file : replied.payload.files) {
+            if (file.preview) {
+                quote.thumbnail = file.preview;
+                break;
+            }
+        }
+    }
+    const auto edit = editOf(context, replied);
+    const QString shown = edit ? edit->text : replied.payload.text;
+    if (!quote.thumbnail || !shown.isEmpty())
+        quote.text = context.previewText ? context.previewText(replied) : shown;
+    return quote;
+}
+
 std::optional<ReplyQuoteContent> replyQuoteFor(const MessageRowContext &context,
                                                const Message &message)
 {
@@ -156,28 +182,7 @@ std::optional<ReplyQuoteContent> replyQuoteFor(const MessageRowContext &context,
     if (!replied)
         return ReplyQuoteContent{
             QStringLiteral("Сообщение недоступно"), std::nullopt, std::nullopt, {}};
-    ReplyQuoteContent quote;
-    if (replied->own) {
-        quote.name = QStringLiteral("Вы");
-        quote.authorId = context.ownMemberUserId.value_or(context.ownDeviceId);
-    } else {
-        quote.name = memberNameOf(context, replied->senderDeviceId);
-        const auto member = memberOf(context, replied->senderDeviceId);
-        quote.authorId = member ? member->userId : replied->senderDeviceId;
-    }
-    if (!replied->deleted && replied->decrypted) {
-        for (const AttachmentRecord &file : replied->payload.files) {
-            if (file.preview) {
-                quote.thumbnail = file.preview;
-                break;
-            }
-        }
-    }
-    const auto edit = editOf(context, *replied);
-    const QString shown = edit ? edit->text : replied->payload.text;
-    if (!quote.thumbnail || !shown.isEmpty())
-        quote.text = context.previewText ? context.previewText(*replied) : shown;
-    return quote;
+    return quoteOf(context, *replied);
 }
 
 BubbleInput buildRow(const MessageRowContext &context, int index)

@@ -85,6 +85,9 @@ int runEndIndex(const MessageRowContext &context, int index);
 std::optional<SenderHeader> senderHeaderFor(const MessageRowContext &context, int index);
 std::optional<QString> dayLabelFor(const MessageRowContext &context, int index);
 std::optional<QString> topicLabelFor(const MessageRowContext &context, int index);
+// How a quote shows the replied message: its author, the first picture's preview, and its
+// preview text unless the picture stands for a message without text.
+ReplyQuoteContent quoteOf(const MessageRowContext &context, const Message &replied);
 std::optional<ReplyQuoteContent> replyQuoteFor(const MessageRowContext &context,
                                                const Message &message);
 // The alias or own name of the device's member, "Бывший участник" when there is none.

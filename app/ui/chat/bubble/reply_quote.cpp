@@ -14,6 +14,8 @@ namespace {
 
 const style::BubbleStyle &st = style::kBubble;
 
+} // namespace
+
 QImage decodeThumbnail(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -26,8 +28,6 @@ QImage decodeThumbnail(const QByteArray &bytes)
             st.quoteThumbDecode, std::max(1, size.height() * st.quoteThumbDecode / size.width())));
     return reader.read();
 }
-
-} // namespace
 
 void ReplyQuote::set(const ReplyQuoteContent &content, const BubbleTheme &theme,
                      const QColor &textColour, const QColor &metaColour)

@@ -14,6 +14,9 @@ class QPainter;
 
 namespace kiveta {
 
+// A replied photo's encoded preview, decoded no wider than a quote shows it.
+QImage decodeThumbnail(const QByteArray &bytes);
+
 class ReplyQuote
 {
 public:

@@ -6,6 +6,7 @@
 #include "app/core/guarded_task.h"
 #include "app/ui/chat/bubble/chat_row_builder.h"
 #include "app/ui/chat/bubble/chat_row_provider.h"
+#include "app/ui/chat/bubble/reply_quote.h"
 #include "app/ui/chat/composer/composer_field.h"
 #include "app/ui/chat/composer/composer_row.h"
 #include "app/ui/chat/media/chat_attachments.h"
@@ -53,20 +54,6 @@ QString emptyListText(const ChatScreenState &state)
         return QStringLiteral("Сообщений пока нет");
     return QStringLiteral("Сообщения этого чата остались на устройстве, где вы их читали. Чтобы "
                           "история была на всех ваших устройствах, включите архив в «Профиле».");
-}
-
-QImage previewImageOf(const Message &message)
-{
-    if (message.deleted || !message.decrypted)
-        return {};
-    for (const AttachmentRecord &file : message.payload.files) {
-        if (file.preview) {
-            QImage image = QImage::fromData(*file.preview);
-            if (!image.isNull())
-                return image;
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -449,13 +436,17 @@ void ChatScreen::renderBottom()
                                       *edit, state.model().effectiveText(*edit),
                                       state.model().effectiveFormats(*edit))});
     } else if (reply) {
-        const QImage thumbnail = previewImageOf(*reply);
-        const QString text = state.model().effectiveText(*reply);
-        m_contextBar->setContent(
-            {.author = reply->own ? QStringLiteral("Вы") : state.memberName(reply->senderDeviceId),
-             .preview = messagePreviewText(*reply, text, state.model().effectiveFormats(*reply)),
-             .thumbnail = thumbnail,
-             .showPreview = thumbnail.isNull() || !text.isEmpty()});
+        // The bar shows the replied message as its quote in the list does.
+        const ReplyQuoteContent quote = quoteOf(*m_context, *reply);
+        const QString key = messageKey(*reply);
+        if (key != m_replyThumbnailKey) {
+            m_replyThumbnailKey = key;
+            m_replyThumbnail = quote.thumbnail ? decodeThumbnail(*quote.thumbnail) : QImage();
+        }
+        m_contextBar->setContent({.author = quote.name,
+                                  .preview = quote.text,
+                                  .thumbnail = m_replyThumbnail,
+                                  .showPreview = !quote.text.isEmpty()});
     }
 
     const LinkPreviewState &link = state.linkPreview();

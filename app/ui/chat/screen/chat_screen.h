@@ -7,6 +7,7 @@
 
 #include "app/ui/chat/state/chat_screen_params.h"
 
+#include <QImage>
 #include <QSet>
 #include <QWidget>
 
@@ -81,6 +82,9 @@ private:
     int m_shownGeneration = -1;
     QString m_shownSignature;
     QString m_title;
+    // The reply bar's picture, decoded once per replied message.
+    QString m_replyThumbnailKey;
+    QImage m_replyThumbnail;
     // Long texts the reader asked to see in full, by row key.
     QSet<QString> m_expandedTexts;
 
