@@ -77,23 +77,30 @@ RootScreens realScreens(IncomingRequests &incoming, engine::EngineView &view)
     return screens;
 }
 
-QCoro::Task<void> secureStorageReady(engine::MethodChannels &channels)
+QCoro::Task<void> takeReadAhead(engine::MethodChannels &channels, QString service, QString key)
 {
     const QString channel = QStringLiteral("kiveta/secure_storage");
-    const QString method = QStringLiteral("ready");
+    const QString method = QStringLiteral("readAhead");
+    const QVariant asked = QVariantMap{{QStringLiteral("service"), service}};
+    QVariant reply;
     try {
-        QCoro::Task<QVariant> ready = channels.invokeMethod(channel, method, QVariant());
-        co_await std::move(ready);
+        QCoro::Task<QVariant> answer = channels.invokeMethod(channel, method, asked);
+        reply = co_await std::move(answer);
     } catch (const engine::MissingPluginException &) {
-        // A host that opens nothing in advance: the read opens the storage itself.
+        // Nothing read ahead for this service: the reads ask the storage themselves.
+        co_return;
     }
+    if (std::optional<SecureStorageReadAhead> readAhead = SecureStorageReadAhead::fromChannel(reply))
+        SecureStorage::takeReadAhead(service, key, std::move(*readAhead));
 }
 
 StartupSteps realSteps(engine::Engine &engine)
 {
     StartupSteps steps;
     steps.startNativeCore = &startNativeCore;
-    steps.secureStorageReady = [&engine] { return secureStorageReady(engine.channels()); };
+    steps.secureStorageReadAhead = [&engine](QString service, QString key) {
+        return takeReadAhead(engine.channels(), std::move(service), std::move(key));
+    };
     steps.drainNativePanics = &drainNativePanics;
     steps.cleanAttachmentCache = [] {
         // Photos prepared for a message that was never sent are not kept across runs.

@@ -11,6 +11,4 @@ endfunction()
 if(KIVETA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # Libraries are then never opened with their own symbols first, which the runtimes refuse.
-  add_compile_definitions(KIVETA_SANITIZED_BUILD)
 endif()

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "host/host_window.h"
-#include "host/linux/secret_service_warm_up.h"
+#include "host/linux/secret_read_ahead.h"
 #include "host/linux/single_instance.h"
 #include "host/plugin_registration.h"
 #include "host/plugins/deep_link_plugin.h"
@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-int kiveta_host_main(int argc, char **argv, kiveta::host::SecretServiceWarmUp *secretService)
+int kiveta_host_main(int argc, char **argv, kiveta::host::SecretReadAhead *secrets)
 {
     QApplication::setApplicationName(QStringLiteral("kiveta"));
     QApplication::setApplicationVersion(QStringLiteral("1.17.0"));
@@ -37,7 +37,7 @@ int kiveta_host_main(int argc, char **argv, kiveta::host::SecretServiceWarmUp *s
     kiveta::engine::Engine engine(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     kiveta::host::HostWindow window(engine);
-    kiveta::host::registerAllPlugins(engine, window, *secretService, instance, std::move(links));
+    kiveta::host::registerAllPlugins(engine, window, secrets, instance, std::move(links));
     QObject::connect(&instance, &kiveta::host::SingleInstance::activationRequested, &window,
                      &kiveta::host::HostWindow::bringToFront);
     // The start-up benchmark's probe: report the first frame and end.

@@ -4,12 +4,12 @@
 // application and the command-line arguments.
 
 namespace kiveta::host {
-class SecretServiceWarmUp;
+class SecretReadAhead;
 }
 
-// `secretService`: the opening of the secret store the program started before loading the host.
+// `secrets`: the secure-storage read the program started before loading the host.
 extern "C" __attribute__((visibility("default"))) int
-kiveta_host_main(int argc, char **argv, kiveta::host::SecretServiceWarmUp *secretService);
+kiveta_host_main(int argc, char **argv, kiveta::host::SecretReadAhead *secrets);
 
 namespace kiveta::host {
 // The libraries the program loads from its own folder, in this order, and the entry point it

@@ -1,10 +1,11 @@
-// The program kiveta. Loading the toolkit's libraries takes longer than opening the secret store
-// or loading the font configuration, so both start on worker threads first; then the host is
-// loaded from beside the program and run. Nothing here uses the toolkit.
+// The program kiveta. The application's secure-storage entries are read in a child process
+// started before anything else, the toolkit's libraries are loaded, the font
+// configuration is read on a worker while the host loads, and the host is run. Nothing here
+// uses the toolkit.
 
 #include "host/host_main.h"
 #include "host/linux/font_config_warm_up.h"
-#include "host/linux/secret_service_warm_up.h"
+#include "host/linux/secret_read_ahead.h"
 
 #include <dlfcn.h>
 
@@ -25,14 +26,16 @@ std::filesystem::path programFolder()
 
 int main(int argc, char **argv)
 {
-    kiveta::host::SecretServiceWarmUp secretService;
-    kiveta::host::FontConfigWarmUp fontConfig;
     const std::filesystem::path folder = programFolder();
-    // Global, as if the program were linked to them. In two steps, the engine with the toolkit's
-    // libraries first: no thread can start while libraries load, and the opening's worker starts
-    // GLib's bus thread in between.
+    // First, so that the answer is in by the time the application asks for it.
+    kiveta::host::SecretReadAhead secrets(folder / kiveta::host::kSecretReaderFile,
+                                          kiveta::host::startupSecretService());
+    // Global, as if the program were linked to them. The engine with the toolkit's libraries
+    // first, with no other thread running: one beside the loader slows it by more than its own
+    // work takes.
     void *engine =
         dlopen((folder / kiveta::host::kEngineLibraryFile).c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    kiveta::host::FontConfigWarmUp fontConfig;
     void *host =
         engine ? dlopen((folder / kiveta::host::kHostLibraryFile).c_str(), RTLD_LAZY | RTLD_GLOBAL)
                : nullptr;
@@ -44,5 +47,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kiveta: cannot load the host: %s\n", reason ? reason : "not found");
         return 1;
     }
-    return entry(argc, argv, &secretService);
+    return entry(argc, argv, &secrets);
 }

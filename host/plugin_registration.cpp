@@ -11,7 +11,7 @@
 namespace kiveta::host {
 
 void registerAllPlugins(engine::Engine &engine, HostWindow &window,
-                        SecretServiceWarmUp &secretService, SingleInstance &instance,
+                        SecretReadAhead *secrets, SingleInstance &instance,
                         QStringList links)
 {
     // Order of the full set: deep links, file dialogs, push core, secure storage, picture
@@ -21,7 +21,7 @@ void registerAllPlugins(engine::Engine &engine, HostWindow &window,
     // has no push provider and no share handler: the application's defaults stand for them.
     registerDeepLinkPlugin(engine.registrar(QStringLiteral("deep_links")), instance,
                            std::move(links));
-    registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secretService);
+    registerSecureStoragePlugin(engine.registrar(QStringLiteral("secure_storage")), secrets);
     registerNotificationsPlugin(engine.registrar(QStringLiteral("notifications")));
     registerScreenInfoPlugin(engine.registrar(QStringLiteral("screen_info")));
     registerTrayPlugin(engine.registrar(QStringLiteral("tray")), window);

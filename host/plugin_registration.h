@@ -10,12 +10,12 @@ class Engine;
 namespace kiveta::host {
 
 class HostWindow;
-class SecretServiceWarmUp;
+class SecretReadAhead;
 class SingleInstance;
 
 // `links`: the program's own links on the command line.
 void registerAllPlugins(engine::Engine &engine, HostWindow &window,
-                        SecretServiceWarmUp &secretService, SingleInstance &instance,
+                        SecretReadAhead *secrets, SingleInstance &instance,
                         QStringList links);
 
 } // namespace kiveta::host

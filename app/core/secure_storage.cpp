@@ -1,9 +1,12 @@
 #include "app/core/secure_storage.h"
 
 #include <QCoro/QCoroSignal>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace kiveta {
 
@@ -18,6 +21,39 @@ std::unique_ptr<JobType> makeJob(const QString &service, const QString &key)
     job->setInsecureFallback(false);
     job->setKey(key);
     return job;
+}
+
+// What the platform read ahead, per service: its entries, or a failure for one key.
+struct ReadAhead
+{
+    std::optional<QHash<QString, QString>> entries;
+    QString failedKey;
+    std::optional<SecureStorageReadAhead> failure;
+    int generation = 0;
+};
+
+std::map<QString, ReadAhead> &readAheads()
+{
+    static std::map<QString, ReadAhead> byService;
+    return byService;
+}
+
+void wipe(QHash<QString, QString> &entries)
+{
+    for (QString &text : entries)
+        text.fill(QChar(u'\0'));
+    entries.clear();
+}
+
+void dropReadAhead(const QString &service)
+{
+    auto &byService = readAheads();
+    const auto found = byService.find(service);
+    if (found == byService.end())
+        return;
+    if (found->second.entries)
+        wipe(*found->second.entries);
+    byService.erase(found);
 }
 
 QCoro::Task<void> finish(QKeychain::Job *job)
@@ -52,8 +88,69 @@ SecureStorage::SecureStorage(QString service)
 {
 }
 
+std::optional<SecureStorageReadAhead> SecureStorageReadAhead::fromChannel(const QVariant &reply)
+{
+    const QVariantMap fields = reply.toMap();
+    const QString kind = fields.value(QStringLiteral("kind")).toString();
+    SecureStorageReadAhead readAhead;
+    if (kind == QStringLiteral("entries")) {
+        const QVariant entries = fields.value(QStringLiteral("entries"));
+        if (entries.typeId() != QMetaType::QVariantMap)
+            return std::nullopt;
+        readAhead.kind = Kind::entries;
+        const QVariantMap map = entries.toMap();
+        for (auto entry = map.begin(); entry != map.end(); ++entry)
+            readAhead.entries.insert(entry.key(), entry.value().toString());
+        return readAhead;
+    }
+    if (kind != QStringLiteral("locked") && kind != QStringLiteral("failed"))
+        return std::nullopt;
+    readAhead.kind = kind == QStringLiteral("locked") ? Kind::locked : Kind::failed;
+    readAhead.message = fields.value(QStringLiteral("message")).toString();
+    return readAhead;
+}
+
+void SecureStorage::takeReadAhead(const QString &service, const QString &firstKey,
+                                  SecureStorageReadAhead readAhead,
+                                  std::chrono::milliseconds lifetime)
+{
+    dropReadAhead(service);
+    static int generations = 0;
+    ReadAhead &held = readAheads()[service];
+    held.generation = ++generations;
+    if (readAhead.kind == SecureStorageReadAhead::Kind::entries) {
+        held.entries = std::move(readAhead.entries);
+        QTimer::singleShot(lifetime, [service, generation = held.generation] {
+            const auto found = readAheads().find(service);
+            if (found != readAheads().end() && found->second.generation == generation)
+                dropReadAhead(service);
+        });
+    } else {
+        held.failedKey = firstKey;
+        held.failure = std::move(readAhead);
+    }
+}
+
 QCoro::Task<std::optional<QString>> SecureStorage::read(QString key) const
 {
+    const auto held = readAheads().find(m_service);
+    if (held != readAheads().end()) {
+        if (held->second.entries) {
+            const auto entry = held->second.entries->constFind(key);
+            if (entry == held->second.entries->constEnd())
+                co_return std::nullopt;
+            co_return *entry;
+        }
+        if (held->second.failure && held->second.failedKey == key) {
+            const SecureStorageReadAhead failure = *std::exchange(held->second.failure, std::nullopt);
+            readAheads().erase(held);
+            // The storage library's own codes for the same outcomes.
+            throw SecureStorageError(failure.kind == SecureStorageReadAhead::Kind::locked
+                                         ? QKeychain::AccessDenied
+                                         : QKeychain::OtherError,
+                                     failure.message);
+        }
+    }
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await finish(job.get());
     if (job->error() == QKeychain::EntryNotFound)
@@ -65,6 +162,7 @@ QCoro::Task<std::optional<QString>> SecureStorage::read(QString key) const
 
 QCoro::Task<void> SecureStorage::write(QString key, QString value) const
 {
+    dropReadAhead(m_service);
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await finish(job.get());
@@ -74,6 +172,7 @@ QCoro::Task<void> SecureStorage::write(QString key, QString value) const
 
 QCoro::Task<void> SecureStorage::remove(QString key) const
 {
+    dropReadAhead(m_service);
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await finish(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)

@@ -5,7 +5,11 @@
 #include "app/core/app_exceptions.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
+#include <QVariant>
+
+#include <chrono>
 
 #include <optional>
 
@@ -17,6 +21,21 @@ public:
     SecureStorageError(int code, QString message);
     int code;
     QString message;
+};
+
+// What the platform read of a service's entries before the application asked for them.
+struct SecureStorageReadAhead
+{
+    enum class Kind { entries, locked, failed };
+    Kind kind = Kind::failed;
+    // Every entry of the service, when it was read.
+    QHash<QString, QString> entries;
+    // The secret service's message, when it failed.
+    QString message;
+
+    // The secure-storage channel's form of it ({"kind", "entries"} or {"kind", "message"}); none
+    // for anything else.
+    static std::optional<SecureStorageReadAhead> fromChannel(const QVariant &reply);
 };
 
 class SecureStorage
@@ -33,6 +52,16 @@ public:
     QCoro::Task<void> write(QString key, QString value) const;
     // Deleting an absent entry succeeds.
     QCoro::Task<void> remove(QString key) const;
+
+    // Reads under `service` are answered from `readAhead` instead of the storage. Its entries
+    // answer every read (a key among them reads as its text, any other as absent) until the
+    // first write or removal under the service, or until `lifetime` has passed: the start's
+    // reads come within it, and the entries are not kept longer. A failure stands for the next
+    // read of `firstKey` only, thrown as the storage's own would be. On the UI thread, as every
+    // use of the storage.
+    static void takeReadAhead(const QString &service, const QString &firstKey,
+                              SecureStorageReadAhead readAhead,
+                              std::chrono::milliseconds lifetime = std::chrono::seconds(10));
 
 private:
     QString m_service;

@@ -107,7 +107,11 @@ QCoro::Task<void> AppRun::start(Clock::time_point startedAt)
 
 QCoro::Task<void> AppRun::openSessionStore()
 {
-    co_await runStep(m_steps.secureStorageReady);
+    if (m_steps.secureStorageReadAhead) {
+        QCoro::Task<void> readAhead =
+            m_steps.secureStorageReadAhead(m_storage.service(), SessionStore::kEntry);
+        co_await std::move(readAhead);
+    }
     co_await m_sessionStore->open();
 }
 

@@ -34,9 +34,10 @@ class SessionStore;
 struct StartupSteps
 {
     std::function<QCoro::Task<void>()> startNativeCore;
-    // Completes once the platform has opened the secure storage in advance (never fails); the
-    // session read waits for it so that it reuses that connection instead of opening its own.
-    std::function<QCoro::Task<void>()> secureStorageReady;
+    // Hands the secure storage what the platform read ahead of `service`'s entries, `key` being
+    // the first one read (see SecureStorage::takeReadAhead), and never fails; the session read
+    // waits for it, and reads the storage itself when nothing was read ahead.
+    std::function<QCoro::Task<void>(QString service, QString key)> secureStorageReadAhead;
     std::function<QCoro::Task<void>()> setUpTrayAndWindow;
     // Whether the desktop prefers a dark colour scheme, asked at start and whenever the theme
     // turns to following the desktop.

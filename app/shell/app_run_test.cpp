@@ -120,11 +120,19 @@ TEST_F(AppRunTest, AwaitsTheStartTasksTogetherThenShowsTheRootAndTimesTheFirstFr
     EXPECT_GE(timings[0].ms, 50);
 }
 
-TEST_F(AppRunTest, TheSessionIsReadOnceTheSecureStorageIsReady)
+TEST_F(AppRunTest, TheSessionIsReadAfterTheReadAheadAndTakesItsAnswer)
 {
     Observer observer;
     StartupSteps steps;
-    steps.secureStorageReady = observer.slowStep(QStringLiteral("storage"));
+    QStringList asked;
+    steps.secureStorageReadAhead = [&asked, step = observer.slowStep(QStringLiteral("storage"))](
+                                       QString service, QString key) {
+        asked << service << key;
+        // What the platform read ahead: the storage is locked.
+        SecureStorage::takeReadAhead(
+            service, key, {SecureStorageReadAhead::Kind::locked, {}, QStringLiteral("заперто")});
+        return step();
+    };
     auto run = makeRun(steps);
     observer.run = run.get();
 
@@ -135,6 +143,9 @@ TEST_F(AppRunTest, TheSessionIsReadOnceTheSecureStorageIsReady)
     EXPECT_EQ(*observer.events,
               (QStringList{QStringLiteral("storage begins"), QStringLiteral("storage ends"),
                            QStringLiteral("session read")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("kiveta-test-run"), SessionStore::kEntry}));
+    EXPECT_TRUE(run->sessionStore()->openErrorText().contains(QStringLiteral("заперто")))
+        << "the offered answer is the session read's outcome";
 }
 
 TEST_F(AppRunTest, WithoutTheNativeCoreNoRootIsShownAndOneAsyncRecordIsKept)

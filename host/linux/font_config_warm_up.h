@@ -1,7 +1,9 @@
 #pragma once
-// Loads the font configuration on a worker thread while the toolkit loads: reading its files and
-// the font caches is most of what the toolkit's font database costs on first use, and the
-// database then finds them loaded. It needs nothing of the toolkit.
+// Loads the font configuration on a worker thread while the host and the application load:
+// reading its files and the font caches is most of what the toolkit's font database costs on
+// first use, and the database then finds them loaded. Started once the toolkit's libraries are
+// in, as a thread beside the loader would slow it by more than the thread's work. It needs
+// nothing of the toolkit.
 
 #include <thread>
 

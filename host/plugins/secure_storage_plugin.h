@@ -1,20 +1,19 @@
 #pragma once
-// The secure-storage plugin: tells the application when the platform's secret store has been
-// opened in advance, so its first read reuses that connection instead of opening its own.
+// The secure-storage plugin: hands the application the entries the program read ahead, so that
+// its start needs no secret-service connection of its own.
 
 #include "engine/engine.h"
 
-#include <QFuture>
-
 namespace kiveta::host {
 
-class SecretServiceWarmUp;
+class SecretReadAhead;
 
-// Finishes once the opening is over, with its outcome.
-QFuture<bool> openingFinished(SecretServiceWarmUp &warmUp);
-
-// Channel "kiveta/secure_storage", method "ready": completes (true when the store answered)
-// once the opening is over.
-void registerSecureStoragePlugin(engine::PluginRegistrar registrar, SecretServiceWarmUp &warmUp);
+// Channel "kiveta/secure_storage", method "readAhead" with {"service"}: the read-ahead's answer,
+// once, as {"kind": "entries", "entries": {key: text}} with every entry of the service, or as
+// {"kind": "locked" | "failed", "message": the secret service's message}. Another service, a
+// second ask or a read-ahead that got no answer fail as a missing plugin, and the application
+// then reads the storage itself.
+// `readAhead` may be null (nothing read ahead) and must outlive the engine.
+void registerSecureStoragePlugin(engine::PluginRegistrar registrar, SecretReadAhead *readAhead);
 
 } // namespace kiveta::host
