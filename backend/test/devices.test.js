@@ -99,7 +99,10 @@ test('identity statements are checked against the account key and must raise the
   });
   assert.equal((await announce(b64(crypto.randomBytes(64)), 1)).status, 409);
   const sign = await withIdentity(user);
-  assert.equal((await announce(sign(device, 2).replace(/^./, 'A'), 2)).status, 422);
+  // One signature byte changed (a fixed character put in its place would at times be the same).
+  const tampered = Buffer.from(sign(device, 2), 'base64');
+  tampered[0] ^= 1;
+  assert.equal((await announce(b64(tampered), 2)).status, 422);
   const done = await announce(sign(device, 2), 2);
   assert.equal(done.json.identityAnnounced, true);
   assert.equal(done.json.identityGeneration, 2);
