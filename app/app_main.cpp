@@ -10,7 +10,6 @@
 #include "app/shell/desktop_color_scheme.h"
 #include "app/core/guarded_task.h"
 #include "app/core/preferences.h"
-#include "app/shell/toolkit_warm_up.h"
 #include "app/shell/tray_and_window.h"
 #include "app/messaging/attachments/attachment_store.h"
 #include "app/messaging/attachments/photo_preparation.h"
@@ -150,7 +149,6 @@ kiveta_app_main(kiveta::engine::Engine *engine, int, const char *const *)
     using namespace kiveta;
     const auto startedAt = AppRun::Clock::now();
     makeFreedMemoryReturnable();
-    warmUpToolkit();
     g_previousHandler = qInstallMessageHandler(&recordToolkitMessage);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
