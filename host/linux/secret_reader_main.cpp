@@ -170,15 +170,17 @@ SecretAnswer readService(const std::string &service)
         if (type != "plaintext" && type != "base64")
             continue;
         void *value = secret.retrieve(item->data, nullptr, &error);
-        if (error) {
+        // An entry that cannot be read (one left locked gives no secret and no error) fails the
+        // whole read: an entry missing from the answer would read as absent.
+        if (error || !value) {
             secret.freeList(found, secret.unrefObject);
             answer.wipe();
             for (SecretEntry &entry : binary)
                 std::fill(entry.text.begin(), entry.text.end(), '\0');
-            return secret.failure(error);
+            if (error)
+                return secret.failure(error);
+            return {SecretAnswerKind::locked, {}, "an entry of the service stays locked"};
         }
-        if (!value)
-            continue;
         std::size_t length = 0;
         const char *bytes = secret.valueBytes(value, &length);
         SecretEntry entry{key, std::string(bytes, length)};
