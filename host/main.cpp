@@ -1,7 +1,6 @@
-// The program kiveta. The application's secure-storage entries are read in a child process
-// started before anything else, the toolkit's libraries are loaded, the font
-// configuration is read on a worker while the host loads, and the host is run. Nothing here
-// uses the toolkit.
+// The program kiveta. It starts the reader of the application's secure-storage entries before
+// anything else, loads the toolkit's libraries, reads the font configuration on a worker while
+// the host loads, and runs the host. Nothing here uses the toolkit.
 
 #include "host/host_main.h"
 #include "host/linux/font_config_warm_up.h"
