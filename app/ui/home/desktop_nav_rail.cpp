@@ -5,6 +5,7 @@
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/app_glyph_painter.h"
+#include "app/ui/widgets/click_on_enter.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -53,11 +54,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!clickOnEnter(*this, *event))
+            QAbstractButton::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override

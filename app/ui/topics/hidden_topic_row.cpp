@@ -3,6 +3,7 @@
 #include "app/ui/style/app_palette.h"
 #include "app/ui/topics/topic_text.h"
 #include "app/ui/topics/topics_style.h"
+#include "app/ui/widgets/click_on_enter.h"
 #include "app/ui/widgets/emoji_text.h"
 #include "app/ui/widgets/text_button.h"
 
@@ -114,12 +115,8 @@ void HiddenTopicRow::paintEvent(QPaintEvent *)
 
 void HiddenTopicRow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace kiveta

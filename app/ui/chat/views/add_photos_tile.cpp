@@ -3,6 +3,7 @@
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/views/view_colours.h"
 #include "app/ui/chat/views/views_style.h"
+#include "app/ui/widgets/click_on_enter.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,11 +48,8 @@ void AddPhotosTile::setContent(int remaining, std::function<void()> tap)
 
 void AddPhotosTile::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QSize AddPhotosTile::sizeHint() const

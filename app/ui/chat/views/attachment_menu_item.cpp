@@ -3,6 +3,7 @@
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/views/views_style.h"
 #include "app/ui/widgets/app_glyph_painter.h"
+#include "app/ui/widgets/click_on_enter.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -63,11 +64,8 @@ QSize AttachmentMenuItem::sizeHint() const
 
 void AttachmentMenuItem::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void AttachmentMenuItem::paintEvent(QPaintEvent *)

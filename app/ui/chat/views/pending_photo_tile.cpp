@@ -4,6 +4,7 @@
 #include "app/ui/chat/views/view_colours.h"
 #include "app/ui/chat/views/views_style.h"
 #include "app/ui/widgets/accessible_button.h"
+#include "app/ui/widgets/click_on_enter.h"
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/progress_ring.h"
 
@@ -62,11 +63,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
+        if (!clickOnEnter(*this, *event))
+            QAbstractButton::keyPressEvent(event);
     }
 
     bool hitButton(const QPoint &position) const override

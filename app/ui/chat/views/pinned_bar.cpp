@@ -3,6 +3,7 @@
 #include "app/ui/chat/bubble/bubble_theme.h"
 #include "app/ui/chat/views/views_style.h"
 #include "app/ui/widgets/accessible_button.h"
+#include "app/ui/widgets/click_on_enter.h"
 #include "app/ui/widgets/icon_button.h"
 #include "app/ui/widgets/line_icon.h"
 
@@ -118,11 +119,8 @@ void PinnedBar::changeEvent(QEvent *event)
 
 void PinnedBar::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 bool PinnedBar::hitButton(const QPoint &position) const

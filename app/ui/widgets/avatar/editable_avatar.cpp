@@ -3,6 +3,7 @@
 #include "app/ui/style/app_palette.h"
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/avatar/avatar_look.h"
+#include "app/ui/widgets/click_on_enter.h"
 #include "app/ui/widgets/line_icon.h"
 #include "app/ui/widgets/widgets_style.h"
 
@@ -101,11 +102,8 @@ QSize EditableAvatar::sizeHint() const
 void EditableAvatar::keyPressEvent(QKeyEvent *event)
 {
     // Enter opens as Space does, as on the application's other buttons.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && clickable()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!(clickable() && clickOnEnter(*this, *event)))
+        QAbstractButton::keyPressEvent(event);
 }
 
 bool EditableAvatar::hitButton(const QPoint &pos) const

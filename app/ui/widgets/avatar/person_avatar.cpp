@@ -4,6 +4,7 @@
 #include "app/ui/widgets/accessible_button.h"
 #include "app/ui/widgets/avatar/avatar_cache.h"
 #include "app/ui/widgets/avatar/avatar_look.h"
+#include "app/ui/widgets/click_on_enter.h"
 #include "app/ui/widgets/widgets_style.h"
 
 #include <QKeyEvent>
@@ -117,11 +118,8 @@ QSize PersonAvatar::sizeHint() const
 void PersonAvatar::keyPressEvent(QKeyEvent *event)
 {
     // Enter opens as Space does, as on the application's other buttons.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_opensCard) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!(m_opensCard && clickOnEnter(*this, *event)))
+        QAbstractButton::keyPressEvent(event);
 }
 
 bool PersonAvatar::hitButton(const QPoint &pos) const
