@@ -5,6 +5,7 @@
 // has ended before the next starts.
 
 #include "bench/home/cached_chats_account.h"
+#include "bench/home/paint_count.h"
 
 #include "app/core/key_store_test_support.h"
 #include "app/testing/temp_app_folders.h"
@@ -27,22 +28,6 @@ namespace {
 
 constexpr int kChats = 500;
 constexpr int kRuns = 15;
-
-// Counts the paints of a widget.
-class PaintCount : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 struct FirstPaint
 {

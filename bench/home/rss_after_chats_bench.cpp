@@ -11,6 +11,7 @@
 // left after its freed pages went back to the system, so it errs high.
 
 #include "bench/home/cached_chats_account.h"
+#include "bench/home/paint_count.h"
 #include "bench/ui/sample_chat.h"
 
 #include "app/core/freed_memory.h"
@@ -57,22 +58,6 @@ double residentMib()
     }
     throw std::runtime_error("no VmRSS in /proc/self/status");
 }
-
-// Counts the paints of a widget.
-class PaintCount : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The chat's history as the sync engine would have kept it: the user and the other person in
 // runs, every tenth message a photo whose preview differs from chat to chat.
