@@ -142,7 +142,7 @@ QCoro::Task<std::optional<QString>> SecureStorage::read(QString key) const
             co_return *entry;
         }
         if (held->second.failure && held->second.failedKey == key) {
-            const SecureStorageReadAhead failure = *std::exchange(held->second.failure, std::nullopt);
+            const SecureStorageReadAhead failure = *held->second.failure;
             readAheads().erase(held);
             // The storage library's own codes for the same outcomes.
             throw SecureStorageError(failure.kind == SecureStorageReadAhead::Kind::locked

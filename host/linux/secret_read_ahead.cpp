@@ -28,16 +28,6 @@ bool secretsLiveElsewhere()
            (session && std::strncmp(session, "kde", 3) == 0) || std::getenv("KDE_FULL_SESSION");
 }
 
-} // namespace
-
-std::string startupSecretService()
-{
-    const char *service = std::getenv("KIVETA_KEYCHAIN_SERVICE");
-    return service && *service ? service : "online.kiveta.app";
-}
-
-namespace {
-
 void putText(std::string &bytes, std::string_view text)
 {
     const auto length = std::uint32_t(text.size());
@@ -66,6 +56,12 @@ void overwrite(std::string &text)
 }
 
 } // namespace
+
+std::string startupSecretService()
+{
+    const char *service = std::getenv("KIVETA_KEYCHAIN_SERVICE");
+    return service && *service ? service : "online.kiveta.app";
+}
 
 void SecretAnswer::wipe()
 {

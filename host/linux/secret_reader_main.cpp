@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,8 @@ SecretAnswer readService(const std::string &service)
         return secret.failure(error);
 
     SecretAnswer answer{SecretAnswerKind::entries, {}, {}};
-    std::vector<SecretEntry> binary;
+    // Binary forms go after every text form: the first entry under a key is the one read.
+    SecretAnswer binary;
     for (GlibList *item = found; item; item = item->next) {
         void *table = secret.attributes(item->data);
         const std::string key = attribute(secret, table, "user");
@@ -175,8 +177,7 @@ SecretAnswer readService(const std::string &service)
         if (error || !value) {
             secret.freeList(found, secret.unrefObject);
             answer.wipe();
-            for (SecretEntry &entry : binary)
-                std::fill(entry.text.begin(), entry.text.end(), '\0');
+            binary.wipe();
             if (error)
                 return secret.failure(error);
             return {SecretAnswerKind::locked, {}, "an entry of the service stays locked"};
@@ -194,20 +195,10 @@ SecretAnswer readService(const std::string &service)
         entry.text.assign(reinterpret_cast<const char *>(decoded), length);
         std::fill(decoded, decoded + length, 0);
         secret.freeMemory(decoded);
-        binary.push_back(std::move(entry));
+        binary.entries.push_back(std::move(entry));
     }
     secret.freeList(found, secret.unrefObject);
-    // A key stored in both forms reads as its text.
-    for (SecretEntry &entry : binary) {
-        const bool hasText = std::any_of(answer.entries.begin(), answer.entries.end(),
-                                         [&entry](const SecretEntry &text) {
-                                             return text.key == entry.key;
-                                         });
-        if (!hasText)
-            answer.entries.push_back(std::move(entry));
-        else
-            std::fill(entry.text.begin(), entry.text.end(), '\0');
-    }
+    std::move(binary.entries.begin(), binary.entries.end(), std::back_inserter(answer.entries));
     return answer;
 }
 

@@ -28,7 +28,8 @@ QVariantMap channelForm(const SecretAnswer &answer)
     if (answer.kind == SecretAnswerKind::entries) {
         QVariantMap entries;
         for (const SecretEntry &entry : answer.entries) {
-            // The first of two entries under one key, as a lookup finds it.
+            // The first of two entries under one key, as a lookup finds it (the reader puts the
+            // text forms first).
             const QString key = fromUtf8(entry.key);
             if (!entries.contains(key))
                 entries.insert(key, fromUtf8(entry.text));
@@ -54,7 +55,6 @@ struct PendingAnswer
     QFuture<void> arrived;
     bool asked = false;
     bool wanted = true;
-    bool done = false;
 
     void forget()
     {
@@ -66,7 +66,7 @@ struct PendingAnswer
 
     void readAvailable()
     {
-        if (done)
+        if (arrived.isFinished())
             return;
         char chunk[4096];
         for (;;) {
@@ -82,7 +82,6 @@ struct PendingAnswer
             break; // the child ended (or the pipe broke): what came is all there is
         }
         std::fill(chunk, chunk + sizeof chunk, '\0');
-        done = true;
         notifier.reset();
         readAhead->finish();
         SecretAnswer decoded;
@@ -125,9 +124,8 @@ void registerSecureStoragePlugin(engine::PluginRegistrar registrar, SecretReadAh
                 throw engine::MissingPluginException(channel, method);
             // Asked once: whatever the entry, the answer read ahead is not kept for later.
             pending->asked = true;
-            const bool ours = argument.toMap().value(QStringLiteral("service")).toString().toStdString() ==
-                              pending->readAhead->service();
-            if (!ours) {
+            const QString service = argument.toMap().value(QStringLiteral("service")).toString();
+            if (service.toStdString() != pending->readAhead->service()) {
                 pending->forget();
                 throw engine::MissingPluginException(channel, method);
             }
