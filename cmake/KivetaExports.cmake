@@ -21,3 +21,18 @@ function(kiveta_export_only target)
       -DEXPECTED=${expected} -P ${KIVETA_EXPORTS_CHECK})
   set_tests_properties(${target}_exports PROPERTIES LABELS "${E_LABEL}")
 endfunction()
+
+# kiveta_not_needed(<shared library target> LABEL <module> NAMES <soname>...)
+# The test <target>_not_needed fails when the built library names one of NAMES among the
+# libraries it needs (the NEEDED entries of its dynamic section), so a link line that grows a
+# library the start must not load is noticed.
+set(KIVETA_NOT_NEEDED_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_not_needed.cmake)
+
+function(kiveta_not_needed target)
+  cmake_parse_arguments(N "" "LABEL" "NAMES" ${ARGN})
+  list(JOIN N_NAMES "," names)
+  add_test(NAME ${target}_not_needed
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DREADELF=${CMAKE_READELF}
+      -DNAMES=${names} -P ${KIVETA_NOT_NEEDED_CHECK})
+  set_tests_properties(${target}_not_needed PROPERTIES LABELS "${N_LABEL}")
+endfunction()

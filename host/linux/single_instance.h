@@ -1,13 +1,15 @@
 #pragma once
 // One running copy per user session: an exclusive lock on a file in the user's runtime folder,
 // and a local socket (reachable by the same user only) through which a second start hands the
-// first its links and asks it to bring its window forward.
+// first its links and asks it to bring its window forward. Plain sockets of the system, watched
+// by the event loop, so the host needs no network library to start.
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+class QSocketNotifier;
 
 namespace kiveta::host {
 
@@ -30,11 +32,17 @@ signals:
     void activationRequested();
 
 private:
-    void readRequest(QLocalSocket *peer);
+    class Peer;
+
+    QByteArray socketPath() const;
+    void listen();
+    void acceptPeers();
+    void readRequest(Peer *peer);
 
     QString m_folder;
     int m_lockFd = -1;
-    QLocalServer m_server;
+    int m_listenFd = -1;
+    QSocketNotifier *m_listening = nullptr;
 };
 
 } // namespace kiveta::host
