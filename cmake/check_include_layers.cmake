@@ -20,6 +20,7 @@ set(allowed
   "core:"
   # The application, lowest first; the shell and the entry point sit on top of everything.
   "app/core:"
+  "app/network: app/core"
   "app/bridge: app/core"
   "app/server: app/core app/bridge"
   "app/crypto: app/core app/bridge app/server"

@@ -1,6 +1,6 @@
 #include "app/server/api_base.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
 
 namespace kiveta {
 
@@ -8,8 +8,17 @@ bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    // The C library's parser, not QtNetwork's: this runs at start-up, before the network module.
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 QUrl apiBaseUrlFrom(const QString &override)

@@ -21,3 +21,18 @@ TEST(ApiBaseTest, PlainHttpOnlyForLoopback)
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(apiBaseUrlFrom(input).toString(), expected) << input.toStdString();
 }
+
+TEST(ApiBaseTest, LoopbackHosts)
+{
+    const std::vector<std::pair<QString, bool>> cases = {
+        {QStringLiteral("localhost"), true},         {QStringLiteral("LocalHost"), true},
+        {QStringLiteral("127.0.0.1"), true},         {QStringLiteral("127.5.6.7"), true},
+        {QStringLiteral("::1"), true},               {QStringLiteral("::ffff:127.0.0.1"), true},
+        {QStringLiteral("128.0.0.1"), false},        {QStringLiteral("10.0.0.1"), false},
+        {QStringLiteral("::2"), false},              {QStringLiteral("::ffff:10.0.0.1"), false},
+        {QStringLiteral("127.0.0.1.example"), false}, {QStringLiteral("localhost.example"), false},
+        {QString(), false},
+    };
+    for (const auto &[host, loopback] : cases)
+        EXPECT_EQ(isLoopbackHost(host), loopback) << host.toStdString();
+}

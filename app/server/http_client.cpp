@@ -1,8 +1,5 @@
 #include "app/server/http_client.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -20,30 +17,17 @@ QByteArray findHeader(const QList<QPair<QByteArray, QByteArray>> &headers, const
     return {};
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
+HttpFailure::Kind kindOf(net::Failure failure)
 {
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) ==
-               b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
-}
-
-HttpFailure::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::TimeoutError: return HttpFailure::Kind::timeout;
-    case QNetworkReply::OperationCanceledError: return HttpFailure::Kind::cancelled;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::UnknownNetworkError:
-        return HttpFailure::Kind::connection;
-    default: return HttpFailure::Kind::other;
+    switch (failure) {
+    case net::Failure::timeout: return HttpFailure::Kind::timeout;
+    case net::Failure::cancelled: return HttpFailure::Kind::cancelled;
+    case net::Failure::connection: return HttpFailure::Kind::connection;
+    case net::Failure::none:
+    case net::Failure::refusedRedirect:
+    case net::Failure::other: break;
     }
+    return HttpFailure::Kind::other;
 }
 
 } // namespace
@@ -89,10 +73,6 @@ HttpFailure::HttpFailure(Kind kind_, HttpRequest request_, std::optional<HttpRep
 HttpTransport::HttpTransport(QUrl baseUrl)
     : m_baseUrl(std::move(baseUrl))
 {
-    m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_network.setStrictTransportSecurityEnabled(true);
-    // No cookies: the bearer token is the only credential.
-    m_network.setCookieJar(nullptr);
 }
 
 QUrl HttpTransport::urlFor(const QString &path) const
@@ -103,65 +83,52 @@ QUrl HttpTransport::urlFor(const QString &path) const
 
 QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
 {
-    QNetworkRequest network(urlFor(request.path));
-    network.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    network.setRawHeader("Accept", "application/json");
-    for (const auto &[name, value] : request.headers)
-        network.setRawHeader(name, value);
-    const QUrl origin = m_baseUrl;
-    const QByteArray payload =
-        request.bytes ? *request.bytes
-        : request.body ? QByteArray::fromStdString(request.body->dump(-1, ' ', false,
-                                                                      nlohmann::ordered_json::error_handler_t::replace))
-                       : QByteArray();
-    std::unique_ptr<QNetworkReply> reply(
-        request.body || request.bytes ? m_network.sendCustomRequest(network, request.method, payload)
-                                      : m_network.sendCustomRequest(network, request.method));
-    QNetworkReply *raw = reply.get();
-    auto refusedRedirect = std::make_shared<bool>(false);
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, origin, refusedRedirect](const QUrl &target) {
-        if (sameOrigin(origin, target)) {
-            emit raw->redirectAllowed();
-        } else {
-            *refusedRedirect = true;
-            raw->abort();
-        }
-    });
+    if (!m_network)
+        m_network = net::networkModule().newHttpAccess();
+    net::Request network;
+    network.method = request.method;
+    network.url = urlFor(request.path);
+    network.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    network.headers.append(request.headers);
+    if (request.bytes)
+        network.body = *request.bytes;
+    else if (request.body)
+        network.body = QByteArray::fromStdString(
+            request.body->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    network.redirects = net::Redirects::sameOrigin;
+    const std::unique_ptr<net::Reply> reply = m_network->send(network);
+    net::Reply *raw = reply.get();
     // Time-outs of our own: no progress within the window aborts the request.
-    auto timedOut = std::make_shared<bool>(false);
-    auto oversized = std::make_shared<bool>(false);
+    bool timedOut = false;
+    bool oversized = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, raw, [raw, timedOut] {
-        *timedOut = true;
+    QObject::connect(&watchdog, &QTimer::timeout, [raw, &timedOut] {
+        timedOut = true;
         raw->abort();
     });
     watchdog.start(kConnectTimeout);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &watchdog,
-                     [&watchdog] { watchdog.start(kReceiveTimeout); });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &watchdog,
-                     [&watchdog, raw, oversized](qint64 received, qint64) {
-                         watchdog.start(kReceiveTimeout);
-                         if (received > kMaxReplyBytes) {
-                             *oversized = true;
-                             raw->abort();
-                         }
-                     });
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+    raw->onMetaData([&watchdog] { watchdog.start(kReceiveTimeout); });
+    raw->onDownloadProgress([&watchdog, raw, &oversized](qint64 received) {
+        watchdog.start(kReceiveTimeout);
+        if (received > kMaxReplyBytes) {
+            oversized = true;
+            raw->abort();
+        }
+    });
+    co_await net::ReplyFinished(*raw);
     watchdog.stop();
 
-    if (*timedOut)
+    if (timedOut)
         throw HttpFailure(HttpFailure::Kind::timeout, std::move(request));
-    if (*oversized || *refusedRedirect)
+    if (oversized || raw->failure() == net::Failure::refusedRedirect)
         throw HttpFailure(HttpFailure::Kind::other, std::move(request));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw HttpFailure(kindOf(raw->error()), std::move(request));
     HttpReply result;
-    result.status = status.toInt();
+    result.status = raw->status();
+    if (result.status == 0)
+        throw HttpFailure(kindOf(raw->failure()), std::move(request));
     result.body = raw->readAll();
-    for (const auto &pair : raw->rawHeaderPairs())
-        result.headers.append(pair);
+    result.headers = raw->headers();
     if (result.status >= 400)
         throw HttpFailure(HttpFailure::Kind::status, std::move(request), std::move(result));
     co_return result;

@@ -3,9 +3,10 @@
 // failures the REST wrappers turn into ApiException. Redirects are followed only within the
 // backend's own origin, so a bearer token can never travel to another host.
 
+#include "app/core/network_module.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace kiveta {
@@ -76,7 +78,8 @@ public:
 
 private:
     QUrl m_baseUrl;
-    QNetworkAccessManager m_network;
+    // Made by the first request, so that no client loads the network module before it sends.
+    std::unique_ptr<net::HttpAccess> m_network;
 };
 
 } // namespace kiveta

@@ -4,9 +4,6 @@
 #include "app/server/api_failure.h"
 #include "app/server/path_segment.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkReply>
-
 #include <limits>
 
 namespace kiveta {
@@ -94,10 +91,7 @@ ApiException downloadFailure(const QString &url, HttpFailure::Kind kind,
 ArchiveApi::ArchiveApi(ApiClient &client, QString plainHttpHost)
     : m_client(&client)
     , m_plainHttpHost(isLoopbackHost(plainHttpHost) ? std::move(plainHttpHost) : QString())
-    , m_network(std::make_shared<QNetworkAccessManager>())
 {
-    m_network->setCookieJar(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 QCoro::Task<bool> ArchiveApi::put(QString entryKey, QByteArray blob) const
@@ -142,31 +136,32 @@ QCoro::Task<QByteArray> ArchiveApi::download(QString url) const
     const QUrl target(url, QUrl::StrictMode);
     if (!isFetchable(target))
         throw FormatException(QStringLiteral("адрес записи архива не принят"));
-    QNetworkRequest request(target);
-    request.setTransferTimeout(int(kDownloadTimeout.count()));
-    const std::shared_ptr<QNetworkAccessManager> network = m_network;
-    std::unique_ptr<QNetworkReply> reply(network->get(request));
-    QNetworkReply *raw = reply.get();
-    auto oversized = std::make_shared<bool>(false);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, oversized](qint64 received, qint64) {
-                         if (received > kMaxBlobBytes) {
-                             *oversized = true;
-                             raw->abort();
-                         }
-                     });
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
-    if (*oversized)
+    if (!m_network)
+        m_network = net::networkModule().newHttpAccess();
+    const std::shared_ptr<net::HttpAccess> network = m_network;
+    net::Request request;
+    request.url = target;
+    request.transferTimeoutMs = int(kDownloadTimeout.count());
+    const std::unique_ptr<net::Reply> reply = network->send(request);
+    net::Reply *raw = reply.get();
+    bool oversized = false;
+    raw->onDownloadProgress([raw, &oversized](qint64 received) {
+        if (received > kMaxBlobBytes) {
+            oversized = true;
+            raw->abort();
+        }
+    });
+    co_await net::ReplyFinished(*raw);
+    if (oversized)
         throw downloadFailure(url, HttpFailure::Kind::other);
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = raw->error() == QNetworkReply::OperationCanceledError ||
-                              raw->error() == QNetworkReply::TimeoutError;
+    HttpReply answer;
+    answer.status = raw->status();
+    if (answer.status == 0) {
+        const bool timedOut = raw->failure() == net::Failure::cancelled ||
+                              raw->failure() == net::Failure::timeout;
         throw downloadFailure(url, timedOut ? HttpFailure::Kind::timeout
                                             : HttpFailure::Kind::connection);
     }
-    HttpReply answer;
-    answer.status = status.toInt();
     answer.body = raw->readAll();
     // A redirect is not followed, so it is as much a refusal as an error status.
     if (answer.status < 200 || answer.status >= 300)

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QString>
 
 #include <chrono>
@@ -71,7 +70,8 @@ private:
     ApiClient *m_client;
     QString m_plainHttpHost;
     // Cookies off and redirects not followed: a download carries nothing but the signed URL.
-    std::shared_ptr<QNetworkAccessManager> m_network;
+    // Made by the first download; a download holds it while it runs.
+    mutable std::shared_ptr<net::HttpAccess> m_network;
 };
 
 } // namespace kiveta

@@ -1,11 +1,9 @@
 #include "app/messaging/attachments/attachment_transfer.h"
 
+#include "app/server/api_base.h"
 #include "app/server/api_failure.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QFile>
-#include <QHostAddress>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -17,14 +15,6 @@ namespace kiveta {
 namespace {
 
 constexpr qsizetype kMaxErrorBody = 64 * 1024;
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 QUrl originOf(const QUrl &url)
 {
@@ -56,17 +46,17 @@ HttpReply replyOf(int status, QByteArray body)
 class Watchdog
 {
 public:
-    explicit Watchdog(QNetworkReply *reply)
+    explicit Watchdog(net::Reply &reply)
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, reply, [this, reply] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &reply] {
             m_fired = true;
-            reply->abort();
+            reply.abort();
         });
         const auto progressed = [this] { m_timer.start(AttachmentTransfer::kProgressTimeout); };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_timer, progressed);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &m_timer, progressed);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_timer, progressed);
+        reply.onMetaData(progressed);
+        reply.onUploadProgress([progressed](qint64) { progressed(); });
+        reply.onDownloadProgress([progressed](qint64) { progressed(); });
         m_timer.start(AttachmentTransfer::kConnectTimeout);
     }
     ~Watchdog() { m_timer.stop(); }
@@ -77,15 +67,14 @@ private:
     bool m_fired = false;
 };
 
-QNetworkRequest storageRequest(const QUrl &url)
+// Redirects are not followed and no cookie goes along: the URL's signature is the credential.
+net::Request storageRequest(QByteArray method, const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    net::Request request;
+    request.method = std::move(method);
+    request.url = url;
     // Byte counts and ranges refer to the stored bytes, never to a compressed form of them.
-    request.setRawHeader("Accept-Encoding", "identity");
+    request.headers = {{"Accept-Encoding", "identity"}};
     return request;
 }
 
@@ -109,12 +98,6 @@ std::optional<ContentRange> parseContentRange(const QByteArray &header)
     return range;
 }
 
-int statusOf(const QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : 0;
-}
-
 } // namespace
 
 std::optional<QUrl> loopbackHttpOrigin(const QUrl &baseUrl)
@@ -128,7 +111,13 @@ AttachmentTransfer::AttachmentTransfer(std::optional<QUrl> plainLoopbackOrigin)
 {
     if (plainLoopbackOrigin)
         m_plainOrigin = loopbackHttpOrigin(*plainLoopbackOrigin);
-    m_network.setCookieJar(nullptr);
+}
+
+net::HttpAccess &AttachmentTransfer::network()
+{
+    if (!m_network)
+        m_network = net::networkModule().newHttpAccess();
+    return *m_network;
 }
 
 bool AttachmentTransfer::accepts(const QUrl &url) const
@@ -156,25 +145,24 @@ QCoro::Task<void> AttachmentTransfer::upload(QUrl url, QIODevice &body, qint64 s
 {
     if (!accepts(url))
         throw unexpectedFormatError();
-    QNetworkRequest request = storageRequest(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/octet-stream"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, size);
+    net::Request request = storageRequest("PUT", url);
+    request.headers.emplaceBack("Content-Type", "application/octet-stream");
     // A body still being written is sent as it grows, never collected in memory first.
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    std::unique_ptr<QNetworkReply> reply(m_network.put(request, &body));
-    QNetworkReply *raw = reply.get();
-    Watchdog watchdog(raw);
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+    request.bodyDevice = &body;
+    request.bodySize = size;
+    const std::unique_ptr<net::Reply> reply = network().send(request);
+    net::Reply *raw = reply.get();
+    Watchdog watchdog(*raw);
+    co_await net::ReplyFinished(*raw);
 
-    const int status = statusOf(raw);
+    const int status = raw->status();
     if (watchdog.fired())
         throw HttpFailure(HttpFailure::Kind::timeout, describedRequest("PUT", url));
     if (status == 0)
         throw HttpFailure(HttpFailure::Kind::connection, describedRequest("PUT", url));
     if (status < 200 || status > 299)
         throw HttpFailure(HttpFailure::Kind::status, describedRequest("PUT", url),
-                          replyOf(status, raw->isOpen() ? raw->read(kMaxErrorBody) : QByteArray()));
+                          replyOf(status, raw->read(kMaxErrorBody)));
 }
 
 QCoro::Task<void> AttachmentTransfer::download(QUrl url, QString partFile, PartProgress progress)
@@ -196,12 +184,12 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
     const qint64 offset = part.size();
     part.seek(offset);
 
-    QNetworkRequest request = storageRequest(url);
+    net::Request request = storageRequest("GET", url);
     if (offset > 0)
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-    QNetworkReply *raw = reply.get();
-    raw->setReadBufferSize(kReadBufferBytes);
+        request.headers.emplaceBack("Range", "bytes=" + QByteArray::number(offset) + "-");
+    request.readBufferBytes = kReadBufferBytes;
+    const std::unique_ptr<net::Reply> reply = network().send(request);
+    net::Reply *raw = reply.get();
 
     enum class Mode { undecided, writing, refused, broken };
     Mode mode = Mode::undecided;
@@ -210,9 +198,9 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
     bool writeFailed = false;
     const auto take = [&] {
         if (mode == Mode::undecided) {
-            const int status = statusOf(raw);
+            const int status = raw->status();
             if (status == 206) {
-                const auto range = parseContentRange(raw->rawHeader("Content-Range"));
+                const auto range = parseContentRange(raw->header("Content-Range"));
                 mode = range && range->first == offset ? Mode::writing : Mode::broken;
                 if (range)
                     expectedSize = range->total;
@@ -221,14 +209,15 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
                 part.resize(0);
                 part.seek(0);
                 mode = Mode::writing;
-                const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-                if (length.isValid())
-                    expectedSize = length.toLongLong();
+                bool known = false;
+                const qint64 length = raw->header("Content-Length").trimmed().toLongLong(&known);
+                if (known)
+                    expectedSize = length;
             } else if (status != 0) {
                 mode = Mode::refused;
             }
         }
-        const QByteArray data = raw->isOpen() ? raw->readAll() : QByteArray();
+        const QByteArray data = raw->readAll();
         if (mode == Mode::writing) {
             if (part.write(data) != data.size() || !part.flush()) {
                 writeFailed = true;
@@ -242,13 +231,13 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
             raw->abort();
         }
     };
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
-    Watchdog watchdog(raw);
-    co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+    raw->onReadyRead(take);
+    Watchdog watchdog(*raw);
+    co_await net::ReplyFinished(*raw);
     take();
     part.close();
 
-    const int status = statusOf(raw);
+    const int status = raw->status();
     if (writeFailed)
         throw std::runtime_error("cannot write the attachment file");
     if (mode == Mode::broken || (status == 416 && offset == 0)) {
@@ -261,7 +250,7 @@ QCoro::Task<bool> AttachmentTransfer::downloadOnce(QUrl url, QString partFile,
     }
     if (watchdog.fired())
         throw HttpFailure(HttpFailure::Kind::timeout, describedRequest("GET", url));
-    if (status == 0 || (mode == Mode::writing && raw->error() != QNetworkReply::NoError))
+    if (status == 0 || (mode == Mode::writing && raw->failure() != net::Failure::none))
         throw HttpFailure(HttpFailure::Kind::connection, describedRequest("GET", url));
     if (mode != Mode::writing)
         throw HttpFailure(HttpFailure::Kind::status, describedRequest("GET", url),

@@ -7,12 +7,12 @@
 #include "app/server/http_client.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kiveta {
@@ -46,9 +46,11 @@ public:
 
 private:
     QCoro::Task<bool> downloadOnce(QUrl url, QString partFile, PartProgress progress);
+    net::HttpAccess &network();
 
     std::optional<QUrl> m_plainOrigin;
-    QNetworkAccessManager m_network;
+    // Made by the first transfer, so that no client loads the network module before it sends.
+    std::unique_ptr<net::HttpAccess> m_network;
 };
 
 // The loopback http origin of a base URL, for AttachmentTransfer; none for any other base.

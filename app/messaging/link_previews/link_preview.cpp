@@ -276,9 +276,9 @@ std::optional<PageMeta> parseLinkPreview(const QString &html, const QUrl &pageUr
     return meta;
 }
 
-QCoro::Task<std::optional<QByteArray>> fetchPreviewImage(LinkPreviewClient &client, QUrl url)
+QCoro::Task<std::optional<QByteArray>> fetchPreviewImage(net::PreviewFetcher &client, QUrl url)
 {
-    const std::optional<FetchedBody> body = co_await client.fetchLimited(url, kImageByteCap);
+    const std::optional<net::FetchedBody> body = co_await client.fetchLimited(url, kImageByteCap);
     if (!body || body->bytes.isEmpty())
         co_return std::nullopt;
     if (body->bytes.size() <= kPreviewImageMaxBytes) {
@@ -302,11 +302,11 @@ QCoro::Task<std::optional<QByteArray>> fetchPreviewImage(LinkPreviewClient &clie
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<LinkPreview>> fetchLinkPreview(LinkPreviewClient &client, QUrl url)
+QCoro::Task<std::optional<LinkPreview>> fetchLinkPreview(net::PreviewFetcher &client, QUrl url)
 {
     if (!isWebScheme(url))
         co_return std::nullopt;
-    const std::optional<FetchedBody> page = co_await client.fetchLimited(url, kPageByteCap);
+    const std::optional<net::FetchedBody> page = co_await client.fetchLimited(url, kPageByteCap);
     if (!page)
         co_return std::nullopt;
     if (page->contentType && !page->contentType->toLower().contains("html") &&

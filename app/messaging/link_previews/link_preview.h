@@ -3,7 +3,7 @@
 // the preview client, only its head is read as text (nothing of the page runs), and the card's
 // picture is shrunk to fit the payload.
 
-#include "app/messaging/link_previews/link_preview_client.h"
+#include "app/core/network_module.h"
 #include "app/model/payload_kinds.h"
 
 #include <QByteArray>
@@ -43,8 +43,8 @@ QString trimLinkEnd(QString link);
 // The first http or https link; the application's own links are never previewed.
 std::optional<QUrl> firstPreviewLink(const QString &text);
 
-QCoro::Task<std::optional<LinkPreview>> fetchLinkPreview(LinkPreviewClient &client, QUrl url);
-QCoro::Task<std::optional<QByteArray>> fetchPreviewImage(LinkPreviewClient &client, QUrl url);
+QCoro::Task<std::optional<LinkPreview>> fetchLinkPreview(net::PreviewFetcher &client, QUrl url);
+QCoro::Task<std::optional<QByteArray>> fetchPreviewImage(net::PreviewFetcher &client, QUrl url);
 
 QString decodePageText(const QByteArray &bytes, const std::optional<QByteArray> &contentType);
 std::optional<PageMeta> parseLinkPreview(const QString &html, const QUrl &pageUrl);

@@ -15,7 +15,7 @@ QString linkText(const std::optional<QUrl> &link)
 }
 
 // Holds the client for the whole fetch, so a composer closed meanwhile frees nothing in use.
-QCoro::Task<void> fetchFor(std::shared_ptr<LinkPreviewClient> client, QUrl link,
+QCoro::Task<void> fetchFor(std::shared_ptr<net::PreviewFetcher> client, QUrl link,
                            std::function<void(std::optional<LinkPreview>)> show)
 {
     std::optional<LinkPreview> preview = co_await fetchLinkPreview(*client, link);
@@ -24,7 +24,7 @@ QCoro::Task<void> fetchFor(std::shared_ptr<LinkPreviewClient> client, QUrl link,
 
 } // namespace
 
-LinkPreviewState::LinkPreviewState(std::shared_ptr<LinkPreviewClient> client, QObject *parent)
+LinkPreviewState::LinkPreviewState(std::shared_ptr<net::PreviewFetcher> client, QObject *parent)
     : QObject(parent)
     , m_client(std::move(client))
 {

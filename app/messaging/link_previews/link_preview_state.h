@@ -3,7 +3,7 @@
 // loading. A new link waits 750 ms before its page is fetched, so typing does not fetch every
 // prefix; a result for a link that is no longer current is dropped.
 
-#include "app/messaging/link_previews/link_preview_client.h"
+#include "app/core/network_module.h"
 #include "app/model/payload_kinds.h"
 
 #include <QObject>
@@ -23,7 +23,7 @@ class LinkPreviewState : public QObject
 public:
     static constexpr std::chrono::milliseconds kDelay{750};
 
-    explicit LinkPreviewState(std::shared_ptr<LinkPreviewClient> client, QObject *parent = nullptr);
+    explicit LinkPreviewState(std::shared_ptr<net::PreviewFetcher> client, QObject *parent = nullptr);
 
     // Called with the whole text after every change of the composer's text.
     void scheduleLinkPreview(const QString &text);
@@ -44,7 +44,7 @@ signals:
 private:
     void fetchCurrent();
 
-    std::shared_ptr<LinkPreviewClient> m_client;
+    std::shared_ptr<net::PreviewFetcher> m_client;
     QTimer m_timer;
     std::optional<QUrl> m_currentLink;
     std::optional<LinkPreview> m_preview;

@@ -20,7 +20,7 @@ protected:
 
     CannedHttpServer m_server;
     LinkPreviewState m_state{
-        std::make_shared<LinkPreviewClient>(LinkPreviewClient::Hosts::allowLoopbackForTests)};
+        net::networkModule().newPreviewFetcher(net::NetworkModule::PreviewHosts::allowLoopbackForTests)};
 };
 
 TEST_F(LinkPreviewStateTest, FetchesAfterTheDelayAndOnlyForTheCurrentLink)

@@ -148,7 +148,9 @@ protected:
     }
 
     CannedHttpServer m_server;
-    LinkPreviewClient m_client{LinkPreviewClient::Hosts::allowLoopbackForTests};
+    std::unique_ptr<net::PreviewFetcher> m_fetcher = net::networkModule().newPreviewFetcher(
+        net::NetworkModule::PreviewHosts::allowLoopbackForTests);
+    net::PreviewFetcher &m_client = *m_fetcher;
 };
 
 TEST_F(FetchLinkPreviewTest, ReadsTitleDescriptionAndAShrunkImage)

@@ -1,7 +1,5 @@
 #include "app/server/realtime/socket_io_client.h"
 
-#include <QWebSocket>
-
 namespace kiveta {
 
 namespace {
@@ -51,15 +49,11 @@ void SocketIoClient::startAttempt()
 {
     dropSocket();
     m_state = State::opening;
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QWebSocket *socket = m_socket;
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onText);
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     [this, socket] { onTransportFailed(socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::disconnected, this,
-                     [this] { onTransportFailed(QStringLiteral("transport close")); });
+    m_socket = net::networkModule().newWebSocket(
+        {.text = [this](const QString &text) { onText(text); },
+         .ended = [this](const QString &reason) { onTransportFailed(reason); }});
     m_handshake.start(kHandshakeTimeout);
-    socket->open(m_endpoint);
+    m_socket->open(m_endpoint);
 }
 
 void SocketIoClient::onText(const QString &text)
@@ -180,19 +174,13 @@ void SocketIoClient::dropSocket()
 {
     m_heartbeat.stop();
     m_handshake.stop();
-    if (!m_socket)
-        return;
-    QWebSocket *socket = m_socket;
-    m_socket = nullptr;
-    QObject::disconnect(socket, nullptr, this, nullptr);
-    socket->close();
-    socket->deleteLater();
+    m_socket.reset();
 }
 
 void SocketIoClient::send(const std::string &text)
 {
     if (m_socket)
-        m_socket->sendTextMessage(QString::fromStdString(text));
+        m_socket->sendText(QString::fromStdString(text));
 }
 
 void SocketIoClient::sendPacket(SocketIoPacket packet)

@@ -5,19 +5,18 @@
 // reconnection with backoff after the connection is lost. A connection the server refuses or
 // ends on purpose is not retried: the owner decides, usually with a new token.
 
+#include "app/core/network_module.h"
 #include "app/server/realtime/reconnect_backoff.h"
 #include "app/server/realtime/socket_io_packet.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <string>
-
-class QWebSocket;
 
 namespace kiveta {
 
@@ -61,7 +60,7 @@ private:
     QUrl m_endpoint;
     std::string m_nsp;
     nlohmann::json m_auth;
-    QPointer<QWebSocket> m_socket;
+    std::unique_ptr<net::WebSocketLink> m_socket;
     QTimer m_heartbeat;
     QTimer m_handshake;
     QTimer m_retry;

@@ -97,7 +97,8 @@ ChatScreenState::ChatScreenState(ChatScreenParams params, QObject *parent)
     , m_group(m_params.group)
     , m_quickReactions(defaultQuickReactions())
     , m_composer(std::make_unique<ComposerTextController>())
-    , m_linkPreview(std::make_unique<LinkPreviewState>(std::make_shared<LinkPreviewClient>()))
+    , m_linkPreview(std::make_unique<LinkPreviewState>(net::networkModule().newPreviewFetcher(
+          net::NetworkModule::PreviewHosts::publicOnly)))
 {
     m_draftTimer = m_life.timer(kDraftDelay, true, [this] { spawnGuarded(saveComposerDraft()); });
     // A coarse timer may fire early, in the middle of a word being typed.

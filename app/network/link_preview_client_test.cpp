@@ -1,4 +1,4 @@
-#include "app/messaging/link_previews/link_preview_client.h"
+#include "app/network/link_preview_client.h"
 
 #include "app/testing/canned_http_server.h"
 #include "app/testing/run_task.h"
@@ -19,7 +19,7 @@
 #include <map>
 #include <memory>
 
-namespace kiveta {
+namespace kiveta::net {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -374,4 +374,4 @@ TEST_F(LinkPreviewClientTest, StopsReadingAtTheCapAndFailsOnErrors)
 }
 
 } // namespace
-} // namespace kiveta
+} // namespace kiveta::net

@@ -6,6 +6,8 @@
 // hop's name is resolved once and the connection goes to the address that passed the check, so
 // a name that answers differently on a second lookup cannot steer the request elsewhere.
 
+#include "app/core/network_module.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
@@ -16,23 +18,12 @@
 #include <functional>
 #include <optional>
 
-namespace kiveta {
+namespace kiveta::net {
 
-struct FetchedBody
-{
-    QByteArray bytes;
-    QUrl finalUrl;
-    std::optional<QByteArray> contentType;
-};
-
-class LinkPreviewClient
+class LinkPreviewClient final : public PreviewFetcher
 {
 public:
-    enum class Hosts {
-        publicOnly,
-        // Tests serve their pages on loopback; nothing else may pass that the public rule refuses.
-        allowLoopbackForTests,
-    };
+    using Hosts = NetworkModule::PreviewHosts;
 
     // Answers a host name's addresses; an empty list when the name does not resolve.
     using Resolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
@@ -47,9 +38,7 @@ public:
     // The operating system's resolver, asked off the UI thread.
     static Resolver systemResolver();
 
-    // A GET whose body is read until it reaches `cap` (the last chunk stays whole); nothing on
-    // any failure, a status of 400 or above, or a refused hop.
-    QCoro::Task<std::optional<FetchedBody>> fetchLimited(QUrl url, qint64 cap);
+    QCoro::Task<std::optional<FetchedBody>> fetchLimited(QUrl url, qint64 cap) override;
 
     static bool isPublicAddress(const QHostAddress &address);
 
@@ -63,4 +52,4 @@ private:
     QNetworkAccessManager m_network;
 };
 
-} // namespace kiveta
+} // namespace kiveta::net

@@ -1,4 +1,4 @@
-#include "app/messaging/link_previews/link_preview_client.h"
+#include "app/network/link_preview_client.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace kiveta {
+namespace kiveta::net {
 
 namespace {
 
@@ -187,4 +187,4 @@ QCoro::Task<std::optional<FetchedBody>> LinkPreviewClient::fetchLimited(QUrl url
     co_return std::nullopt;
 }
 
-} // namespace kiveta
+} // namespace kiveta::net
