@@ -32,7 +32,10 @@ double startToFirstFrameMs(const Program &program)
                               ? QStringLiteral("/dev/shm/kiveta-bench-XXXXXX")
                               : QDir(QDir::tempPath()).filePath(QStringLiteral("kiveta-bench-XXXXXX")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A desktop's screen, on which kiveta opens at its preferred size, the size the reference
+    // programs draw (the offscreen platform's own 800x600 screen would shrink kiveta's window).
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               QStringLiteral("offscreen:configfile=" KIVETA_BENCH_SCREEN));
     if (program.kiveta) {
         // A first start: the application's own folders are missing inside the session's base
         // folders, which exist as on any desktop; no stored session, a backend that never answers.
