@@ -33,6 +33,22 @@ void leaveDeadSocket(const QString &path)
     ::close(fd);
 }
 
+// A running instance with what it was handed.
+struct RecordingInstance
+{
+    explicit RecordingInstance(const QString &folder)
+        : instance(folder)
+    {
+        QObject::connect(&instance, &SingleInstance::linkReceived,
+                         [this](const QString &link) { links.append(link); });
+        QObject::connect(&instance, &SingleInstance::activationRequested, [this] { ++activations; });
+    }
+
+    SingleInstance instance;
+    QStringList links;
+    int activations = 0;
+};
+
 // Lets the running instance read what the peer wrote so far.
 void settle()
 {
@@ -112,13 +128,10 @@ TEST(SingleInstanceTest, SpeaksTheRequestOfEarlierBuilds)
         EXPECT_EQ(received, expected);
     }
 
-    SingleInstance running(folder.path());
-    ASSERT_TRUE(running.claim());
-    QStringList links;
-    int activations = 0;
-    QObject::connect(&running, &SingleInstance::linkReceived,
-                     [&](const QString &link) { links.append(link); });
-    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    RecordingInstance running(folder.path());
+    ASSERT_TRUE(running.instance.claim());
+    const QStringList &links = running.links;
+    const int &activations = running.activations;
     QLocalSocket earlierLater;
     earlierLater.connectToServer(folder.path() + QStringLiteral("/instance.sock"));
     ASSERT_TRUE(earlierLater.waitForConnected(1000));
@@ -134,13 +147,10 @@ TEST(SingleInstanceTest, SpeaksTheRequestOfEarlierBuilds)
 TEST(SingleInstanceTest, ReadsRequestsAsTheyArriveAndDropsALineThatNeverEnds)
 {
     QTemporaryDir folder;
-    SingleInstance running(folder.path());
-    ASSERT_TRUE(running.claim());
-    QStringList links;
-    int activations = 0;
-    QObject::connect(&running, &SingleInstance::linkReceived,
-                     [&](const QString &link) { links.append(link); });
-    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    RecordingInstance running(folder.path());
+    ASSERT_TRUE(running.instance.claim());
+    const QStringList &links = running.links;
+    const int &activations = running.activations;
     const QString path = folder.path() + QStringLiteral("/instance.sock");
 
     QLocalSocket silent;
