@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
 #include <vector>
 
@@ -107,13 +108,12 @@ int main(int argc, char **argv)
         TestPerson boris(backend);
 
         QTemporaryDir signedIn;
-        const QProcessEnvironment signedInComputer = [&] {
-            QProcessEnvironment env = foldersUnder(signedIn.path());
-            // This process builds the account's data where the program will look for it.
+        {
+            const QProcessEnvironment env = foldersUnder(signedIn.path());
+            // This process builds the account's data in folders laid out as the program's.
             for (const char *name : kFolderVariables)
                 qputenv(name, QFile::encodeName(env.value(QString::fromLatin1(name))));
-            return env;
-        }();
+        }
         const SecureStorage storage = kiveta::testing::freshSecureStorage();
         {
             Preferences &preferences = Preferences::shared();
@@ -121,7 +121,15 @@ int main(int argc, char **argv)
             anna.makeChats(boris, kChats);
             kiveta::testing::runTask(preferences.drained());
         }
-        QProcessEnvironment signedInEnv = signedInComputer;
+        // This process keeps the account's files locked as long as it runs, as the program
+        // does: kiveta starts on a copy of them, so that its session starts as on any computer
+        // instead of failing at the locked state file.
+        QTemporaryDir startedComputer;
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), signedIn.path() + QStringLiteral("/."),
+                               startedComputer.path()}) != 0)
+            throw std::runtime_error("cannot copy the account's folders");
+        QProcessEnvironment signedInEnv = foldersUnder(startedComputer.path());
         signedInEnv.insert(QStringLiteral("KIVETA_KEYCHAIN_SERVICE"), storage.service());
 
         const auto signInStart = [&] {
