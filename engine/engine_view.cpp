@@ -1,5 +1,6 @@
 #include "engine/engine_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QThreadPool>
@@ -12,7 +13,15 @@
 namespace kiveta::engine {
 
 namespace {
+
 constexpr QImage::Format kFrameFormat = QImage::Format_ARGB32_Premultiplied;
+
+QEvent::Type drawFrameEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 } // namespace
 
 EngineView::EngineView(QWidget *parent)
@@ -55,13 +64,9 @@ void EngineView::scheduleFrame()
     if (m_frameQueued)
         return;
     m_frameQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_frameQueued = false;
-        if (isVisible())
-            update();
-        else
-            drawHiddenFrame();
-    });
+    // Ahead of what is already queued (replies that came in while the root was built): the screen
+    // is drawn before the application goes on with them.
+    QCoreApplication::postEvent(this, new QEvent(drawFrameEvent()), Qt::HighEventPriority);
 }
 
 QSize EngineView::hiddenFrameSize()
@@ -126,6 +131,14 @@ void EngineView::drawHiddenFrame()
 
 bool EngineView::event(QEvent *event)
 {
+    if (event->type() == drawFrameEvent()) {
+        m_frameQueued = false;
+        if (isVisible())
+            update();
+        else
+            drawHiddenFrame();
+        return true;
+    }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && m_root && !m_finishQueued) {
         // Children paint after their parent in the same pass; finish once the pass is over.
