@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 namespace kiveta::net {
 
@@ -41,6 +42,16 @@ struct Handlers
     std::function<void(qint64)> uploadProgress;
     std::function<void(qint64)> downloadProgress;
     std::function<void()> finished;
+    // Told once: a reply deleted after it finished must not resume its awaiter again.
+    bool finishedTold = false;
+
+    void tellFinished()
+    {
+        if (finishedTold || !finished)
+            return;
+        finishedTold = true;
+        finished();
+    }
 };
 
 // Each signal runs its handler from a copy of the handlers' owner, so a handler may end the
@@ -71,8 +82,14 @@ public:
                                  run->downloadProgress(received);
                          });
         QObject::connect(reply, &QNetworkReply::finished, &m_receiver, [handlers] {
-            if (const auto run = handlers; run->finished)
-                run->finished();
+            const auto run = handlers;
+            run->tellFinished();
+        });
+        // Its manager deletes a reply still running when the access goes first: the exchange
+        // then ends as cancelled instead of leaving its awaiter waiting.
+        QObject::connect(reply, &QObject::destroyed, &m_receiver, [handlers] {
+            const auto run = handlers;
+            run->tellFinished();
         });
         if (redirects == Redirects::sameOrigin) {
             const auto refused = m_refusedRedirect;
@@ -90,6 +107,8 @@ public:
 
     ~QtReply() override
     {
+        if (!m_reply)
+            return;
         QObject::disconnect(m_reply, nullptr, &m_receiver, nullptr);
         if (!m_reply->isFinished())
             m_reply->abort();
@@ -108,27 +127,41 @@ public:
     }
     void onFinished(std::function<void()> handler) override { m_handlers->finished = std::move(handler); }
 
-    bool isFinished() const override { return m_reply->isFinished(); }
+    bool isFinished() const override { return !m_reply || m_reply->isFinished(); }
     int status() const override
     {
+        if (!m_reply)
+            return 0;
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         return status.isValid() ? status.toInt() : 0;
     }
-    Headers headers() const override { return m_reply->rawHeaderPairs(); }
-    QByteArray header(const QByteArray &name) const override { return m_reply->rawHeader(name); }
+    Headers headers() const override { return m_reply ? m_reply->rawHeaderPairs() : Headers(); }
+    QByteArray header(const QByteArray &name) const override
+    {
+        return m_reply ? m_reply->rawHeader(name) : QByteArray();
+    }
     QByteArray read(qint64 maxBytes) override
     {
-        return m_reply->isOpen() ? m_reply->read(maxBytes) : QByteArray();
+        return m_reply && m_reply->isOpen() ? m_reply->read(maxBytes) : QByteArray();
     }
-    QByteArray readAll() override { return m_reply->isOpen() ? m_reply->readAll() : QByteArray(); }
+    QByteArray readAll() override
+    {
+        return m_reply && m_reply->isOpen() ? m_reply->readAll() : QByteArray();
+    }
     Failure failure() const override
     {
-        return *m_refusedRedirect ? Failure::refusedRedirect : failureOf(m_reply->error());
+        if (*m_refusedRedirect)
+            return Failure::refusedRedirect;
+        return m_reply ? failureOf(m_reply->error()) : Failure::cancelled;
     }
-    void abort() override { m_reply->abort(); }
+    void abort() override
+    {
+        if (m_reply)
+            m_reply->abort();
+    }
 
 private:
-    QNetworkReply *m_reply;
+    QPointer<QNetworkReply> m_reply;
     QObject m_receiver;
     std::shared_ptr<Handlers> m_handlers = std::make_shared<Handlers>();
     std::shared_ptr<bool> m_refusedRedirect = std::make_shared<bool>(false);
