@@ -114,12 +114,17 @@ TEST(ArchiveNoticesE2eTest, ThePromptIsAskedOnceWithTheEmailAndItsEndDecidesWhat
         ASSERT_TRUE(waitUntil([&] { return !seen->prompts.isEmpty(); }, 30s))
             << "without the archive key this computer asks for the password";
         ASSERT_TRUE(waitUntil([&] { return home.stores()->archive.flags().asked(); }, 10s));
+        // The short notice comes after the archive's state is read from the server.
+        const QStringList shortNotices =
+            c.shortNotice ? QStringList{account.email} : QStringList();
+        waitUntil([&] { return seen->snacks == c.snacks && seen->shortNotices == shortNotices; },
+                  10s);
+        // Nothing more follows.
         waitUntil([] { return false; }, 200ms);
         EXPECT_EQ(seen->prompts, QStringList{account.email});
         EXPECT_FALSE(home.status().archivePasswordPrompt());
         EXPECT_EQ(seen->snacks, c.snacks);
-        EXPECT_EQ(seen->shortNotices,
-                  c.shortNotice ? QStringList{account.email} : QStringList());
+        EXPECT_EQ(seen->shortNotices, shortNotices);
 
         runTask(home.archiveNotices().afterArchivePasswordConfirmed());
         EXPECT_EQ(seen->prompts.size(), 1) << "asked once, whatever its end";
