@@ -1,7 +1,6 @@
 #include "app/ui/home/chat_list_prompts.h"
 
 #include "app/ui/home/chat_menu_entries.h"
-#include "app/ui/home/home_style.h"
 #include "app/ui/home/menu_sheet.h"
 #include "app/ui/home/question_dialog.h"
 #include "app/ui/islands/island_editing.h"
@@ -20,8 +19,6 @@
 namespace kiveta {
 
 namespace {
-
-constexpr const auto &st = style::kHome;
 
 QString quoted(const QString &text)
 {
